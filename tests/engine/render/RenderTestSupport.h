@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/IEngine.h"
+#include "engine/files/FileManager.h"
+#include "engine/render/Renderer_SDL.h"
+
+#include "support/TestSupport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace RenderTest {
+
+// Whether an X display can be reached (xvfb-run sets DISPLAY).
+bool HaveDisplay();
+// The project's shader programs, next to the sources.
+std::string ShaderSourceDir();
+// Copies data/shaders to dir/shaders.
+void CopyShaders(const std::string& dir);
+// Writes a PNG through the engine's writer; pixels are 0xAABBGGRR values
+// (bytes red, green, blue, alpha), rows top to bottom.
+void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown);
+// Decodes a PNG through the engine's reader: 0xAARRGGBB, rows top to bottom.
+bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels);
+
+// A game folder in /tmp with its own file manager, and a renderer on it.
+class GameDir {
+public:
+    explicit GameDir(bool withShaders);
+    const std::string& Path() const { return dir_.Path(); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    FileManager* Files() { return files_.get(); }
+
+private:
+    TestSupport::TempDir dir_;
+    std::unique_ptr<FileManager> files_;
+};
+
+} // namespace RenderTest
+
+#define REQUIRE_DISPLAY()                                                                 \
+    do {                                                                                  \
+        if (!RenderTest::HaveDisplay())                                                   \
+            GTEST_SKIP() << "no X display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\""; \
+    } while (0)
