@@ -1,0 +1,33 @@
+#include "LiveAllocations.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counting replacements of the global allocation functions: a test compares
+// the count around a piece of code to see that it frees what it allocates.
+// The array and nothrow forms of the library call these.
+namespace {
+std::atomic<long> g_live{0};
+}
+
+long LiveAllocations() { return g_live.load(); }
+
+void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    ++g_live;
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    --g_live;
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
