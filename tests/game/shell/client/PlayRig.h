@@ -40,9 +40,10 @@ public:
 
     ScreenWatch() : from_(TestSupport::ReadText(Path()).size()) {}
 
+    std::string Text() const { return TestSupport::ReadText(Path()).substr(from_); }
     std::vector<std::string> Lines() const
     {
-        std::istringstream in(TestSupport::ReadText(Path()).substr(from_));
+        std::istringstream in(Text());
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);

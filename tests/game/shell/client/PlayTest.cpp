@@ -113,9 +113,7 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     EXPECT_EQ(state.runMode, 0);
     const std::vector<std::string> lines = watch.Lines();
     const size_t firstPlay = size_t(std::find(lines.begin(), lines.end(), "playing") - lines.begin());
-    std::string shown;
-    for (const std::string& line : lines)
-        shown += line + "\n";
+    const std::string shown = watch.Text();
     const auto firstLoading =
         std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.compare(0, 8, "loading:") == 0; });
     ASSERT_NE(firstLoading, lines.end());
@@ -157,15 +155,14 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     ScreenWatch watch;
     rig.GetGame().Play();
     EXPECT_EQ(state.runMode, 0);
-    std::string shown;
-    for (const std::string& line : watch.Lines())
-        shown += line + "\n";
+    const std::string shown = watch.Text();
     EXPECT_EQ(shown.find("playing"), std::string::npos) << shown;
     EXPECT_NE(shown.find("loading: Disconnected\n"), std::string::npos) << shown;
 }
 
-// A full server, then a wrong password: each refusal is shown with the
-// server's reason and the player is back at the main menu.
+// A wrong password, then a full server: each refusal is shown with the
+// server's reason and the player is back at the main menu. What was typed
+// before the second prompt is not taken for its password.
 TEST(Play, IsTurnedAwayWithTheServersReason)
 {
     if (!HaveDisplay())
@@ -184,9 +181,10 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
     GameSystem& state = rig.State();
     Util::StrCopy(state.connectAddress, 256, u"127.0.0.1");
     state.connectPort = port;
-    auto attempt = [&](const std::string& password) {
+    auto attempt = [&](const std::string& password, const std::string& before = "") {
         ScreenWatch watch;
         state.runMode = 3;
+        Type(before);
         std::thread person([&] {
             if (watch.WaitFor("password", 20000))
                 Type(password + "\r");
@@ -196,12 +194,10 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
         EXPECT_EQ(state.runMode, 0);
         return std::u16string(rig.GetGame().GetLoadingLine(4));
     };
-    {
-        MPAPI::ClientManager occupant;
-        ASSERT_NE(occupant.Connect(u"127.0.0.1", port, u"secret"), nullptr);
-        EXPECT_EQ(attempt("secret"), u"Server is full.");
-    }
     EXPECT_EQ(attempt("wrong"), u"Invalid password.");
+    MPAPI::ClientManager occupant;
+    ASSERT_NE(occupant.Connect(u"127.0.0.1", port, u"secret"), nullptr);
+    EXPECT_EQ(attempt("secret", "x"), u"Server is full.");
 }
 
 TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)

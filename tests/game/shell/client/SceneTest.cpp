@@ -418,6 +418,13 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(scene.overlay, OverlayMode::None);
     ASSERT_GE(ville->sent.size(), 4u);
     EXPECT_EQ(ville->sent[0], uint8_t(GameMessage::LevelStart));
+    // A cycle with no level that loads: play goes on, and the chat says so.
+    options.ClearMapCycle();
+    options.AddMapCycleLevel(options.GetServerMode(), u"levels/missing.lvl");
+    press({kF3});
+    press({kReturn});
+    EXPECT_EQ(std::u16string(state.Messages(0).GetLine(0)), u"Unable to load level.");
+    EXPECT_EQ(ville->state, MPAPI::IConnection::kConnected);
 
     // No, then yes. Escape held asks once: the question stays.
     keys.keys = {kEscape};
