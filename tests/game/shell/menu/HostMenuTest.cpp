@@ -167,6 +167,8 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     s.Click(r, in, 415, 258, [&] { return menu.level->open; });
     s.Add([&] { WindowInput::MoveTo(100, 165); }, [&] { return menu.joinTab->hovered; });
     shoot();
+    // The tab's lower edge: its last row is 184.
+    s.Add([&] { WindowInput::MoveTo(100, 185); }, [&] { return !menu.joinTab->hovered; });
     s.Click(r, in, 800, 500, [&] { return !menu.level->open; });
     rename(u"Pekka game");
     s.Add([] { WindowInput::MoveTo(647, 724); }, [&] { return menu.start->hovered; });
@@ -186,6 +188,8 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     EXPECT_TRUE(options.GetServerLocked());
     EXPECT_EQ(std::u16string(options.GetServerPassword()), u"sesame");
     ASSERT_EQ(shots.size(), 4u);
+    // The open list's fill, exactly.
+    EXPECT_EQ(shots[1].At(250, 350), 0x36302Au);
     Sheet sheet;
     sheet.Add(shots[0], 15, 140, 625, 310);
     sheet.Add(shots[0], 590, 700, 110, 45);

@@ -166,6 +166,16 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
     EXPECT_EQ(Listing(), before);
 }
 
+// Without a game there is no copy of any level to check.
+TEST_F(Download, AHandlerWithoutAGameAnswersALevelStartWithNoCopy)
+{
+    ClientHandler bare;
+    bare.SetClient(&client_);
+    LevelStart(u"levels/old.lvl");
+    bare.ProcessNetwork();
+    EXPECT_EQ(Sent(), std::vector<std::vector<uint8_t>>({{22, 0, 0, 0, 0}}));
+}
+
 TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
 {
     // A loadable old level: loading it would hide a cut-off download.
