@@ -179,6 +179,9 @@ dialog "Environment Properties" shot=)" +
             shots +
             R"(/dialog5.png "?Environment=Generic" Size=500 Environment=Room "?Size=100.00" "?Environment size=1000" "Environment size=300" "?Size=30.00" press=Defaults "?Size=7.50" "?Environment size=75" "?Environment=Generic" press=Test press=OK
 command 32804
+dialog "Make Package" shot=)" +
+            shots + R"(/dialog6.png press=Cancel
+menu "Map/Make Package"
 menu Help/Manual
 menu View/Clipboard
 expect checked View/Clipboard 0
@@ -312,6 +315,9 @@ exit
         ASSERT_TRUE(LoadPng(shots + "/" + name + ".png", &w, &h, &window));
         parts.Add(window, w, {0, 0, w, h});
     }
+    // The package dialog's foot, below its list: the version row and the buttons.
+    ASSERT_TRUE(LoadPng(shots + "/dialog6.png", &w, &h, &shot));
+    parts.Add(shot, w, {0, h - 80, w, 80});
     parts.ExpectGolden("windows");
 }
 
