@@ -211,6 +211,10 @@ void HostMenu::Frame()
             messageTime_ = 0.0f;
         }
     }
+    // Last, so an open list covers the message too.
+    gameMode->DrawList(r);
+    level->DrawList(r);
+    lighting->DrawList(r);
 }
 
 void HostMenu::Label(int top, int right, int x, int y)
@@ -259,7 +263,4 @@ void HostMenu::Draw()
     Label(80, 119, 175, 406);
     password->Draw(r);
     MenuDraw::Button(r, picture(CommonMedia::HostButton), *start, kSmallFaces);
-    gameMode->DrawList(r);
-    level->DrawList(r);
-    lighting->DrawList(r);
 }

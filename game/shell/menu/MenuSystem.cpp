@@ -154,7 +154,9 @@ void MenuSystem::Run(MenuSystem* menu)
         if (r->PrepareTextures()) {
             r->BeginScene();
             menu->Frame();
-            r->DrawSmallText(944, 748, u"version 1.0.2");
+            // A wide fallback font would run the text off the screen's edge.
+            static const char16_t kVersion[] = u"version 1.0.2";
+            r->DrawSmallText(std::min(944, 1020 - r->GetTextWidth(kVersion)), 748, kVersion);
             r->EndScene();
             // Closing the window does not end a menu screen.
             r->Present();
