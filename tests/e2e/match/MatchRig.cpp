@@ -63,8 +63,7 @@ bool MatchRig::StartServer()
 
 TestSupport::ChildProcess& MatchRig::AddPlayer(const Account& who, int team, bool withLevels, const std::string& role)
 {
-    NetTest::LossProfile loss;
-    loss.loss = 0.1, loss.duplicate = 0.05, loss.reorder = 0.05, loss.maxDelay = 20;
+    const NetTest::LossProfile loss{0.1, 0.05, 0.05, 20};
     relays_.push_back(std::make_unique<NetTest::LossyRelay>(port_, loss, uint32_t(players_.size() + 1)));
     // A late copy of the connect request closes the link it opened (the
     // server takes it for a client that started over): the handshake
