@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown)
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown)
 {
     std::vector<uint32_t> bottomUp(rgbaTopDown.size());
     for (int y = 0; y < h; ++y)
@@ -21,11 +21,11 @@ void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>
             bottomUp[size_t(h - 1 - y) * w + x] = rgbaTopDown[size_t(y) * w + x];
     FileManager files;
     std::unique_ptr<IFile> file(files.Open(std::u16string(path.begin(), path.end()).c_str(), 1, 1));
-    ASSERT_NE(file, nullptr) << path;
     PngImage png(file.get());
     png.SetPixels(w, h, bottomUp.data());
-    ASSERT_TRUE(png.Write());
-    file->Flush();
+    const bool written = file && png.Write() && file->Flush();
+    EXPECT_TRUE(written) << path;
+    return written;
 }
 
 bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels)

@@ -8,7 +8,7 @@ namespace TestSupport {
 
 // Writes a PNG through the engine's writer; pixels are 0xAABBGGRR values
 // (bytes red, green, blue, alpha), rows top to bottom.
-void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown);
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown);
 // Decodes a PNG through the engine's reader: 0xAARRGGBB, rows top to bottom.
 bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels);
 
