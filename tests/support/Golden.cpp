@@ -28,19 +28,25 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>
     return written;
 }
 
+bool ReadPng(IFile* file, int* w, int* h, std::vector<uint32_t>* pixels)
+{
+    if (!file)
+        return false;
+    PngImage png(file);
+    if (!png.Read(pixels != nullptr) || (pixels && !png.GetPixels()))
+        return false;
+    *w = png.GetWidth();
+    *h = png.GetHeight();
+    if (pixels)
+        pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
+    return true;
+}
+
 bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels)
 {
     FileManager files;
     std::unique_ptr<IFile> file(files.Open(std::u16string(path.begin(), path.end()).c_str(), 0, 1 | 2));
-    if (!file)
-        return false;
-    PngImage png(file.get());
-    if (!png.Read(true) || !png.GetPixels())
-        return false;
-    *w = png.GetWidth();
-    *h = png.GetHeight();
-    pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
-    return true;
+    return ReadPng(file.get(), w, h, pixels);
 }
 
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,
