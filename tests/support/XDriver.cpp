@@ -10,8 +10,6 @@
 #include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include "platform/os/OsText.h"
-
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
