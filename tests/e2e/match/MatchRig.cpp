@@ -74,17 +74,10 @@ TestSupport::ChildProcess& MatchRig::AddPlayer(const Account& who, int team, boo
     if (withLevels)
         for (size_t i = 0; i < levels_.size(); ++i)
             TestSupport::WriteAll(folder + "/levels/" + levels_[i], levelBytes_[i]);
-    std::vector<std::string> args = {"--port",
-                                     std::to_string(relays_.back()->GetPort()),
-                                     "--name",
-                                     who.nick,
-                                     "--team",
-                                     std::to_string(team),
-                                     "--trace",
-                                     "--login",
-                                     who.user,
-                                     "pw",
-                                     "127.0.0.1:" + std::to_string(master_.Port())};
+    const std::string port = std::to_string(relays_.back()->GetPort());
+    const std::string master = "127.0.0.1:" + std::to_string(master_.Port());
+    std::vector<std::string> args = {"--port",  port,      "--name", who.nick, "--team", std::to_string(team),
+                                     "--trace", "--login", who.user, "pw",     master};
     if (!role.empty())
         args.push_back(role);
     players_.push_back(std::make_unique<TestSupport::ChildProcess>(
