@@ -21,14 +21,14 @@ inline Engine* NewEngineIn(const std::string& dir)
 }
 
 // Fails the test when anything does not start; call with ASSERT_NO_FATAL_FAILURE.
-inline void StartRenderer(Engine* engine, IRenderer** renderer)
+inline void StartRenderer(Engine* engine, IRenderer** renderer, int width = 1024, int height = 768, bool shaders = true)
 {
     ASSERT_TRUE(engine->Init());
     *renderer = engine->CreateRenderer(2);
     ASSERT_NE(*renderer, nullptr);
     (*renderer)->SetUseFonts(false);
-    ASSERT_TRUE((*renderer)->Init(1024, 768, 32, false, false));
-    ASSERT_TRUE((*renderer)->LoadShaders());
+    ASSERT_TRUE((*renderer)->Init(width, height, 32, false, false));
+    ASSERT_TRUE(!shaders || (*renderer)->LoadShaders());
     (*renderer)->CreateAtlas(0, 0);
     (*renderer)->CreateAtlas(1, 1);
     (*renderer)->CreateAtlas(2, 1);

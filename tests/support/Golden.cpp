@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown)
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown)
 {
     std::vector<uint32_t> bottomUp(rgbaTopDown.size());
     for (int y = 0; y < h; ++y)
@@ -21,26 +21,32 @@ void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>
             bottomUp[size_t(h - 1 - y) * w + x] = rgbaTopDown[size_t(y) * w + x];
     FileManager files;
     std::unique_ptr<IFile> file(files.Open(std::u16string(path.begin(), path.end()).c_str(), 1, 1));
-    ASSERT_NE(file, nullptr) << path;
     PngImage png(file.get());
     png.SetPixels(w, h, bottomUp.data());
-    ASSERT_TRUE(png.Write());
-    file->Flush();
+    const bool written = file && png.Write() && file->Flush();
+    EXPECT_TRUE(written) << path;
+    return written;
+}
+
+bool ReadPng(IFile* file, int* w, int* h, std::vector<uint32_t>* pixels)
+{
+    if (!file)
+        return false;
+    PngImage png(file);
+    if (!png.Read(pixels != nullptr) || (pixels && !png.GetPixels()))
+        return false;
+    *w = png.GetWidth();
+    *h = png.GetHeight();
+    if (pixels)
+        pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
+    return true;
 }
 
 bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels)
 {
     FileManager files;
     std::unique_ptr<IFile> file(files.Open(std::u16string(path.begin(), path.end()).c_str(), 0, 1 | 2));
-    if (!file)
-        return false;
-    PngImage png(file.get());
-    if (!png.Read(true) || !png.GetPixels())
-        return false;
-    *w = png.GetWidth();
-    *h = png.GetHeight();
-    pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
-    return true;
+    return ReadPng(file.get(), w, h, pixels);
 }
 
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,

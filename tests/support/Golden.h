@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+class IFile;
+
 namespace TestSupport {
 
 // Writes a PNG through the engine's writer; pixels are 0xAABBGGRR values
 // (bytes red, green, blue, alpha), rows top to bottom.
-void WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown);
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgbaTopDown);
 // Decodes a PNG through the engine's reader: 0xAARRGGBB, rows top to bottom.
 bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels);
+// The same from a file opened by the caller; without pixels, only the size.
+bool ReadPng(IFile* file, int* w, int* h, std::vector<uint32_t>* pixels = nullptr);
 
 // Compares a picture (0xAABBGGRR, rows top to bottom) with
 // tests/<folder>/<name>.png within a per-channel tolerance. A missing golden

@@ -10,11 +10,6 @@
 #include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include "engine/files/FileManager.h"
-#include "engine/files/IFile.h"
-#include "engine/png/PngImage.h"
-#include "platform/os/OsText.h"
-
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -25,7 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -388,36 +382,13 @@ bool XDriver::Capture(XWindow w, int* width, int* height, std::vector<uint32_t>*
 
 bool SavePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels)
 {
-    // The writer takes bytes red, green, blue, alpha, rows bottom to top.
-    std::vector<uint32_t> rows(pixels.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = pixels[size_t(height - 1 - y) * size_t(width) + size_t(x)];
-            rows[size_t(y) * size_t(width) + size_t(x)] =
-                ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16) | 0xFF000000u;
-        }
+    // The writer takes bytes red, green, blue, alpha.
+    std::vector<uint32_t> rgba(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        rgba[i] = ((pixels[i] >> 16) & 0xFF) | (pixels[i] & 0xFF00) | ((pixels[i] & 0xFF) << 16) | 0xFF000000u;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    FileManager files;
-    std::unique_ptr<IFile> out(files.Open(Util::FromOs(path).c_str(), kOpenWrite, kOpenFullPath | kOpenNoPackage));
-    if (!out)
-        return false;
-    PngImage png(out.get());
-    png.SetPixels(width, height, rows.data());
-    return png.Write() && out->Flush();
+    return TestSupport::WritePng(path, width, height, rgba);
 }
 
 bool SavePng(const std::string& path, const XShot& shot) { return SavePng(path, shot.width, shot.height, shot.pixels); }
-
-bool LoadPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels)
-{
-    FileManager files;
-    std::unique_ptr<IFile> in(files.Open(Util::FromOs(path).c_str(), kOpenRead, kOpenFullPath | kOpenNoPackage));
-    PngImage png(in.get());
-    if (!in || !png.Read(true))
-        return false;
-    *width = png.GetWidth();
-    *height = png.GetHeight();
-    pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*width) * size_t(*height));
-    return true;
-}

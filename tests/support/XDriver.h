@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Golden.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -112,9 +114,7 @@ private:
     XWindow sdlWindow_ = 0;
 };
 
-// PNG files through the engine's codec: 0xRRGGBB pixels written, pixels
-// read as the engine's image loader gives them (0xAARRGGBB), rows top to
-// bottom.
+// A PNG of 0xRRGGBB pixels, rows top to bottom, in a folder made for it;
+// TestSupport::ReadPng reads one back.
 bool SavePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
 bool SavePng(const std::string& path, const XShot& shot);
-bool LoadPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels);

@@ -73,7 +73,7 @@ bool WaitForPicture(XDriver& x, XWindow w, const std::string& picture)
 {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    return w && LoadPng(kBuild + "/" + picture, &width, &height, &pixels) &&
+    return w && TestSupport::ReadPng(kBuild + "/" + picture, &width, &height, &pixels) &&
            x.WaitForPixel(w, 4, 4, pixels[size_t(4) * size_t(width) + 4] & 0xFFFFFF, kWait);
 }
 

@@ -140,7 +140,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
     x.MoveTo(w, pointer[0], pointer[1]);
     int width = 0, height = 0;
     std::vector<uint32_t> picture;
-    ASSERT_TRUE(LoadPng(kBuild + "/gfx/loading.png", &width, &height, &picture) && width > 4);
+    ASSERT_TRUE(TestSupport::ReadPng(kBuild + "/gfx/loading.png", &width, &height, &picture) && width > 4);
     EXPECT_TRUE(x.WaitForPixel(w, 4, 4, picture[size_t(width) * 4 + 4] & 0xFFFFFF, kWait));
     Screenshot(x, w, "match", "loading.png");
     ASSERT_NE(watch.WaitFor("playing"), "") << watch.All() << game.Output();

@@ -63,8 +63,7 @@ bool MatchRig::StartServer()
 
 TestSupport::ChildProcess& MatchRig::AddPlayer(const Account& who, int team, bool withLevels, const std::string& role)
 {
-    NetTest::LossProfile loss;
-    loss.loss = 0.1, loss.duplicate = 0.05, loss.reorder = 0.05, loss.maxDelay = 20;
+    const NetTest::LossProfile loss{0.1, 0.05, 0.05, 20};
     relays_.push_back(std::make_unique<NetTest::LossyRelay>(port_, loss, uint32_t(players_.size() + 1)));
     // A late copy of the connect request closes the link it opened (the
     // server takes it for a client that started over): the handshake
@@ -75,17 +74,10 @@ TestSupport::ChildProcess& MatchRig::AddPlayer(const Account& who, int team, boo
     if (withLevels)
         for (size_t i = 0; i < levels_.size(); ++i)
             TestSupport::WriteAll(folder + "/levels/" + levels_[i], levelBytes_[i]);
-    std::vector<std::string> args = {"--port",
-                                     std::to_string(relays_.back()->GetPort()),
-                                     "--name",
-                                     who.nick,
-                                     "--team",
-                                     std::to_string(team),
-                                     "--trace",
-                                     "--login",
-                                     who.user,
-                                     "pw",
-                                     "127.0.0.1:" + std::to_string(master_.Port())};
+    const std::string port = std::to_string(relays_.back()->GetPort());
+    const std::string master = "127.0.0.1:" + std::to_string(master_.Port());
+    std::vector<std::string> args = {"--port",  port,      "--name", who.nick, "--team", std::to_string(team),
+                                     "--trace", "--login", who.user, "pw",     master};
     if (!role.empty())
         args.push_back(role);
     players_.push_back(std::make_unique<TestSupport::ChildProcess>(

@@ -261,7 +261,7 @@ exit
               std::vector<float>({224, 264, 0}));
     int w = 0, h = 0;
     std::vector<uint32_t> exported;
-    ASSERT_TRUE(LoadPng(shots + "/exported.png", &w, &h, &exported));
+    ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &exported));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
     // Noon is brighter than evening; night is darker still, and blue.
     const Rect frame = Where(out, "frame"), view = Where(out, "LevelView");
@@ -301,7 +301,7 @@ exit
     // the status bar; the dialogs as they opened and the Clipboard: against
     // one golden picture.
     std::vector<uint32_t> shot;
-    ASSERT_TRUE(LoadPng(shots + "/final.png", &w, &h, &shot));
+    ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
     const Rect map = Where(out, "MiniMap");
     ASSERT_EQ(std::make_pair(map.w, map.h), std::make_pair(200, 200));
     Stack parts;
@@ -312,7 +312,7 @@ exit
     }
     for (const std::string name : {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard"}) {
         std::vector<uint32_t> window;
-        ASSERT_TRUE(LoadPng(shots + "/" + name + ".png", &w, &h, &window));
+        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &window));
         parts.Add(window, w, {0, 0, w, h});
     }
     // The package dialog's foot, below its list: the version row and the buttons.

@@ -109,7 +109,7 @@ inline double ViewMean(const std::string& png, const Rect& frame, const Rect& vi
 {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
-    if (!LoadPng(png, &w, &h, &pixels))
+    if (!TestSupport::ReadPng(png, &w, &h, &pixels))
         return -1;
     double sum = 0;
     int n = 0;

@@ -1,5 +1,4 @@
 #include "OggTestFiles.h"
-#include "support/TestSupport.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBuffer.h"

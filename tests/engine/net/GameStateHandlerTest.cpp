@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -30,16 +29,10 @@ MpapiDatagram::DataHeader Parse(const Datagram& d)
 
 Datagram ChunkPacket(uint16_t packet, uint16_t chunk, const std::string& bytes)
 {
-    Datagram d = {0x40,
-                  0x00,
-                  uint8_t(packet),
-                  uint8_t(packet >> 8),
-                  uint8_t(chunk),
-                  uint8_t(chunk >> 8),
-                  uint8_t(bytes.size()),
-                  uint8_t(bytes.size() >> 8)};
-    for (char c : bytes)
-        d.push_back(uint8_t(c));
+    Datagram d = {0x40, 0x00};
+    for (size_t v : {size_t(packet), size_t(chunk), bytes.size()})
+        d.push_back(uint8_t(v)), d.push_back(uint8_t(v >> 8));
+    d.insert(d.end(), bytes.begin(), bytes.end());
     return d;
 }
 

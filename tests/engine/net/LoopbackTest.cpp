@@ -170,23 +170,14 @@ TEST(Loopback, LostConfirmationDoesNotLeaveTheLinkDead)
     EXPECT_EQ(p.relay->GetCounts(true).dropped, 1); // the confirmation, and only it
 }
 
-struct LossCase {
-    const char* name;
-    double loss;
-};
-
-class LossyLoopback : public ::testing::TestWithParam<LossCase> {};
+class LossyLoopback : public ::testing::TestWithParam<NetTest::LossCase> {};
 
 // Byte-exact in both directions through loss, duplication and reordering,
 // with every sequence starting just short of the wrap so that packets and
 // chunks both run through it.
 TEST_P(LossyLoopback, ReliableStreamArrivesIntactAcrossTheWrap)
 {
-    LossProfile profile;
-    profile.loss = GetParam().loss;
-    profile.duplicate = 0.05;
-    profile.reorder = 0.05;
-    profile.maxDelay = 3;
+    const LossProfile profile{GetParam().loss, 0.05, 0.05, 3};
     Pair p;
     ASSERT_TRUE(p.Start(&profile, 7));
     ASSERT_TRUE(p.WaitServerConnected());
@@ -210,8 +201,9 @@ TEST_P(LossyLoopback, ReliableStreamArrivesIntactAcrossTheWrap)
     EXPECT_EQ(p.client.connection.GetState(), IConnection::kConnected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, LossyLoopback,
-                         ::testing::Values(LossCase{"none", 0.0}, LossCase{"five", 0.05}, LossCase{"twenty", 0.20}),
-                         [](const ::testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loss, LossyLoopback, ::testing::ValuesIn(NetTest::kLossCases),
+                         [](const ::testing::TestParamInfo<NetTest::LossCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

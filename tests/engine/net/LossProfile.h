@@ -15,6 +15,13 @@ struct LossProfile {
     int maxDelay = 0;
 };
 
+// The loss rates a stream is checked through, named for the test names.
+struct LossCase {
+    const char* name;
+    double loss;
+};
+inline const LossCase kLossCases[] = {{"none", 0.0}, {"five", 0.05}, {"twenty", 0.20}};
+
 struct LossDecision {
     bool drop = false;
     int copies = 1;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 using namespace NetTest;
@@ -50,6 +49,12 @@ public:
         p.WriteBit(false), p.WriteBit(false);
         return *this;
     }
+    // A create of a Thing with every field.
+    Packet& Create(uint32_t id, uint8_t b, int32_t i, float x, uint32_t subType = 0)
+    {
+        Head(id, 1), p.WriteU32(kThingType), p.WriteU32(subType);
+        return ThingFields(b, i, x, 0);
+    }
     Packet& XAlone(float x)
     {
         for (int k = 0; k < 6; ++k)
@@ -91,16 +96,8 @@ protected:
 
 TEST_F(ClientReader, RepeatedCreateMakesOneObjectAndTakesTheNewValues)
 {
-    Packet a(10);
-    a.Head(0x80000001u, 1);
-    a.p.WriteU32(kThingType), a.p.WriteU32(3);
-    a.ThingFields(1, 100, 10, 0);
-    Feed(a.End());
-    Packet b(11);
-    b.Head(0x80000001u, 1);
-    b.p.WriteU32(kThingType), b.p.WriteU32(3);
-    b.ThingFields(2, 200, 10, 0);
-    Feed(b.End());
+    Feed(Packet(10).Create(0x80000001u, 1, 100, 10, 3).End());
+    Feed(Packet(11).Create(0x80000001u, 2, 200, 10, 3).End());
     client_.Update(0.02f);
     Thing* t = Find(0x80000001u);
     ASSERT_NE(t, nullptr);
@@ -117,10 +114,7 @@ TEST_F(ClientReader, RepeatedCreateMakesOneObjectAndTakesTheNewValues)
 
 TEST_F(ClientReader, VectorSmoothingJumpsFarAndEasesNear)
 {
-    Packet a(20);
-    a.Head(7, 1), a.p.WriteU32(kThingType), a.p.WriteU32(0);
-    a.ThingFields(0, 0, 0, 0);
-    Feed(a.End());
+    Feed(Packet(20).Create(7, 0, 0, 0).End());
     client_.Update(0.02f);
     Thing* t = Find(7);
     ASSERT_NE(t, nullptr);
@@ -152,33 +146,21 @@ TEST_F(ClientReader, UnknownUpdateStopsTheSectionAndBadFloatsAreIgnored)
 {
     Packet a(30);
     a.Head(999, 0).ThingFields(1, 1, 1, 0);
-    a.Head(8, 1), a.p.WriteU32(kThingType), a.p.WriteU32(0);
-    a.ThingFields(1, 1, 1, 0);
-    Feed(a.End());
+    Feed(a.Create(8, 1, 1, 1).End());
     client_.Update(0.02f);
     EXPECT_EQ(Find(8), nullptr);
 
-    Packet b(31);
-    b.Head(8, 1), b.p.WriteU32(kThingType), b.p.WriteU32(0);
-    b.ThingFields(1, 1, 40, 0);
-    Feed(b.End());
+    Feed(Packet(31).Create(8, 1, 1, 40).End());
     client_.Update(0.02f);
     Thing* t = Find(8);
     ASSERT_NE(t, nullptr);
-    Packet c(32);
-    c.Head(8, 0).XAlone(std::numeric_limits<float>::quiet_NaN());
-    Feed(c.End());
-    Packet d(33);
-    d.Head(8, 0).XWithVelocity(std::numeric_limits<float>::infinity(), 1.0f);
-    Feed(d.End());
+    Feed(Packet(32).Head(8, 0).XAlone(std::numeric_limits<float>::quiet_NaN()).End());
+    Feed(Packet(33).Head(8, 0).XWithVelocity(std::numeric_limits<float>::infinity(), 1.0f).End());
     client_.Update(0.02f);
     EXPECT_EQ(t->x, 40.0f);
 
     // Sections cut anywhere are read up to the cut and no further.
-    Packet e(34);
-    e.Head(9, 1), e.p.WriteU32(kThingType), e.p.WriteU32(0);
-    e.ThingFields(5, 5, 5, 0);
-    std::vector<uint8_t> whole = e.End();
+    std::vector<uint8_t> whole = Packet(34).Create(9, 5, 5, 5).End();
     for (size_t cut = 1; cut + 7 < whole.size(); ++cut)
         Feed(std::vector<uint8_t>(whole.begin(), whole.end() - long(cut)));
     client_.Update(0.02f);
@@ -202,16 +184,11 @@ TEST_F(ClientReader, EffectsAreDeliveredOnceAndRemovedObjectsStayGone)
         }
     }
 
-    Packet create(50);
-    create.Head(11, 1), create.p.WriteU32(kThingType), create.p.WriteU32(0);
-    create.ThingFields(1, 1, 1, 0);
-    std::vector<uint8_t> late = create.End();
+    std::vector<uint8_t> late = Packet(50).Create(11, 1, 1, 1).End();
     Feed(late);
     client_.Update(0.02f);
     ASSERT_NE(Find(11), nullptr);
-    Packet remove(51);
-    remove.Head(11, 3);
-    Feed(remove.End());
+    Feed(Packet(51).Head(11, 3).End());
     client_.Update(0.02f);
     EXPECT_EQ(Find(11), nullptr);
     EXPECT_EQ(listener_.ReadyThings(), 0);
@@ -219,10 +196,7 @@ TEST_F(ClientReader, EffectsAreDeliveredOnceAndRemovedObjectsStayGone)
     client_.Update(0.02f);
     EXPECT_EQ(listener_.ReadyThings(), 0);
     // A newer create of the same id is a new object.
-    Packet again(52);
-    again.Head(11, 1), again.p.WriteU32(kThingType), again.p.WriteU32(0);
-    again.ThingFields(3, 3, 3, 0);
-    Feed(again.End());
+    Feed(Packet(52).Create(11, 3, 3, 3).End());
     client_.Update(0.02f);
     ASSERT_NE(Find(11), nullptr);
     EXPECT_EQ(Find(11)->intValue, 3);

@@ -54,11 +54,7 @@ protected:
         Peer& p = *peers_.back();
         int port = server_.GetPort();
         if (loss > 0 || filter) {
-            LossProfile profile;
-            profile.loss = loss;
-            profile.duplicate = filter ? 1.0 : 0.05;
-            profile.reorder = filter ? 0.0 : 0.05;
-            profile.maxDelay = filter ? 0 : 5;
+            const LossProfile profile = filter ? LossProfile{loss, 1.0, 0.0, 0} : LossProfile{loss, 0.05, 0.05, 5};
             p.relay = std::make_unique<LossyRelay>(port, profile, uint32_t(peers_.size()), std::move(filter));
             EXPECT_TRUE(p.relay->Ok());
             port = p.relay->GetPort();

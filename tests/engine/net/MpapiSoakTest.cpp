@@ -74,9 +74,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
     ServerManager server;
     ASSERT_TRUE(server.Listen(0));
     std::vector<std::unique_ptr<SoakPeer>> peers;
-    LossProfile profile;
-    profile.loss = 0.10;
-    profile.maxDelay = 3;
+    const LossProfile profile{0.10, 0, 0, 3};
     for (int i = 0; i < kClients; ++i) {
         peers.push_back(std::make_unique<SoakPeer>());
         SoakPeer& p = *peers.back();

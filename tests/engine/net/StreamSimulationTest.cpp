@@ -75,22 +75,13 @@ struct Flow {
     }
 };
 
-struct SimCase {
-    const char* name;
-    double loss;
-};
-
-class StreamSimulation : public ::testing::TestWithParam<SimCase> {};
+class StreamSimulation : public ::testing::TestWithParam<NetTest::LossCase> {};
 
 // Both connection ends in one thread over a seeded lossy path, through
 // several laps of the packet and chunk sequence rings in each direction.
 TEST_P(StreamSimulation, StreamStaysByteExactThroughSeveralWraps)
 {
-    LossProfile profile;
-    profile.loss = GetParam().loss;
-    profile.duplicate = 0.05;
-    profile.reorder = 0.05;
-    profile.maxDelay = 2;
+    const LossProfile profile{GetParam().loss, 0.05, 0.05, 2};
     TestConnection client(false), server(true);
     LossyChannel up(profile, 101), down(profile, 202);
     WrapCounter upWraps, downWraps;
@@ -142,8 +133,9 @@ TEST_P(StreamSimulation, StreamStaysByteExactThroughSeveralWraps)
     RecordProperty("steps", int(step));
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, StreamSimulation,
-                         ::testing::Values(SimCase{"none", 0.0}, SimCase{"five", 0.05}, SimCase{"twenty", 0.20}),
-                         [](const ::testing::TestParamInfo<SimCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loss, StreamSimulation, ::testing::ValuesIn(NetTest::kLossCases),
+                         [](const ::testing::TestParamInfo<NetTest::LossCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

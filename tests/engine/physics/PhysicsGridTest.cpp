@@ -1,8 +1,7 @@
-#include "engine/physics/Physics.h"
+#include "BodyReadings.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -19,13 +18,6 @@ struct Target {
     IPhysObject* ball;
     float face; // x of the side the ball runs at
 };
-
-float VelocityX(IPhysObject* body)
-{
-    float vx = 0;
-    static_cast<Object*>(body)->GetVelocity(&vx, nullptr, nullptr);
-    return vx;
-}
 
 // Every ball runs at its own wall, wherever the wall lies on the grid and
 // whatever its size: each must come back, none may get in.

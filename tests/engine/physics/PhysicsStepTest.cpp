@@ -1,10 +1,9 @@
-#include "engine/physics/Physics.h"
+#include "BodyReadings.h"
 #include "support/EngineFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -17,20 +16,6 @@ const float kWallEdges[4] = {32.0f, 0.0f, 0.0f, 32.0f};
 const float kWallPolygon[8] = {0.0f, 0.0f, 32.0f, 0.0f, 32.0f, 32.0f, 0.0f, 32.0f};
 
 Object* AsBody(IPhysObject* body) { return static_cast<Object*>(body); }
-
-float VelocityX(IPhysObject* body)
-{
-    float vx = 0;
-    AsBody(body)->GetVelocity(&vx, nullptr, nullptr);
-    return vx;
-}
-
-float PositionX(IPhysObject* body)
-{
-    float x = 0, y = 0;
-    body->GetPosition(&x, &y);
-    return x;
-}
 
 // A circle of radius 10 at (x, 16) moving along +x at speed.
 IPhysObject* Ball(Physics& world, float x, float speed)

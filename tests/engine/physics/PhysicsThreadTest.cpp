@@ -1,4 +1,4 @@
-#include "engine/physics/Physics.h"
+#include "BodyReadings.h"
 #include "support/EngineFakes.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +26,6 @@ template <typename F> bool WaitFor(F done)
         std::this_thread::sleep_for(1ms);
     }
     return true;
-}
-
-float X(IPhysObject* body)
-{
-    float x = 0, y = 0;
-    body->GetPosition(&x, &y);
-    return x;
 }
 
 // A fast body that would keep moving for a long time.
@@ -78,10 +71,10 @@ TEST(PhysicsThread, NewWorldWaitsForResume)
     EXPECT_TRUE(world.IsPaused());
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(world.GetPassCount(), 0);
-    EXPECT_EQ(X(body), 0.0f);
+    EXPECT_EQ(PositionX(body), 0.0f);
     world.Pause(); // already parked: returns
     world.Resume();
-    EXPECT_TRUE(WaitFor([&] { return X(body) > 0.0f; }));
+    EXPECT_TRUE(WaitFor([&] { return PositionX(body) > 0.0f; }));
     world.Stop();
 }
 
@@ -103,10 +96,10 @@ TEST(PhysicsThread, NothingMovesOncePauseReturns)
         ASSERT_TRUE(WaitFor([&, n = world.GetPassCount()] { return world.GetPassCount() > n; }));
         world.Pause();
         int64_t passes = world.GetPassCount();
-        float x = X(body);
+        float x = PositionX(body);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(world.GetPassCount(), passes) << "a pass ran on after Pause returned, round " << round;
-        ASSERT_EQ(X(body), x) << "round " << round;
+        ASSERT_EQ(PositionX(body), x) << "round " << round;
     }
 }
 
@@ -161,7 +154,7 @@ TEST(PhysicsThread, StallsAreCappedAndPauseOrStopEndTheWait)
     // No step went further than the longest step allows (one 2 s step alone
     // would outrun them all).
     float speed = 1.0e6f * Object::kInverseMass;
-    EXPECT_LE(X(body), speed * Physics::kMaxStep * float(world.GetPassCount()));
+    EXPECT_LE(PositionX(body), speed * Physics::kMaxStep * float(world.GetPassCount()));
 }
 
 TEST(PhysicsThread, StopFromAnotherThread)
@@ -170,7 +163,7 @@ TEST(PhysicsThread, StopFromAnotherThread)
     IPhysObject* body = Runner(world);
     world.Start();
     world.Resume();
-    ASSERT_TRUE(WaitFor([&] { return X(body) > 0.0f; }));
+    ASSERT_TRUE(WaitFor([&] { return PositionX(body) > 0.0f; }));
     std::thread stopper([&] { world.Stop(); });
     stopper.join();
     int64_t passes = world.GetPassCount();
@@ -195,7 +188,7 @@ TEST(PhysicsThread, StopWithoutStartAndDestroyWhileRunning)
     IPhysObject* body = Runner(*running);
     running->Start();
     running->Resume();
-    ASSERT_TRUE(WaitFor([&] { return X(body) > 0.0f; }));
+    ASSERT_TRUE(WaitFor([&] { return PositionX(body) > 0.0f; }));
     delete running; // stops and joins before the bodies go
 }
 

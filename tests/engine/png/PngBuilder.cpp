@@ -4,6 +4,7 @@
 #include "engine/png/PngImage.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -238,6 +239,27 @@ Decoded Decode(const Bytes& png, bool withPixels)
     if (image.GetPixels())
         d.pixels.assign(image.GetPixels(), image.GetPixels() + size_t(d.width) * d.height);
     return d;
+}
+
+// Source pixels as the writer takes them: bytes R, G, B, A, bottom row first.
+std::vector<uint32_t> RandomSource(int width, int height, uint32_t seed)
+{
+    Bytes bytes = TestSupport::PseudoRandomBytes(size_t(width) * height * 4, seed);
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    std::memcpy(pixels.data(), bytes.data(), bytes.size());
+    return pixels;
+}
+
+Bytes Encode(int width, int height, const std::vector<uint32_t>& pixels)
+{
+    MemoryFile file(0);
+    PngImage image(&file);
+    image.SetPixels(width, height, pixels.data());
+    EXPECT_TRUE(image.Write());
+    Bytes out(size_t(file.GetSize()));
+    file.Seek(0);
+    EXPECT_EQ(file.Read(out.data(), int(out.size())), int(out.size()));
+    return out;
 }
 
 } // namespace PngTest

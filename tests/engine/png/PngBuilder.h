@@ -57,4 +57,9 @@ struct Decoded {
 // Reads the bytes as a PNG from a memory file.
 Decoded Decode(const Bytes& png, bool withPixels = true);
 
+// Source pixels as the engine's writer takes them: bytes R, G, B, A, bottom
+// row first; and the file it writes of them.
+std::vector<uint32_t> RandomSource(int width, int height, uint32_t seed);
+Bytes Encode(int width, int height, const std::vector<uint32_t>& pixels);
+
 } // namespace PngTest

@@ -3,9 +3,7 @@
 // the files the engine writes.
 #ifdef VORNHAL_HAVE_LIBPNG
 
-#include "engine/files/MemoryFile.h"
 #include "engine/png/PngBuilder.h"
-#include "engine/png/PngImage.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -192,19 +190,11 @@ TEST(PngLibpng, LibpngReadsTheEngineWriter)
     for (auto size : {std::pair<int, int>{1, 1}, {3, 2}, {640, 480}}) {
         const int w = size.first, h = size.second;
         SCOPED_TRACE(w);
-        Bytes source = TestSupport::PseudoRandomBytes(size_t(w) * h * 4, uint32_t(w + h));
-        for (size_t i = 0; i < source.size() / 3; ++i)
+        std::vector<uint32_t> pixels = RandomSource(w, h, uint32_t(w + h));
+        uint8_t* source = reinterpret_cast<uint8_t*>(pixels.data());
+        for (size_t i = 0; i < pixels.size() * 4 / 3; ++i)
             source[i] = uint8_t(i % 251); // compressible stretch
-        std::vector<uint32_t> pixels(size_t(w) * h);
-        std::memcpy(pixels.data(), source.data(), source.size());
-
-        MemoryFile file(0);
-        PngImage image(&file);
-        image.SetPixels(w, h, pixels.data());
-        ASSERT_TRUE(image.Write());
-        Bytes png(size_t(file.GetSize()));
-        file.Seek(0);
-        ASSERT_EQ(file.Read(png.data(), int(png.size())), int(png.size()));
+        const Bytes png = Encode(w, h, pixels);
 
         int rw = 0, rh = 0;
         Bytes rgba;

@@ -14,27 +14,6 @@ using namespace PngTest;
 
 namespace {
 
-// Source pixels as the writer takes them: bytes R, G, B, A, bottom row first.
-std::vector<uint32_t> RandomSource(int width, int height, uint32_t seed)
-{
-    Bytes bytes = TestSupport::PseudoRandomBytes(size_t(width) * height * 4, seed);
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    std::memcpy(pixels.data(), bytes.data(), bytes.size());
-    return pixels;
-}
-
-Bytes Encode(int width, int height, const std::vector<uint32_t>& pixels)
-{
-    MemoryFile file(0);
-    PngImage image(&file);
-    image.SetPixels(width, height, pixels.data());
-    EXPECT_TRUE(image.Write());
-    Bytes out(size_t(file.GetSize()));
-    file.Seek(0);
-    EXPECT_EQ(file.Read(out.data(), int(out.size())), int(out.size()));
-    return out;
-}
-
 const uint8_t* Bytes4(const std::vector<uint32_t>& pixels, size_t index)
 {
     return reinterpret_cast<const uint8_t*>(pixels.data() + index);

@@ -5,7 +5,6 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace DrawTest {
 

@@ -2,6 +2,7 @@
 // pictures become textures), sounds on OpenAL's silent device, failures in
 // message boxes.
 #include "DataSetSuite.h"
+#include "support-game/RendererRig.h"
 #include "support/DisplayCheck.h"
 
 #include "engine/audio/IAudio.h"
@@ -56,15 +57,7 @@ struct GameLoading {
     }
     static void Start(Engine* engine)
     {
-        ASSERT_TRUE(engine->Init());
-        renderer = engine->CreateRenderer(2);
-        ASSERT_NE(renderer, nullptr);
-        renderer->SetUseFonts(false);
-        ASSERT_TRUE(renderer->Init(128, 128, 32, false, false));
-        // The atlases the game makes before its first textures.
-        renderer->CreateAtlas(0, 0);
-        renderer->CreateAtlas(1, 1);
-        renderer->CreateAtlas(2, 1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(engine, &renderer, 128, 128, false));
         audio = engine->CreateAudio();
         if (audio && !audio->Init()) {
             delete audio;

@@ -5,7 +5,7 @@
 #include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IFile.h"
-#include "engine/png/PngImage.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -180,15 +180,7 @@ protected:
     // Pixels 0xAARRGGBB, rows top to bottom, 0 where clear.
     bool Decode(const std::string& name, bool withPixels, int* w, int* h, std::vector<uint32_t>* pixels = nullptr)
     {
-        std::unique_ptr<IFile> file = Open(name);
-        PngImage png(file.get());
-        if (!file || !png.Read(withPixels))
-            return false;
-        *w = png.GetWidth();
-        *h = png.GetHeight();
-        if (withPixels)
-            pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
-        return true;
+        return TestSupport::ReadPng(Open(name).get(), w, h, withPixels ? pixels : nullptr);
     }
 
     FileManager files_;

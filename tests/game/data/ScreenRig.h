@@ -11,8 +11,7 @@
 #include "game/world/system/StateFixture.h"
 
 #include "engine/core/StringKit.h"
-#include "engine/files/FileManager.h"
-#include "engine/png/PngImage.h"
+#include "support/Golden.h"
 
 #include <GL/gl.h>
 
@@ -24,21 +23,14 @@
 // Mean of red, green and blue over the picture, 0..255.
 inline double MeanBrightness(const std::string& path)
 {
-    FileManager files;
-    std::unique_ptr<IFile> file(
-        files.Open(Util::Widen(path.c_str()).c_str(), kOpenRead, kOpenFullPath | kOpenNoPackage));
-    if (!file)
-        return -1.0;
-    PngImage png(file.get());
-    if (!png.Read(true))
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (!TestSupport::ReadPng(path, &w, &h, &pixels) || pixels.empty())
         return -1.0;
     double sum = 0;
-    const int64_t n = int64_t(png.GetWidth()) * png.GetHeight();
-    for (int64_t i = 0; i < n; ++i) {
-        const uint32_t p = png.GetPixels()[i];
+    for (uint32_t p : pixels)
         sum += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
-    }
-    return n ? sum / double(3 * n) : -1.0;
+    return sum / double(3 * pixels.size());
 }
 
 // Draws the world and its lights, saves the frame into a fresh

@@ -2,7 +2,6 @@
 
 #include "engine/files/IFile.h"
 #include "engine/files/IFileManager.h"
-#include "engine/png/PngImage.h"
 #include "support/Golden.h"
 
 #include <algorithm>
@@ -20,15 +19,7 @@ struct Picture {
     bool Read(IFileManager* files, const std::u16string& path, int flags)
     {
         std::unique_ptr<IFile> file(files->Open(path.c_str(), kOpenRead, flags));
-        if (!file)
-            return false;
-        PngImage png(file.get());
-        if (!png.Read(true))
-            return false;
-        width = png.GetWidth();
-        height = png.GetHeight();
-        pixels.assign(png.GetPixels(), png.GetPixels() + size_t(width) * size_t(height));
-        return true;
+        return TestSupport::ReadPng(file.get(), &width, &height, &pixels);
     }
     // 0xRRGGBB; 0 outside.
     uint32_t At(int x, int y) const

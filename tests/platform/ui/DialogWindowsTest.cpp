@@ -100,7 +100,7 @@ TEST_F(DialogWindows, LoginTakesTypedTextAndClosesOnlyWhenAccepted)
     // The data set's picture, without its bottom 47 rows as the game shows it.
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    ASSERT_TRUE(LoadPng(std::string(VORNHAL_BUILD_DIR) + "/gfx/login.png", &width, &height, &pixels));
+    ASSERT_TRUE(TestSupport::ReadPng(std::string(VORNHAL_BUILD_DIR) + "/gfx/login.png", &width, &height, &pixels));
     ASSERT_GT(height, 47 + 50);
     Ui::LoginView view;
     view.picture = {width, height - 47, pixels.data()};

@@ -26,13 +26,10 @@ protected:
 TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
 {
     ASSERT_TRUE(Run(":x;ann:;nobody:x;bob:pw;ann:wrong;ann:secret"));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Login Failed: Enter a username",
-                           "Login Failed: Enter a password.",
-                           "Login Failed: Account not found or it isn't activated.",
-                           "Login Failed: Account not found or it isn't activated.",
-                           "Login Failed: Password is incorrect.",
-                       }));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Login Failed: Enter a username", "Login Failed: Enter a password.",
+                                                 "Login Failed: Account not found or it isn't activated.",
+                                                 "Login Failed: Account not found or it isn't activated.",
+                                                 "Login Failed: Password is incorrect."}));
     EXPECT_EQ(std::u16string(game_->engine.GetLoginNick()), u"Ann");
     EXPECT_EQ(std::u16string(game_->engine.GetLoginUid()), u"u-ann");
 

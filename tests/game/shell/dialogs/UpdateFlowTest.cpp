@@ -132,56 +132,34 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
     big["data/big.bin"] = std::string(noise.begin(), noise.end());
     WritePackage(Offered("big7.data"), 7, big);
 
+    using Offers = std::vector<std::tuple<int, std::string, long long>>;
     struct Case {
         const char* what;
-        std::vector<std::tuple<int, std::string, long long>> list;
+        Offers list;
         const char* answers;
         const char* download;
         const char* box;
     } cases[] = {
         {"file not found", {{5, "missing.data", 100}}, "yes", nullptr, "Error: Update file could not be downloaded."},
-        {"truncated",
-         {{5, "good5.data", SizeOf("good5.data") + 1000}},
-         "yes",
-         nullptr,
+        {"truncated", Offers{{5, "good5.data", SizeOf("good5.data") + 1000}}, "yes", nullptr,
          "Error: Update file could not be downloaded."},
         // Refused before anything is fetched: the download window's first
         // report would press Cancel, and no box would show.
-        {"absurd size",
-         {{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", 9223372036854775807LL}},
-         "yes",
-         "cancel-after:1",
-         "Error: Update file could not be downloaded: the update list gives it no usable size."},
-        {"negative size",
-         {{5, "good5.data", -400000}},
-         "yes",
-         "cancel-after:1",
+        {"absurd size", Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", 9223372036854775807LL}}, "yes",
+         "cancel-after:1", "Error: Update file could not be downloaded: the update list gives it no usable size."},
+        {"negative size", Offers{{5, "good5.data", -400000}}, "yes", "cancel-after:1",
          "Error: Update file could not be downloaded: the update list gives it no usable size."},
         {"no updater in the newest",
-         {{5, "good5.data", SizeOf("good5.data")}, {7, "bare7.data", SizeOf("bare7.data")}},
-         "yes",
-         nullptr,
+         Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "bare7.data", SizeOf("bare7.data")}}, "yes", nullptr,
          "Error: The newest update file holds no updater."},
-        {"updater cannot start",
-         {{7, "foreign7.data", SizeOf("foreign7.data")}},
-         "yes",
-         nullptr,
+        {"updater cannot start", Offers{{7, "foreign7.data", SizeOf("foreign7.data")}}, "yes", nullptr,
          "Error: The updater could not be started."},
         // A folder where the merged data file would go.
-        {"merge cannot be written",
-         {{5, "good5.data", SizeOf("good5.data")}},
-         "yes",
-         nullptr,
+        {"merge cannot be written", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: The data file could not be patched."},
-        {"cancelled",
-         {{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", SizeOf("big7.data")}},
-         "yes",
-         "cancel-after:5",
-         nullptr},
-        {"no temporary folder",
-         {{5, "good5.data", SizeOf("good5.data")}},
-         "yes",
-         nullptr,
+        {"cancelled", Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", SizeOf("big7.data")}}, "yes",
+         "cancel-after:5", nullptr},
+        {"no temporary folder", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: No temporary directory"},
         {"no", {{5, "good5.data", SizeOf("good5.data")}}, "notes,no", nullptr, nullptr},
         // As new as installed: nothing is asked, so nothing is fetched.

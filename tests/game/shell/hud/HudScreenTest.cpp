@@ -18,8 +18,6 @@
 #include "game/world/system/GameSystem.h"
 #include "support/GameFolder.h"
 
-#include <algorithm>
-
 namespace {
 
 namespace In = WindowInput;

@@ -81,9 +81,7 @@ TEST(LevelDownload, ALevelLargerThanTheStreamWindowArrivesWholeUnderLoss)
     fake.level = client.Game().MakeLevel("tdm_riotcity.lvl", 3 * MPAPI::SendStream::kCapacity, 5);
     ASSERT_GT(fake.level.size(), size_t(MPAPI::SendStream::kCapacity));
     ASSERT_TRUE(fake.server.Listen(0));
-    LossProfile profile;
-    profile.loss = 0.10;
-    LossyRelay relay(fake.server.GetPort(), profile, 23);
+    LossyRelay relay(fake.server.GetPort(), LossProfile{0.10}, 23);
     ASSERT_TRUE(relay.Ok());
 
     // The client's idle waits are where the server gets its frames.

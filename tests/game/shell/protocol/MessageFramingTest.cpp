@@ -23,11 +23,7 @@ TEST(MessageFraming, CoalescedAndSplitUnderLossThenAnOverlongHeaderDisconnects)
 {
     MPAPI::ServerManager server;
     ASSERT_TRUE(server.Listen(0));
-    LossProfile profile;
-    profile.loss = 0.15;
-    profile.duplicate = 0.05;
-    profile.reorder = 0.1;
-    profile.maxDelay = 3;
+    const LossProfile profile{0.15, 0.05, 0.1, 3};
     LossyRelay relay(server.GetPort(), profile, 19);
     ASSERT_TRUE(relay.Ok());
     Listener listener;

@@ -45,9 +45,7 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
     ServiceSides sides;
     sides.AddClient(&client);
 
-    NetTest::LossProfile loss;
-    loss.loss = 0.1;
-    NetTest::LossyRelay relay(server.GetPort(), loss, 7);
+    NetTest::LossyRelay relay(server.GetPort(), NetTest::LossProfile{0.1}, 7);
     ASSERT_TRUE(relay.Ok());
     ASSERT_NE(client.Connect(u"127.0.0.1", relay.GetPort(), nullptr), nullptr);
     MPAPI::IConnection* toClient = nullptr;

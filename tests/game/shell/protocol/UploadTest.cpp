@@ -4,7 +4,6 @@
 #include "engine/files/FileManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace ServerTest;
 

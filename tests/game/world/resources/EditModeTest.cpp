@@ -6,8 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <functional>
-
 using namespace ScriptTest;
 
 namespace {

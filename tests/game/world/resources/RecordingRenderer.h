@@ -52,166 +52,54 @@ public:
 
     // Everything else.
     void SetUseFonts(bool) override { Note("SetUseFonts"); }
-    bool MakeWindowCurrent(NativeWindow, int, int) override
-    {
-        Note("MakeWindowCurrent");
-        return false;
-    }
+    bool MakeWindowCurrent(NativeWindow, int, int) override { return Note("MakeWindowCurrent", false); }
     void ReleaseWindow(NativeWindow) override { Note("ReleaseWindow"); }
-    bool Init(int, int, int, bool, bool) override
-    {
-        Note("Init");
-        return false;
-    }
-    bool InitForWindow(int, int, NativeWindow) override
-    {
-        Note("InitForWindow");
-        return false;
-    }
-    bool LoadShaders() override
-    {
-        Note("LoadShaders");
-        return false;
-    }
-    bool IsReady() override
-    {
-        Note("IsReady");
-        return false;
-    }
-    bool PrepareMiniMapTarget() override
-    {
-        Note("PrepareMiniMapTarget");
-        return false;
-    }
+    bool Init(int, int, int, bool, bool) override { return Note("Init", false); }
+    bool InitForWindow(int, int, NativeWindow) override { return Note("InitForWindow", false); }
+    bool LoadShaders() override { return Note("LoadShaders", false); }
+    bool IsReady() override { return Note("IsReady", false); }
+    bool PrepareMiniMapTarget() override { return Note("PrepareMiniMapTarget", false); }
     void CreateAtlas(int, int) override { Note("CreateAtlas"); }
     void Shutdown() override { Note("Shutdown"); }
     void SaveScreenshot(const char16_t*) override { Note("SaveScreenshot"); }
     void SetBrightness(float) override { Note("SetBrightness"); }
-    IVertexBuffer* CreateVertexBuffer(int) override
-    {
-        Note("CreateVertexBuffer");
-        return nullptr;
-    }
-    IMesh* CreateMesh(int) override
-    {
-        Note("CreateMesh");
-        return nullptr;
-    }
-    IBlockMesh* CreateBlockMesh(int, int, int) override
-    {
-        Note("CreateBlockMesh");
-        return nullptr;
-    }
-    ISpritePainter* CreateSpritePainter() override
-    {
-        Note("CreateSpritePainter");
-        return nullptr;
-    }
-    IParticlePainter* CreateParticlePainter() override
-    {
-        Note("CreateParticlePainter");
-        return nullptr;
-    }
+    IVertexBuffer* CreateVertexBuffer(int) override { return Note("CreateVertexBuffer", nullptr); }
+    IMesh* CreateMesh(int) override { return Note("CreateMesh", nullptr); }
+    IBlockMesh* CreateBlockMesh(int, int, int) override { return Note("CreateBlockMesh", nullptr); }
+    ISpritePainter* CreateSpritePainter() override { return Note("CreateSpritePainter", nullptr); }
+    IParticlePainter* CreateParticlePainter() override { return Note("CreateParticlePainter", nullptr); }
     void NoOpA(int, int) override { Note("NoOpA"); }
-    int GetGameMapWidth() override
-    {
-        Note("GetGameMapWidth");
-        return 0;
-    }
-    int GetGameMapHeight() override
-    {
-        Note("GetGameMapHeight");
-        return 0;
-    }
-    bool BindMiniMapTexture() override
-    {
-        Note("BindMiniMapTexture");
-        return false;
-    }
+    int GetGameMapWidth() override { return Note("GetGameMapWidth", 0); }
+    int GetGameMapHeight() override { return Note("GetGameMapHeight", 0); }
+    bool BindMiniMapTexture() override { return Note("BindMiniMapTexture", false); }
     void BindGameMapTexture() override { Note("BindGameMapTexture"); }
-    bool BeginMiniMapRender() override
-    {
-        Note("BeginMiniMapRender");
-        return false;
-    }
+    bool BeginMiniMapRender() override { return Note("BeginMiniMapRender", false); }
     void BeginGameMapRender() override { Note("BeginGameMapRender"); }
     void EndTargetRender() override { Note("EndTargetRender"); }
     void CaptureGameMap() override { Note("CaptureGameMap"); }
-    bool SaveGameMapImage(const char16_t*) override
-    {
-        Note("SaveGameMapImage");
-        return false;
-    }
-    bool LoadGameMapImage(const char16_t*) override
-    {
-        Note("LoadGameMapImage");
-        return false;
-    }
-    bool EncodeGameMapImage(void**, int*) override
-    {
-        Note("EncodeGameMapImage");
-        return false;
-    }
-    bool DecodeGameMapImage(const void*, int) override
-    {
-        Note("DecodeGameMapImage");
-        return false;
-    }
+    bool SaveGameMapImage(const char16_t*) override { return Note("SaveGameMapImage", false); }
+    bool LoadGameMapImage(const char16_t*) override { return Note("LoadGameMapImage", false); }
+    bool EncodeGameMapImage(void**, int*) override { return Note("EncodeGameMapImage", false); }
+    bool DecodeGameMapImage(const void*, int) override { return Note("DecodeGameMapImage", false); }
     void SetCursorVisible(bool) override { Note("SetCursorVisible"); }
     void GetMousePosition(int*, int*) override { Note("GetMousePosition"); }
-    int SetViewScale(float) override
-    {
-        Note("SetViewScale");
-        return 0;
-    }
-    int GetViewWidth() override
-    {
-        Note("GetViewWidth");
-        return 0;
-    }
-    int GetViewHeight() override
-    {
-        Note("GetViewHeight");
-        return 0;
-    }
+    int SetViewScale(float) override { return Note("SetViewScale", 0); }
+    int GetViewWidth() override { return Note("GetViewWidth", 0); }
+    int GetViewHeight() override { return Note("GetViewHeight", 0); }
     void SetTextLine(const char16_t*) override { Note("SetTextLine"); }
     void ClearTextLine() override { Note("ClearTextLine"); }
-    bool TakeEnterPressed() override
-    {
-        Note("TakeEnterPressed");
-        return false;
-    }
-    const char16_t* GetTextLine() override
-    {
-        Note("GetTextLine");
-        return nullptr;
-    }
-    short GetLastKey() override
-    {
-        Note("GetLastKey");
-        return 0;
-    }
-    const char16_t* GetTypedChars() override
-    {
-        Note("GetTypedChars");
-        return nullptr;
-    }
-    int GetTypedCharCount() override
-    {
-        Note("GetTypedCharCount");
-        return 0;
-    }
+    bool TakeEnterPressed() override { return Note("TakeEnterPressed", false); }
+    const char16_t* GetTextLine() override { return Note("GetTextLine", nullptr); }
+    short GetLastKey() override { return Note("GetLastKey", 0); }
+    const char16_t* GetTypedChars() override { return Note("GetTypedChars", nullptr); }
+    int GetTypedCharCount() override { return Note("GetTypedCharCount", 0); }
     void ClearTypedChars() override { Note("ClearTypedChars"); }
     void BindAtlas(int, int) override { Note("BindAtlas"); }
     void SetTranslation(float, float, float) override { Note("SetTranslation"); }
     void SetTextureTransform(int, float, float, float, float) override { Note("SetTextureTransform"); }
     void ResetTranslation() override { Note("ResetTranslation"); }
     void ResetTextureTransform(int) override { Note("ResetTextureTransform"); }
-    bool PrepareTextures() override
-    {
-        Note("PrepareTextures");
-        return false;
-    }
+    bool PrepareTextures() override { return Note("PrepareTextures", false); }
     void EndScene() override { Note("EndScene"); }
     void ClearColor(int, int, int, int) override { Note("ClearColor"); }
     void BeginScene() override { Note("BeginScene"); }
@@ -270,21 +158,18 @@ public:
     void DrawPoint(int, int, int, int, int, float) override { Note("DrawPoint"); }
     void DrawText(int, int, const char16_t*, int, int, int) override { Note("DrawText"); }
     void DrawTextAligned(int, int, const char16_t*, bool) override { Note("DrawTextAligned"); }
-    int GetTextWidth(const char16_t*) override
-    {
-        Note("GetTextWidth");
-        return 0;
-    }
+    int GetTextWidth(const char16_t*) override { return Note("GetTextWidth", 0); }
     void DrawSmallText(int, int, const char16_t*) override { Note("DrawSmallText"); }
     int GetTextHeight() override { return 13; }
     void PresentWindow(NativeWindow, int, int, int, int, int, int, int, int) override { Note("PresentWindow"); }
     void SwapWindow(NativeWindow) override { Note("SwapWindow"); }
-    bool Present() override
-    {
-        Note("Present");
-        return false;
-    }
+    bool Present() override { return Note("Present", false); }
 
 private:
     void Note(const char* name) { calls.push_back({name, {}, {}, {}}); }
+    template <class T> T Note(const char* name, T result)
+    {
+        Note(name);
+        return result;
+    }
 };
