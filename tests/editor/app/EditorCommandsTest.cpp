@@ -316,7 +316,7 @@ exit
         parts.Add(window, w, {0, 0, w, h});
     }
     // The package dialog's foot, below its list: the version row and the buttons.
-    ASSERT_TRUE(LoadPng(shots + "/dialog6.png", &w, &h, &shot));
+    ASSERT_TRUE(TestSupport::ReadPng(shots + "/dialog6.png", &w, &h, &shot));
     parts.Add(shot, w, {0, h - 80, w, 80});
     parts.ExpectGolden("windows");
 }
