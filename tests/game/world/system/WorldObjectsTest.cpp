@@ -234,10 +234,11 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_GE(hit.GetCount(), 1);
     EXPECT_LE(hit.GetCount(), 2);
     EXPECT_EQ(broke.GetCount(), 30);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         broke.Update(0.1f);
+        EXPECT_TRUE(i < 5 || broke.IsFrozen()) << "thrown once, fragments come to rest within a second";
+    }
     EXPECT_TRUE(broke.IsSettled());
-    EXPECT_TRUE(broke.IsFrozen());
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
