@@ -4,6 +4,8 @@
 #include "game/world/arms/BulletProjectile.h"
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
+#include "game/world/map/ILight.h"
+#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/system/ObjectFactory.h"
 
@@ -74,7 +76,16 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     m.Frames(10);
     EXPECT_TRUE(m.Alive(g));
     EXPECT_EQ(m.server.Count(kExplosion), 0);
+    // A host with a screen lights the blast for itself.
+    RecordingRenderer screen;
+    IRenderer* none = std::exchange(Services().renderer, &screen);
     m.Frames(11);
+    Services().renderer = none;
+    std::vector<ILight*> lights;
+    Services().objects->ForEachLight([&](ILight* l) { lights.push_back(l); });
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0]->GetSize(), 300.0f);
+    EXPECT_NEAR(lights[0]->GetX(), 300.0f, 2.0f);
 
     EXPECT_FALSE(m.Alive(g));
     EXPECT_EQ(m.server.Count(kExplosion), 1);
