@@ -5,8 +5,8 @@
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
-#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/net/GameMessage.h"
+#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
 
 using namespace armstest;
