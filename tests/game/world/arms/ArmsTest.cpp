@@ -6,8 +6,11 @@
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
 #include "game/world/net/GameMessage.h"
+#include "game/world/resources/GraphicsResource.h"
+#include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
+#include "support/EngineFakes.h"
 
 using namespace armstest;
 using weapontest::Int;
@@ -93,6 +96,32 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     EXPECT_EQ(exposed->creditedTo, 11);
     EXPECT_EQ(covered->taken, 0.0f);
     EXPECT_EQ(thrower->taken, 0.0f); // beyond the radius
+}
+
+TEST(Arms, AGrenadeLyingInALitAreaTakesItsColour)
+{
+    FakeTexture strip(64, 8);
+    GraphicsResource picture(nullptr, &strip, 0, 0, 64, 8); // outlives the index that links it
+    picture.SetNameA("projectile");
+    Match m;
+    int grenade = m.Weapon(7006, {{u"w_detonation", {Word(u"time"), Int(5000)}}});
+    m.resources.BuildIndex();
+    static_cast<ObjectResource*>(m.resources.GetById(grenade))->AddGraphicsLink(&picture);
+    m.Ready();
+    auto* box = new World::LightBox(0, 0, 320, 320);
+    box->SetColor(1.0f, 0.5f, 0.25f);
+    m.world->AddLightBox(box);
+    auto* painter = new KeptPainter(); // the game state's to delete
+    Services().spritePainter = painter;
+    GrenadeProjectile* g = CreateGrenade(grenade, 100.0f, 100.0f, 0);
+    g->DrawExtra();
+    ASSERT_EQ(painter->sprites.size(), 1u);
+    ASSERT_TRUE(painter->sprites[0]->visible);
+    float r, gr, b;
+    m.world->GetFloorTintAt(100, 100, &r, &gr, &b);
+    const Quad& q = painter->sprites[0]->quad;
+    EXPECT_EQ(std::vector<int>({q.r, q.g, q.b}), std::vector<int>({int(r * 255), int(gr * 255), int(b * 255)}));
+    EXPECT_LT(q.b, 128);
 }
 
 TEST(Arms, MineGoesOffForWhoeverStepsOnItOnceArmed)
