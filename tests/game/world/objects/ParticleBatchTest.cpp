@@ -1,5 +1,6 @@
 // A pass's particle quads reach the renderer in one upload and one draw per
-// run of a texture, in the order they came, each with its alpha.
+// run of a texture, in the order they came, each with its alpha; a blood
+// spray's pool is one of them, ahead of the wound.
 #include "game/world/objects/ParticleBatch.h"
 #include "engine/render/IVertexBuffer.h"
 #include "game/world/objects/ParticleSystem.h"
