@@ -97,6 +97,9 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     missile.Update(30.0f);
     EXPECT_EQ(puffs, MissileProjectile::kMaxTrailPuffs);
     MissileProjectile::spawnTrailPuff = nullptr;
+    // A speed a peer sent backwards or broken leaves no trail.
+    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f), 0);
+    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
 
     // Whatever the server sent, what a client flies and draws stays finite.
     GrenadeProjectile grenade(rocket, 255);

@@ -21,7 +21,14 @@ TEST(WorldSight, LineVisibilityCases)
     EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
     // Starting inside the wall's box does not block on that wall.
     EXPECT_FLOAT_EQ(w.GetLineVisibility(176, 176, 400, 176), 1.0f);
-    // The same corner with a wall beside it: the line may not pass.
+    // Walls a tile further off leave the corner open; the one diagonally
+    // beside it, or the one beside it, closes it.
+    map.Wall(3, 4);
+    map.Wall(3, 5);
+    EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
+    map.Wall(4, 4);
+    EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
+    w.SetTile(4, 4, MapFixture::kGrass);
     map.Wall(4, 5);
     EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
     // Cuts off the bottom side 3 px deep at the bottom-left corner (319, 353);
@@ -142,6 +149,9 @@ TEST(WorldQueries, WaterAmbientAndNegativePixels)
     w.AddLightBox(second);
     w.SetLightBoxBits(second);
     EXPECT_TRUE(w.GetCell(3, 3) & World::kInLightBox) << "the level's last column and row";
+    w.ClearLightBoxBits(second);
+    EXPECT_FALSE(w.GetCell(3, 3) & World::kInLightBox) << "cleared there too";
+    w.SetLightBoxBits(second);
     float r, g, b;
     w.GetFloorTintAt(40, 40, &r, &g, &b);
     EXPECT_FLOAT_EQ(r, 0.4f);

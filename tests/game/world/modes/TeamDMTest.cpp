@@ -117,6 +117,7 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     w.Mode()->Start();
     w.Join(u"Anna", 1);
     w.Run(30.0f);
+    EXPECT_EQ(w.Mode()->GetPhase(), 0) << "the first phase lasts a minute";
     // A limit raised mid-match keeps the half minute played.
     w.Options().SetServerTimeLimit(3);
     w.Run(0.1f);

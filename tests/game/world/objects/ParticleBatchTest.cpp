@@ -1,11 +1,18 @@
 // A pass's particle quads reach the renderer in one upload and one draw per
-// run of a texture, in the order they came, each with its alpha.
+// run of a texture, in the order they came, each with its alpha; a blood
+// spray's pool is one of them, ahead of the wound.
 #include "game/world/objects/ParticleBatch.h"
 #include "engine/render/IVertexBuffer.h"
+#include "game/world/objects/ParticleSystem.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/RecordingRenderer.h"
+#include "game/world/state/WorldServices.h"
+#include "game/world/system/GameSystem.h"
 #include "support/EngineFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -55,4 +62,26 @@ TEST(ParticleBatch, DrawsRunsOfATextureInOrderWithTheirAlpha)
         batch.Flush(renderer);
         EXPECT_TRUE(renderer->calls.empty()) << "an empty pass drew";
     }
+}
+
+TEST(ParticleBatch, ASprayLeavesItsPoolAheadOfTheWound)
+{
+    GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
+    FakeTexture pool(40, 20);
+    CommonMedia media;
+    std::fill(std::begin(media.bloodPools), std::end(media.bloodPools), &pool);
+    Services().media = &media;
+    auto* renderer = new BufferRenderer(); // the batch deletes its buffer
+    Services().renderer = renderer;
+    SpawnBlood(500.5f, 400.5f, 90.0f);  // along +x
+    SpawnBlood(100.5f, 100.5f, 180.0f); // along +y; the pool lies on whole pixels
+    for (int i = 0; i < 10; ++i)
+        game.Update(0.1f);
+    Services().particles->DrawGround();
+    Services().renderer = nullptr;
+    Services().media = nullptr;
+    std::set<std::pair<float, float>> centres;
+    for (const Quad& q : renderer->quads)
+        centres.insert({(q.topLeft.x + q.bottomRight.x) / 2.0f, (q.topLeft.y + q.bottomRight.y) / 2.0f});
+    EXPECT_EQ(centres, (std::set<std::pair<float, float>>{{535.0f, 400.0f}, {100.0f, 135.0f}}));
 }

@@ -91,8 +91,11 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     RecordingRenderer renderer;
     IRenderer* none = std::exchange(Services().renderer, &renderer);
     diver->SetPosition(100, 300);
-    diver->DrawShadowCaster(0, 0, 0);
+    diver->DrawShadowCaster(500, 600, 0);
     Services().renderer = none;
     ASSERT_EQ(renderer.Named("BindTexture").size(), 1u);
     EXPECT_EQ(renderer.Named("BindTexture")[0].pointers[0], static_cast<ITexture*>(&crouched));
+    // Cast within the light's square, centred on the light.
+    const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
+    EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
 }

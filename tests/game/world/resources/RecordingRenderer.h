@@ -94,7 +94,7 @@ public:
     const char16_t* GetTypedChars() override { return Note("GetTypedChars", nullptr); }
     int GetTypedCharCount() override { return Note("GetTypedCharCount", 0); }
     void ClearTypedChars() override { Note("ClearTypedChars"); }
-    void BindAtlas(int, int) override { Note("BindAtlas"); }
+    void BindAtlas(int unit, int kind) override { calls.push_back({"BindAtlas", {unit, kind}, {}, {}}); }
     void SetTranslation(float, float, float) override { Note("SetTranslation"); }
     void SetTextureTransform(int, float, float, float, float) override { Note("SetTextureTransform"); }
     void ResetTranslation() override { Note("ResetTranslation"); }
@@ -138,7 +138,10 @@ public:
                          {}});
     }
     void FillAlphaRect(int, int, int, int, int) override { Note("FillAlphaRect"); }
-    void DrawObjectShadow(float, float, float, float, float, float, float, float) override { Note("DrawObjectShadow"); }
+    void DrawObjectShadow(float x, float y, float a, float b, float size, float px, float py, float extent) override
+    {
+        calls.push_back({"DrawObjectShadow", {}, {x, y, a, b, size, px, py, extent}, {}});
+    }
     void NoOpB(float, float, float, float, float, float, float, float, float) override { Note("NoOpB"); }
     void DrawVehicleShadow(const Quad*, float, float, float, float, float) override { Note("DrawVehicleShadow"); }
     void SetLightBlend() override { Note("SetLightBlend"); }

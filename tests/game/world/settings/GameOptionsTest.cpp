@@ -180,4 +180,23 @@ TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
     EXPECT_FALSE(o.IsActionDown(&input, 23));
     EXPECT_FALSE(o.IsActionDown(&input, 12));
     EXPECT_TRUE(input.keysRead.empty());
+
+    // Every binding's fallback, whole: a mouse button as 100 + its number.
+    auto fallback = [&](int binding) {
+        o.SetKeyBinding(binding, -1);
+        for (int v = 0; v < 64; ++v) {
+            input.buttons = {v}, input.actions = {};
+            if (o.IsActionDown(&input, binding))
+                return 100 + v;
+            input.buttons = {}, input.actions = {v};
+            if (o.IsActionDown(&input, binding))
+                return v;
+        }
+        return -1;
+    };
+    std::vector<int> fallbacks(kKeyBindingCount, -1);
+    const int expected[20] = {101, 47, 52, 100, 30, 33, 44, 18, 19, 20, 21, 22, -1, 32, 45, 34, 50, 46, 31, 28};
+    std::copy(expected, expected + 20, fallbacks.begin());
+    for (int b = 0; b < kKeyBindingCount; ++b)
+        EXPECT_EQ(fallback(b), fallbacks[b]) << "binding " << b;
 }

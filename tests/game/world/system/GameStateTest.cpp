@@ -66,7 +66,8 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
     delete file;
     EXPECT_EQ(server_.checkValue, header.checkValue);
 
-    for (int frame = 0; frame < 300; ++frame)
+    // A status every three seconds: one in five and a half.
+    for (int frame = 0; frame < 330; ++frame)
         game_->Update(1.0f / 60.0f);
     EXPECT_EQ(server_.statusReports, 1);
     EXPECT_EQ(FindByDefinition(kTable), table);

@@ -20,6 +20,7 @@
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
+#include "support/EngineFakes.h"
 
 #include <algorithm>
 #include <thread>
@@ -43,6 +44,19 @@ bool Registered(const void* o)
     auto& list = Services().objects->Objects();
     return std::find(list.begin(), list.end(), o) != list.end();
 }
+
+// Keeps where and how the pooled sounds were set off.
+struct SharedSounds : IObjectOutput {
+    void PlayAt(IAudioBuffer*, float, float, float) override {}
+    void TriggerShared(IAudioBuffer*, float x, float y, int variant, float hold) override
+    {
+        heard.push_back({x, y, float(variant), hold});
+    }
+    void PlayNamed(const char16_t*, float, float, float) override {}
+    void SpawnFireParticle(float, float, float, float, float, float) override {}
+    void SpawnDust(float, float, float, int) override {}
+    std::vector<std::vector<float>> heard;
+};
 
 } // namespace
 
@@ -208,7 +222,13 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_FLOAT_EQ(tree->GetHealth(), 0.0f);
     EXPECT_FALSE(ammo->IsBreakable());
 
-    // A corpse is always alive and a blast gibs it once; it then goes.
+    // A corpse is always alive and a blast gibs it once, with the gib sound
+    // at its place; it then goes.
+    FakeAudioBuffer gib;
+    std::fill(std::begin(media.gibs), std::end(media.gibs), &gib);
+    Services().media = &media;
+    SharedSounds sounds;
+    IObjectOutput* output = std::exchange(Services().output, &sounds);
     DeadPlayer* corpse = new DeadPlayer();
     corpse->SetPositionAngle(500, 500, 0);
     Services().objects->AddObject(corpse);
@@ -219,6 +239,9 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(Services().objects->CountObjects(), before + 6); // debris
     corpse->TakeBlastDamage(480, 500, 10, 0, 0);
     EXPECT_EQ(Services().objects->CountObjects(), before + 6);
+    Services().output = output;
+    Services().media = nullptr;
+    EXPECT_EQ(sounds.heard, (std::vector<std::vector<float>>{{500, 500, 0, 0.1f}}));
     game_->Update(1.0f / 60);
     EXPECT_FALSE(Registered(corpse));
 
@@ -234,10 +257,11 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_GE(hit.GetCount(), 1);
     EXPECT_LE(hit.GetCount(), 2);
     EXPECT_EQ(broke.GetCount(), 30);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         broke.Update(0.1f);
+        EXPECT_TRUE(i < 5 || broke.IsFrozen()) << "thrown once, fragments come to rest within a second";
+    }
     EXPECT_TRUE(broke.IsSettled());
-    EXPECT_TRUE(broke.IsFrozen());
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
