@@ -131,6 +131,11 @@ TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)
             }
         }
     }
+    // Two pixels across scale to one: that line is still drawn.
+    GraphicsResource thin(nullptr, &tex, 0, 0, 2, 100), flat(nullptr, &tex, 0, 0, 100, 2);
+    const uint32_t *column = thin.CreateThumbnail(), *row = flat.CreateThumbnail();
+    ASSERT_TRUE(column && row);
+    EXPECT_FALSE(ColumnBlank(column, 31) || RowBlank(row, 31));
     EXPECT_EQ(tex.frees, tex.loads);
 }
 
