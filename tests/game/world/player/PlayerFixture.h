@@ -31,7 +31,7 @@ enum : int {
     kShotgun = 11 << 18,
     kCharge = 12 << 18,
     kDetonator = 13 << 18,
-    kKnife = 14 << 18,
+    kKnife = 15 << 18,
     kRifleAmmo = 20 << 18,
     kShells = 21 << 18,
     kRifleBox = 22 << 18,
