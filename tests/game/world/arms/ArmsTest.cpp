@@ -6,6 +6,7 @@
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
 #include "game/world/net/GameMessage.h"
+#include "game/world/objects/ObjectContacts.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
@@ -31,6 +32,16 @@ int Crate(Match& m)
     return 200 << 18;
 }
 
+// Keeps where the puffs of dust go off and the way they blow.
+struct DustSeen : IObjectOutput {
+    void PlayAt(IAudioBuffer*, float, float, float) override {}
+    void TriggerShared(IAudioBuffer*, float, float, int, float) override {}
+    void PlayNamed(const char16_t*, float, float, float) override {}
+    void SpawnFireParticle(float, float, float, float, float, float) override {}
+    void SpawnDust(float x, float y, float angle, int) override { puffs.push_back({x, y, angle}); }
+    std::vector<std::vector<float>> puffs;
+};
+
 } // namespace
 
 TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
@@ -44,6 +55,8 @@ TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
     Object* shielded = CreateObjectByType(crateId, 400.0f, 100.0f); // beyond the wall at x 320..352
     Object* open = CreateObjectByType(crateId, 200.0f, 300.0f);
     ASSERT_TRUE(shielded && open);
+    DustSeen dust;
+    IObjectOutput* output = std::exchange(Services().output, &dust);
 
     // Angle 90 flies along +x.
     BulletProjectile* atWall = CreateBullet(100.0f, 110.0f, 90.0f, 1, 0.0f);
@@ -51,12 +64,15 @@ TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
     BulletProjectile* atCrate = CreateBullet(100.0f, 315.0f, 90.0f, 1, 0.0f);
     atCrate->SetDamage(40.0f);
     m.Frames(20, 0.02f);
+    Services().output = output;
 
     EXPECT_FALSE(m.Alive(atWall));
     EXPECT_FALSE(m.Alive(atCrate));
     EXPECT_EQ(shielded->GetHealth(), 100.0f);
     EXPECT_LT(open->GetHealth(), 100.0f);
     EXPECT_GT(open->GetHealth(), 59.0f); // one hit only
+    // Struck on its face on the bullet's line, the dust blowing back at the shooter.
+    EXPECT_EQ(dust.puffs, (std::vector<std::vector<float>>{{200.0f, 315.0f, 270.0f}}));
 }
 
 TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)

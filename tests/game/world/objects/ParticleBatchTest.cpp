@@ -1,7 +1,8 @@
 // A pass's particle quads reach the renderer in one upload and one draw per
-// run of a texture, in the order they came, each with its alpha; a blood
-// spray's pool is one of them, ahead of the wound.
+// run of a texture, in the order they came, each with its alpha; the
+// effects draw their own pictures in place.
 #include "game/world/objects/ParticleBatch.h"
+#include "engine/core/Random.h"
 #include "engine/render/IVertexBuffer.h"
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/resources/CommonMedia.h"
@@ -64,12 +65,19 @@ TEST(ParticleBatch, DrawsRunsOfATextureInOrderWithTheirAlpha)
     }
 }
 
-TEST(ParticleBatch, ASprayLeavesItsPoolAheadOfTheWound)
+// A spray's pool lies ahead of the wound; a large blast draws from the
+// large sheet, a small one from the small; a fire's flames take the hottest
+// picture close to its heart, cooler ones further out.
+TEST(ParticleBatch, EffectsDrawTheirPicturesInPlace)
 {
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
-    FakeTexture pool(40, 20);
+    FakeTexture pool(40, 20), large(1024, 128), small(1024, 64), flames[3];
     CommonMedia media;
     std::fill(std::begin(media.bloodPools), std::end(media.bloodPools), &pool);
+    media.explosionLarge = &large;
+    media.explosionSmall = &small;
+    for (int i = 0; i < 3; ++i)
+        media.flames[i] = &flames[i];
     Services().media = &media;
     auto* renderer = new BufferRenderer(); // the batch deletes its buffer
     Services().renderer = renderer;
@@ -78,10 +86,35 @@ TEST(ParticleBatch, ASprayLeavesItsPoolAheadOfTheWound)
     for (int i = 0; i < 10; ++i)
         game.Update(0.1f);
     Services().particles->DrawGround();
-    Services().renderer = nullptr;
-    Services().media = nullptr;
     std::set<std::pair<float, float>> centres;
     for (const Quad& q : renderer->quads)
         centres.insert({(q.topLeft.x + q.bottomRight.x) / 2.0f, (q.topLeft.y + q.bottomRight.y) / 2.0f});
     EXPECT_EQ(centres, (std::set<std::pair<float, float>>{{535.0f, 400.0f}, {100.0f, 135.0f}}));
+
+    auto drawn = [&] {
+        renderer->Clear();
+        Services().particles->Draw();
+        std::vector<const void*> pictures;
+        for (const RecordingRenderer::Call& c : renderer->Named("SetTexture"))
+            pictures.push_back(c.pointers[0]);
+        return pictures;
+    };
+    Services().particles->Clear();
+    SpawnExplosion(100.0f, 100.0f, 2);
+    SpawnExplosion(400.0f, 100.0f, 3);
+    EXPECT_EQ(drawn(), (std::vector<const void*>{&large, &small}));
+    Services().particles->Clear();
+    // A fire's heart lies at random near it: one of ten has flames near it.
+    Util::SeedRandom(7);
+    for (int i = 0; i < 10; ++i)
+        SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
+    std::set<const void*> seen;
+    for (int i = 0; i < 40; ++i) {
+        game.Update(0.05f);
+        for (const void* picture : drawn())
+            seen.insert(picture);
+    }
+    Services().renderer = nullptr;
+    Services().media = nullptr;
+    EXPECT_EQ(seen, (std::set<const void*>{&flames[0], &flames[1], &flames[2]}));
 }

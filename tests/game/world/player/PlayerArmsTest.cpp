@@ -192,11 +192,15 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     EXPECT_EQ(w.world->GetDamage(8, 6), 18); // 96 off
     EXPECT_EQ(w.world->GetDamage(8, 8), 7);  // 115.4 off
 
-    // 140 everywhere at once: 100 health is left lying at -40, 98.8 gibbed.
-    const int debris = w.CountKind(ObjectKind::Mess);
+    // 140 everywhere at once: 100 health is left lying at -40, 98.8 gibbed;
+    // blasts 100 apart over the whole map crack the walls far off too.
+    const int debris = w.CountKind(ObjectKind::Mess), blasts = w.server.blasts;
+    ASSERT_EQ(w.world->GetDamage(8, 2), 0);
     w.game->DamageEverything(14);
     EXPECT_EQ(w.CountKind(ObjectKind::DeadPlayer), 1);
     EXPECT_EQ(w.CountKind(ObjectKind::Mess), debris + 6);
+    EXPECT_EQ(w.server.blasts, blasts + 36);
+    EXPECT_GT(w.world->GetDamage(8, 2), 0);
 }
 
 TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)

@@ -43,10 +43,11 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
         p->Update(0.01f);
     }
     w.game->SetActiveHandler(&w.client);
-    auto legs = [&](Player* p) {
+    // Made in the order legs, body, weapon, muzzle flash, flag.
+    auto part = [&](Player* p, int step) {
         for (size_t i = 1; i < painter->sprites.size(); ++i)
             if (painter->sprites[i].get() == Body(p))
-                return painter->sprites[i - 1].get();
+                return painter->sprites[i + step].get();
         return static_cast<KeptSprite*>(nullptr);
     };
     auto lights = [] {
@@ -71,7 +72,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.x, 168.0f);
     EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.y, 213.0f);
     EXPECT_EQ(Body(enemy)->quad.a, 255);
-    EXPECT_TRUE(legs(enemy)->visible);
+    EXPECT_TRUE(part(enemy, -1)->visible);
     // Only the enemy in sight lights his way: 20 ahead, 3 to his right.
     ASSERT_EQ(lights().size(), 1u);
     EXPECT_NEAR(lights()[0]->GetX(), 203.0f, 0.01f);
@@ -79,10 +80,10 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     drawAs(diver);
     EXPECT_EQ(Body(diver)->quad.a, 127) << "himself at half";
-    EXPECT_FALSE(legs(diver)->visible);
+    EXPECT_FALSE(part(diver, -1)->visible);
 
     drawAs(spectator);
-    EXPECT_TRUE(Body(hidden)->visible && legs(hidden)->visible);
+    EXPECT_TRUE(Body(hidden)->visible && part(hidden, -1)->visible);
     EXPECT_EQ(lights().size(), 2u);
 
     // Out of the water, the crouching diver casts the shadow of his crouching picture.
@@ -98,4 +99,22 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     // Cast within the light's square, centred on the light.
     const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
     EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
+
+    // A client shows each shot's muzzle flash, none for a weapon that fires nothing.
+    FakeTexture flash(128, 32);
+    media.muzzleFlash = &flash;
+    w.game->SetActiveHandler(&w.server);
+    for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}}) {
+        ASSERT_TRUE(p->PickUpWeapon(weapon, -1));
+        p->SelectWeapon(weapon);
+        p->SetInputState(PlayerInputFlags::Shoot, 0, 0, 0, 0);
+        p->Update(0.01f);
+        ASSERT_TRUE(p->GetStateFlags() & Player::Firing);
+        p->SetFireCooldown(0.0f);
+    }
+    w.game->SetActiveHandler(&w.client);
+    w.game->Update(0.01f);
+    drawAs(spectator);
+    EXPECT_TRUE(part(mate, 2)->visible);
+    EXPECT_FALSE(part(enemy, 2)->visible);
 }

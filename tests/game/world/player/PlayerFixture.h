@@ -1,7 +1,7 @@
 #pragma once
 
-// A serving game state on a 16 x 16 map with a wall column and a water
-// tile, a rifle, a round-by-round shotgun, their ammunition and a medkit.
+// A serving game state on a 16 x 16 map with a wall column and a water tile,
+// a rifle, a round-by-round shotgun, a knife, their ammunition and a medkit.
 #include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/map/World.h"
 #include "game/world/modes/GameMod.h"
@@ -31,6 +31,7 @@ enum : int {
     kShotgun = 11 << 18,
     kCharge = 12 << 18,
     kDetonator = 13 << 18,
+    kKnife = 15 << 18,
     kRifleAmmo = 20 << 18,
     kShells = 21 << 18,
     kRifleBox = 22 << 18,
@@ -140,6 +141,7 @@ struct PlayerWorld {
         Weapon(kShotgun, 3, 0, u"shells", 6, 800, 300, u"parts");
         Weapon(kCharge, 4, 3, u"charges", 1, 500, 0);
         Weapon(kDetonator, 5, 8, nullptr, 0, 500, 0);
+        Weapon(kKnife, 1, 4, nullptr, 1, 500, 0);
         ObjectResource* medkit = Block(ResourceClass::Item, kMedkit);
         Param(medkit, u"health_add", {25.0f});
         Param(medkit, u"armor_add", {50.0f});

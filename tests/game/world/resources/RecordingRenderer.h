@@ -7,8 +7,9 @@
 #include <vector>
 
 // A renderer that draws nothing and remembers every call in order. The
-// texture, tile-drawing and shape calls keep their arguments as well; every other
-// call keeps only its name, so a test can still see that it happened.
+// texture, tile-drawing and shape calls keep their arguments as well, a quad
+// its alpha; every other call keeps only its name, so a test can still see
+// that it happened.
 class RecordingRenderer : public IRenderer {
 public:
     struct Call {
@@ -147,7 +148,7 @@ public:
     void SetLightBlend() override { Note("SetLightBlend"); }
     void SetAlphaBlend() override { Note("SetAlphaBlend"); }
     void SetAdditiveBlend() override { Note("SetAdditiveBlend"); }
-    void DrawQuad(const Quad*, float) override { Note("DrawQuad"); }
+    void DrawQuad(const Quad*, float alpha) override { calls.push_back({"DrawQuad", {}, {alpha}, {}}); }
     void DrawScreenQuad(const Quad*, bool, float) override { Note("DrawScreenQuad"); }
     void FillQuad(const Quad*, int, float) override { Note("FillQuad"); }
     void DrawImage(int, int, bool) override { Note("DrawImage"); }

@@ -57,10 +57,11 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     EXPECT_EQ(tex.loadRects[0], (std::vector<int>{10, 20, 110, 70}));
 }
 
-TEST(GraphicsThumbnail, TallPictureGetsBlankColumns)
+TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
 {
     FakeTexture tex(50, 100);
     GraphicsResource g(nullptr, &tex, 0, 0, 50, 100);
+    ASSERT_NE(g.CreateThumbnail(), nullptr);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
     for (int x = 0; x < 16; ++x)
@@ -68,7 +69,9 @@ TEST(GraphicsThumbnail, TallPictureGetsBlankColumns)
     for (int x = 48; x < 64; ++x)
         EXPECT_TRUE(ColumnBlank(t, x)) << x;
     EXPECT_EQ(t[0 * kSize + 16], FakeTexture::PixelAt(0, 0));
-    EXPECT_EQ(tex.frees, tex.loads);
+    EXPECT_EQ(tex.loads, 2);
+    EXPECT_EQ(tex.frees, 2);
+    g.FreeThumbnail();
 }
 
 TEST(GraphicsThumbnail, OddScaledSizeStaysInsideTheRectangle)
@@ -131,20 +134,12 @@ TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)
             }
         }
     }
+    // Two pixels across scale to one: that line is still drawn.
+    GraphicsResource thin(nullptr, &tex, 0, 0, 2, 100), flat(nullptr, &tex, 0, 0, 100, 2);
+    const uint32_t *column = thin.CreateThumbnail(), *row = flat.CreateThumbnail();
+    ASSERT_TRUE(column && row);
+    EXPECT_FALSE(ColumnBlank(column, 31) || RowBlank(row, 31));
     EXPECT_EQ(tex.frees, tex.loads);
-}
-
-TEST(GraphicsThumbnail, RebuiltAtEveryCallAndFreed)
-{
-    FakeTexture tex(32, 32);
-    GraphicsResource g(nullptr, &tex, 0, 0, 32, 32);
-    ASSERT_NE(g.CreateThumbnail(), nullptr);
-    const uint32_t* t = g.CreateThumbnail();
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t[0], FakeTexture::PixelAt(0, 0));
-    EXPECT_EQ(tex.loads, 2);
-    EXPECT_EQ(tex.frees, 2);
-    g.FreeThumbnail();
 }
 
 TEST(BlockThumbnail, SamplesTheFirstTileOfItsRow)

@@ -384,6 +384,9 @@ TEST_F(OptionsFileTest, ReadOnlyFileStaysAndPrivateOrLinkedOnesKeepTheirForm)
     WriteAll(dir_.File("game.opt"), "old", 3);
     ASSERT_EQ(chmod(dir_.File("game.opt").c_str(), 0444), 0);
     EXPECT_FALSE(WriteOptionsFile(&files_, &o, nullptr));
+    // Without a file manager or settings nothing is written either.
+    EXPECT_FALSE(WriteOptionsFile(nullptr, &o, nullptr));
+    EXPECT_FALSE(WriteOptionsFile(&files_, nullptr, nullptr));
     auto bytes = ReadAll(dir_.File("game.opt"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
     EXPECT_EQ(FolderCount(), 1);

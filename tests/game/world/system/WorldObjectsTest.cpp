@@ -16,6 +16,7 @@
 #include "game/world/player/Player.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/IResource.h"
+#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
@@ -385,6 +386,14 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     tree->Update(1.0f);
     EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 0.0f);
     EXPECT_TRUE(Registered(tree));
+    // The crown goes over last, see-through.
+    RecordingRenderer screen;
+    IRenderer* none = std::exchange(Services().renderer, &screen);
+    tree->DrawExtra();
+    Services().renderer = none;
+    ASSERT_FALSE(screen.Named("DrawQuad").empty());
+    EXPECT_EQ(screen.Named("SetTexture").back().pointers[0], crown);
+    EXPECT_EQ(screen.Named("DrawQuad").back().floats, std::vector<float>{0.7f});
 }
 
 // Start points take "team_id" less one and are chosen by team.
