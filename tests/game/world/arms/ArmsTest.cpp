@@ -7,6 +7,7 @@
 #include "game/world/map/ILight.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/objects/ObjectContacts.h"
+#include "game/world/objects/RecordingOutput.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
@@ -32,16 +33,6 @@ int Crate(Match& m)
     return 200 << 18;
 }
 
-// Keeps where the puffs of dust go off and the way they blow.
-struct DustSeen : IObjectOutput {
-    void PlayAt(IAudioBuffer*, float, float, float) override {}
-    void TriggerShared(IAudioBuffer*, float, float, int, float) override {}
-    void PlayNamed(const char16_t*, float, float, float) override {}
-    void SpawnFireParticle(float, float, float, float, float, float) override {}
-    void SpawnDust(float x, float y, float angle, int) override { puffs.push_back({x, y, angle}); }
-    std::vector<std::vector<float>> puffs;
-};
-
 } // namespace
 
 TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
@@ -55,7 +46,7 @@ TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
     Object* shielded = CreateObjectByType(crateId, 400.0f, 100.0f); // beyond the wall at x 320..352
     Object* open = CreateObjectByType(crateId, 200.0f, 300.0f);
     ASSERT_TRUE(shielded && open);
-    DustSeen dust;
+    RecordingOutput dust;
     IObjectOutput* output = std::exchange(Services().output, &dust);
 
     // Angle 90 flies along +x.

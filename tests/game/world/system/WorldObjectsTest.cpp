@@ -8,6 +8,7 @@
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
 #include "game/world/objects/Pickups.h"
+#include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/Scenery.h"
 #include "game/world/objects/StartPoint.h"
 #include "game/world/objects/WorldEffects.h"
@@ -45,19 +46,6 @@ bool Registered(const void* o)
     auto& list = Services().objects->Objects();
     return std::find(list.begin(), list.end(), o) != list.end();
 }
-
-// Keeps where and how the pooled sounds were set off.
-struct SharedSounds : IObjectOutput {
-    void PlayAt(IAudioBuffer*, float, float, float) override {}
-    void TriggerShared(IAudioBuffer*, float x, float y, int variant, float hold) override
-    {
-        heard.push_back({x, y, float(variant), hold});
-    }
-    void PlayNamed(const char16_t*, float, float, float) override {}
-    void SpawnFireParticle(float, float, float, float, float, float) override {}
-    void SpawnDust(float, float, float, int) override {}
-    std::vector<std::vector<float>> heard;
-};
 
 } // namespace
 
@@ -228,7 +216,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     FakeAudioBuffer gib;
     std::fill(std::begin(media.gibs), std::end(media.gibs), &gib);
     Services().media = &media;
-    SharedSounds sounds;
+    RecordingOutput sounds;
     IObjectOutput* output = std::exchange(Services().output, &sounds);
     DeadPlayer* corpse = new DeadPlayer();
     corpse->SetPositionAngle(500, 500, 0);

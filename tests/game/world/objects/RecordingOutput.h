@@ -1,0 +1,19 @@
+#pragma once
+
+#include "game/world/objects/ObjectContacts.h"
+
+#include <vector>
+
+// Keeps where the pooled sounds were set off (x, y, variant, hold) and where
+// the puffs of dust went off and the way they blew (x, y, angle).
+struct RecordingOutput : IObjectOutput {
+    void PlayAt(IAudioBuffer*, float, float, float) override {}
+    void TriggerShared(IAudioBuffer*, float x, float y, int variant, float hold) override
+    {
+        heard.push_back({x, y, float(variant), hold});
+    }
+    void PlayNamed(const char16_t*, float, float, float) override {}
+    void SpawnFireParticle(float, float, float, float, float, float) override {}
+    void SpawnDust(float x, float y, float angle, int) override { puffs.push_back({x, y, angle}); }
+    std::vector<std::vector<float>> heard, puffs;
+};
