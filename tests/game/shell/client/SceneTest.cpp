@@ -365,14 +365,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
-    int pistol = -1, rifle = -1, grenade = -1;
+    int sidearm = -1, pistol = -1, rifle = -1, grenade = -1;
     for (int i = 0; i < table->GetWeaponCount(); ++i) {
         const WeaponDef* w = table->GetWeaponAt(i);
-        int& slot = w->category == 2 ? pistol : w->category == 3 ? rifle : w->category == 4 ? grenade : i;
+        int& slot = w->category == 1   ? sidearm
+                    : w->category == 2 ? pistol
+                    : w->category == 3 ? rifle
+                    : w->category == 4 ? grenade
+                                       : i;
         if (slot == -1)
             slot = w->id;
     }
-    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1);
+    ASSERT_TRUE(sidearm != -1 && pistol != -1 && rifle != -1 && grenade != -1);
     Inventory& inventory = *state.GetInventory();
     inventory.Clear();
     for (int id : {grenade, rifle, pistol})
@@ -393,6 +397,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     EXPECT_EQ(inventory.HasWeapon(rifle), true);
+    // Nothing left to fire: in a frame so slow that every try steps, the
+    // wheel's hundred tries end one past the first of three.
+    inventory.Clear();
+    for (int id : {sidearm, rifle, pistol})
+        inventory.SetWeapon(id, 0, 0);
+    const int first = inventory.GetWeapons().front().id, second = std::next(inventory.GetWeapons().begin())->id;
+    inventory.SelectWeapon(first);
+    rig_.GetEngine().heldFrameTime = Inventory::kRepeatTime;
+    keys.wheel = 1.0f;
+    press({});
+    rig_.GetEngine().heldFrameTime = -1.0f;
+    EXPECT_EQ(inventory.GetSelectedWeapon(), second);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;
