@@ -365,18 +365,14 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
-    int sidearm = -1, pistol = -1, rifle = -1, grenade = -1;
+    int pistol = -1, rifle = -1, grenade = -1;
     for (int i = 0; i < table->GetWeaponCount(); ++i) {
         const WeaponDef* w = table->GetWeaponAt(i);
-        int& slot = w->category == 1   ? sidearm
-                    : w->category == 2 ? pistol
-                    : w->category == 3 ? rifle
-                    : w->category == 4 ? grenade
-                                       : i;
+        int& slot = w->category == 2 ? pistol : w->category == 3 ? rifle : w->category == 4 ? grenade : i;
         if (slot == -1)
             slot = w->id;
     }
-    ASSERT_TRUE(sidearm != -1 && pistol != -1 && rifle != -1 && grenade != -1);
+    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1 && table->GetWeaponAt(0)->category == 1);
     Inventory& inventory = *state.GetInventory();
     inventory.Clear();
     for (int id : {grenade, rifle, pistol})
@@ -400,7 +396,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     // Nothing left to fire: in a frame so slow that every try steps, the
     // wheel's hundred tries end one past the first of three.
     inventory.Clear();
-    for (int id : {sidearm, rifle, pistol})
+    for (int id : {table->GetWeaponAt(0)->id, rifle, pistol})
         inventory.SetWeapon(id, 0, 0);
     const int first = inventory.GetWeapons().front().id, second = std::next(inventory.GetWeapons().begin())->id;
     inventory.SelectWeapon(first);

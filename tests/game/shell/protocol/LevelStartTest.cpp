@@ -538,8 +538,8 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     ASSERT_TRUE(master.Running());
     engine_->SetMasterServer(master.Host().c_str());
     IGameOptions& options = game_->Options();
-    options.AddOperator(u"Old"); // an older file's entry, without an account
-    options.AddOperator(u"BOSS"); // the name's earlier holder's
+    options.AddOperator(u"Old");  // an older file's entry, without an account
+    options.AddOperator(u"BOSS"); // bound to whoever held the name before
     options.SetOperatorAccount(1, 12);
     handler_->SetCommandRunner([this](const char16_t* line) { ExecuteConsoleCommand(line, nullptr, game_.get()); });
     std::vector<std::u16string> lines;
