@@ -124,6 +124,7 @@ class FakeInput : public IInput {
 public:
     std::set<int> actions, keys, buttons;
     std::vector<int> keysRead;
+    float wheel = 0.0f; // taken by the next read
 
     bool InitKeyboard() override { return true; }
     bool InitKeyboardForWindow(int) override { return true; }
@@ -135,7 +136,7 @@ public:
     bool IsActionDown(int action) override { return actions.count(action) > 0; }
     float TakeMouseDeltaX() override { return 0.0f; }
     float TakeMouseDeltaY() override { return 0.0f; }
-    float TakeWheelDelta() override { return 0.0f; }
+    float TakeWheelDelta() override { return std::exchange(wheel, 0.0f); }
     bool IsMouseButtonDown(int button) override { return buttons.count(button) > 0; }
     bool IsKeyDown(int key) override
     {

@@ -373,7 +373,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         if (slot == -1)
             slot = w->id;
     }
-    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1);
+    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1 && table->GetWeaponAt(0)->category == 1);
     Inventory& inventory = *state.GetInventory();
     inventory.Clear();
     for (int id : {grenade, rifle, pistol})
@@ -394,6 +394,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     EXPECT_EQ(inventory.HasWeapon(rifle), true);
+    // Nothing left to fire: in a frame so slow that every try steps, the
+    // wheel's hundred tries end one past the first of three.
+    inventory.Clear();
+    for (int id : {table->GetWeaponAt(0)->id, rifle, pistol})
+        inventory.SetWeapon(id, 0, 0);
+    const int first = inventory.GetWeapons().front().id, second = std::next(inventory.GetWeapons().begin())->id;
+    inventory.SelectWeapon(first);
+    rig_.GetEngine().heldFrameTime = Inventory::kRepeatTime;
+    keys.wheel = 1.0f;
+    press({});
+    rig_.GetEngine().heldFrameTime = -1.0f;
+    EXPECT_EQ(inventory.GetSelectedWeapon(), second);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;

@@ -309,6 +309,18 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     screen.Frame(50, 40, false);
     EXPECT_EQ(data.selected, -1);
     EXPECT_EQ(list->GetDataRow(0), -1);
+
+    // A drag from just right of the scroll bar scrolls nothing, one from its
+    // last column scrolls.
+    data.rows.assign(40, {u"x", 1});
+    list->Sort();
+    ASSERT_TRUE(list->vbar.needed);
+    for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
+        screen.Frame(barX, 40, true);
+        screen.Frame(barX, 100, true);
+        EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
+        screen.Frame(barX, 100, false);
+    }
 }
 
 } // namespace

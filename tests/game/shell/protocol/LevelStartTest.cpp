@@ -538,7 +538,9 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     ASSERT_TRUE(master.Running());
     engine_->SetMasterServer(master.Host().c_str());
     IGameOptions& options = game_->Options();
-    options.AddOperator(u"Old"); // an older file's entry, without an account
+    options.AddOperator(u"Old");  // an older file's entry, without an account
+    options.AddOperator(u"BOSS"); // bound to whoever held the name before
+    options.SetOperatorAccount(1, 12);
     handler_->SetCommandRunner([this](const char16_t* line) { ExecuteConsoleCommand(line, nullptr, game_.get()); });
     std::vector<std::u16string> lines;
     handler_->SetConsolePrinter([&](const std::u16string& l) { lines.push_back(l); });
@@ -557,8 +559,15 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     for (int i = 0; i < 1000 && player->GetScores()->GetAccountId() == 0; ++i)
         Os::SleepMs(5);
     ExecuteConsoleCommand(u"op boss", nullptr, game_.get());
-    EXPECT_EQ(options.GetOperatorAccount(1), 77);
+    EXPECT_EQ(options.GetOperatorAccount(2), 77);
     EXPECT_EQ(say(boss, u"!chat hello"), Lines{u"(Console) hello\n"});
+    // The level's end sends the round's scores up then, not when he leaves.
+    player->GetScores()->AddObjectivePoints(4);
+    ASSERT_TRUE(handler_->StartLevel());
+    for (int i = 0; i < 3000 && master.State().Scores().empty(); ++i)
+        Os::SleepMs(10);
+    ASSERT_EQ(master.State().Scores().size(), 1u);
+    EXPECT_EQ(master.State().Scores()[0].id, 77);
 
     // The operator leaves and somebody takes the name.
     boss->state = MPAPI::IConnection::kClosed;
@@ -566,7 +575,7 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     Link* impostor = Join(u"Boss", u"uid-nobody");
     EXPECT_EQ(say(impostor, u"!chat takeover"), Lines{u"<Boss> !chat takeover\n"});
     ExecuteConsoleCommand(u"op Boss", nullptr, game_.get()); // refused: nothing confirmed
-    EXPECT_EQ(options.GetOperatorCount(), 2);
-    EXPECT_EQ(options.GetOperatorAccount(1), 77);
+    EXPECT_EQ(options.GetOperatorCount(), 3);
+    EXPECT_EQ(options.GetOperatorAccount(2), 77);
     EXPECT_EQ(say(Join(u"Old"), u"!chat old"), Lines{u"<Old> !chat old\n"});
 }
