@@ -7,6 +7,7 @@
 #include "StandInState.h"
 #include "support/ChildProcess.h"
 #include "support/GameFolder.h"
+#include "support/ScreenLog.h"
 #include "support/TestSupport.h"
 #include "support/XDriver.h"
 
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,51 +169,14 @@ inline bool QuitFromMenu(XDriver& x, XWindow w, const XShot& menu)
            Press(x, w, 949, 39, quitButton, true);
 }
 
-// The lines the game writes about what it shows (VORNHAL_SCREEN_LOG), read
-// as they come.
-class ScreenWatch {
+class ScreenWatch : public ScreenLog {
 public:
-    explicit ScreenWatch(std::string path) : path_(std::move(path)) { setenv("VORNHAL_SCREEN_LOG", path_.c_str(), 1); }
+    explicit ScreenWatch(const std::string& path) : ScreenLog(path) { setenv("VORNHAL_SCREEN_LOG", path.c_str(), 1); }
 
-    // Waits for a line that begins with prefix after those seen before; the
-    // line, or empty when none came.
-    std::string WaitFor(const std::string& prefix, int ms = kWait)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            const std::vector<std::string> lines = Lines();
-            for (; next_ < lines.size(); ++next_)
-                if (lines[next_].compare(0, prefix.size(), prefix) == 0)
-                    return lines[next_++];
-            if (std::chrono::steady_clock::now() >= end)
-                return "";
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(TestSupport::ReadText(path_));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // A key held until the game shows the line (a key acts only once the
-    // keys before it were seen up, a frame later), then let go.
+    std::string WaitFor(const std::string& prefix, int ms = kWait) { return ScreenLog::WaitFor(prefix, ms); }
     bool Hold(XDriver& x, unsigned long keysym, const std::string& prefix)
     {
-        bool seen = false;
-        for (int i = 0; i < 20 && !seen; ++i) {
-            x.Key(keysym, true);
-            seen = !WaitFor(prefix, 1000).empty();
-            x.Key(keysym, false);
-            // The next press must not come in the frame of this release:
-            // the game would never see the keys all up.
-            seen = seen || !WaitFor(prefix, 200).empty();
-        }
-        return seen;
+        return ScreenLog::Hold([&](bool down) { x.Key(keysym, down); }, prefix);
     }
 
     // A press let go at once, quicker than any frame, and the line it
@@ -224,11 +187,7 @@ public:
         return !WaitFor(prefix).empty();
     }
 
-    std::string All() const { return TestSupport::ReadText(path_); }
-
-private:
-    std::string path_;
-    size_t next_ = 0;
+    std::string All() const { return Text(); }
 };
 
 } // namespace ClientRig

@@ -34,18 +34,6 @@ protected:
         ASSERT_TRUE(audio->Init());
     }
 
-    // Plays until the voice ends; a wait, not a measurement.
-    static bool WaitUntilStopped(IAudioSource* source)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (source->IsPlaying()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
     static ALint SampleOffset(IAudioSource* source)
     {
         ALint offset = 0;

@@ -1,7 +1,6 @@
 #include "FilesTestUtil.h"
 
 #include "engine/core/StringKit.h"
-#include "engine/files/ZipFileHandler.h"
 #include "platform/os/Os.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +22,6 @@ protected:
         std::vector<std::string> out;
         for (const char16_t* n = fm_->FindFirst(pattern); n; n = fm_->FindNext())
             out.push_back(Util::Narrow(n));
-        return out;
-    }
-    std::vector<std::string> Names(const char* package)
-    {
-        ZipFileHandler h(fm_.get());
-        std::vector<std::string> out;
-        if (!h.Load(Util::Widen(package).c_str()))
-            return {"<load failed>"};
-        for (int i = 0; i < h.GetCount(); ++i)
-            out.push_back(Util::Narrow(h.GetEntry(i)->name) + ":" + std::to_string(h.GetEntry(i)->flags));
         return out;
     }
 };

@@ -6,24 +6,21 @@
 #include "../ScreenGame.h"
 #include "support/DisplayCheck.h"
 #include "support/GameFolder.h"
+#include "support/ScreenLog.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace PlayTest {
 
 // The lines the game has shown since the watch began.
-class ScreenWatch {
+class ScreenWatch : public ScreenLog {
 public:
     // Named to the game before it writes its first line.
     static const std::string& Path()
@@ -38,53 +35,14 @@ public:
         return path;
     }
 
-    ScreenWatch() : from_(TestSupport::ReadText(Path()).size()) {}
+    ScreenWatch() : ScreenLog(Path(), TestSupport::ReadText(Path()).size()) {}
 
-    std::string Text() const { return TestSupport::ReadText(Path()).substr(from_); }
-    std::vector<std::string> Lines() const
-    {
-        std::istringstream in(Text());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // A line beginning with text after the one the last wait found.
-    bool WaitFor(const std::string& text, int timeoutMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        do {
-            const std::vector<std::string> lines = Lines();
-            for (size_t i = next_; i < lines.size(); ++i)
-                if (lines[i].compare(0, text.size(), text) == 0) {
-                    next_ = i + 1;
-                    return true;
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
-private:
-    size_t from_;
-    size_t next_ = 0;
+    bool WaitFor(const std::string& text, int timeoutMs) { return !ScreenLog::WaitFor(text, timeoutMs).empty(); }
 };
 
-// Held until the game shows the text, then let go; pressed again while it
-// does not (a key acts only once the keys before it were seen up, a frame
-// later). False when the game never answers.
 inline bool Hold(ScreenWatch& watch, SDLKey sym, Uint16 unicode, const std::string& text)
 {
-    bool shown = false;
-    for (int i = 0; i < 20 && !shown; ++i) {
-        WindowInput::Key(sym, true, unicode);
-        shown = watch.WaitFor(text, 1000);
-        WindowInput::Key(sym, false);
-        // The next press must not come in the frame of this release.
-        shown = shown || watch.WaitFor(text, 200);
-    }
-    return shown;
+    return watch.Hold([&](bool down) { WindowInput::Key(sym, down, down ? unicode : 0); }, text);
 }
 
 inline void Type(const std::string& text)

@@ -2,9 +2,9 @@
 
 #include "game/world/map/World.h"
 #include "game/world/resources/ObjectResource.h"
-#include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/ResourceManager.h"
+#include "game/world/resources/WeaponTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,8 @@ struct MapFixture {
         for (int i = 0; i < 5; ++i) {
             ObjectResource* r = resources.CreateObjectResource(classes[i]);
             r->SetId(kIds[i]);
-            if (i == kWater) {
-                auto* item = new ParameterRecord;
-                item->name = u"water";
-                item->valueCount = 1;
-                item->values[0].type = ParameterValue::Real;
-                item->values[0].real = 0.6f;
-                r->AddItem(item);
-            }
+            if (i == kWater)
+                weapontest::AddParam(r, u"water", {weapontest::Real(0.6f)});
         }
         resources.BuildIndex();
         world.reset(new World(&resources));

@@ -6,7 +6,7 @@
 
 #include "game/world/objects/MissionItem.h"
 #include "game/world/resources/ObjectResource.h"
-#include "game/world/resources/ParameterRecord.h"
+#include "game/world/resources/WeaponTestSupport.h"
 #include "game/world/state/ObjectManager.h"
 
 namespace modetest {
@@ -16,15 +16,9 @@ enum : int { kFlagFin = 40 << 18, kFlagRus, kFlagBlank, kStartFin, kStartRus };
 inline void DefineFlagLevel(ModeWorld& w)
 {
     auto define = [&](int classId, int id, const char16_t* name, const char16_t* word, int number) {
-        auto* record = new ParameterRecord();
-        record->name = name;
-        ParameterValue& v = record->values[record->valueCount++];
-        v.type = word ? ParameterValue::Word : ParameterValue::Integer;
-        v.text = word ? word : u"";
-        v.integer = number;
         ObjectResource* block = w.resources.CreateObjectResource(classId);
         block->SetId(id);
-        block->AddItem(record);
+        weapontest::AddParam(block, name, {word ? weapontest::Word(word) : weapontest::Int(number)});
     };
     define(ResourceClass::MissionItem, kFlagFin, u"type", u"flag_fin", 0);
     define(ResourceClass::MissionItem, kFlagRus, u"type", u"flag_rus", 0);

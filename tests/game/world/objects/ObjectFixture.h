@@ -3,7 +3,7 @@
 #include "game/world/objects/Object.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/resources/ObjectResource.h"
-#include "game/world/resources/ParameterRecord.h"
+#include "game/world/resources/WeaponTestSupport.h"
 
 #include <initializer_list>
 #include <memory>
@@ -26,31 +26,11 @@ private:
     MPAPI::FieldRecord table_[kPositionRecords + 1];
 };
 
-// "name" with numbers: integers where whole, reals otherwise.
-inline ParameterRecord* Numbers(const char16_t* name, std::initializer_list<float> values)
-{
-    auto* record = new ParameterRecord();
-    record->name = name;
-    for (float v : values) {
-        ParameterValue& value = record->values[record->valueCount++];
-        if (float(int(v)) == v) {
-            value.type = ParameterValue::Integer;
-            value.integer = int(v);
-        } else {
-            value.type = ParameterValue::Real;
-            value.real = v;
-        }
-    }
-    return record;
-}
+using weapontest::Numbers;
 
 inline ParameterRecord* Word(const char16_t* name, const char16_t* text)
 {
-    auto* record = new ParameterRecord();
-    record->name = name;
-    record->valueCount = 1;
-    record->values[0].text = text;
-    return record;
+    return weapontest::Record(name, {weapontest::Word(text)});
 }
 
 inline std::unique_ptr<ObjectResource> Definition(std::initializer_list<ParameterRecord*> items)

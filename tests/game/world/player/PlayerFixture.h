@@ -8,9 +8,9 @@
 #include "game/world/phys/PhysicsEngine.h"
 #include "game/world/player/Player.h"
 #include "game/world/resources/ObjectResource.h"
-#include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/ResourceManager.h"
+#include "game/world/resources/WeaponTestSupport.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/ObjectFactory.h"
@@ -70,19 +70,9 @@ public:
 inline void Param(ObjectResource* block, const char16_t* name, std::initializer_list<float> values,
                   const char16_t* text = nullptr)
 {
-    auto* record = new ParameterRecord();
-    record->name = name;
-    for (float v : values) {
-        ParameterValue& value = record->values[record->valueCount++];
-        value.type = float(int(v)) == v ? ParameterValue::Integer : ParameterValue::Real;
-        value.integer = int(v);
-        value.real = v;
-    }
-    if (text) {
-        ParameterValue& value = record->values[record->valueCount++];
-        value.type = ParameterValue::String;
-        value.text = text;
-    }
+    ParameterRecord* record = weapontest::Numbers(name, values);
+    if (text)
+        record->values[record->valueCount++] = weapontest::Str(text);
     block->AddItem(record);
 }
 
@@ -115,14 +105,7 @@ struct PlayerWorld {
         Param(b, u"w_dispersion", {2.0f, 1.0f, 6.0f});
         if (ammo)
             Param(b, u"w_ammotype", {}, ammo);
-        auto* change = new ParameterRecord();
-        change->name = u"w_clipchange";
-        change->valueCount = 2;
-        change->values[0].type = ParameterValue::Integer;
-        change->values[0].integer = clipChange;
-        change->values[1].type = ParameterValue::Word;
-        change->values[1].text = mode;
-        b->AddItem(change);
+        weapontest::AddParam(b, u"w_clipchange", {weapontest::Int(clipChange), weapontest::Word(mode)});
     }
 
     PlayerWorld()

@@ -5,9 +5,9 @@
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/ObjectResource.h"
-#include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/SoundResource.h"
+#include "game/world/resources/WeaponTestSupport.h"
 #include "support/EngineFakes.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +20,7 @@
 
 namespace {
 
-ParameterRecord* Record(const char16_t* name, int value)
-{
-    auto* r = new ParameterRecord();
-    r->name = name;
-    r->valueCount = 1;
-    r->values[0].type = ParameterValue::Integer;
-    r->values[0].integer = value;
-    return r;
-}
+ParameterRecord* Record(const char16_t* name, int value) { return weapontest::Record(name, {weapontest::Int(value)}); }
 
 std::vector<TextToken*> Tokenize(TextTokenizer& tokenizer, const char* text)
 {

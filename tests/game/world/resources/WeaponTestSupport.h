@@ -51,14 +51,30 @@ inline ParameterValue Colour()
     return p;
 }
 
-inline void AddParam(IResource* block, const char16_t* name, std::initializer_list<ParameterValue> values)
+// A number as a block's text gives it: an integer where whole.
+inline ParameterValue Number(float v) { return float(int(v)) == v ? Int(int(v)) : Real(v); }
+
+inline ParameterRecord* Record(const char16_t* name, std::initializer_list<ParameterValue> values)
 {
     ParameterRecord* record = new ParameterRecord();
     record->name = name;
     for (const ParameterValue& v : values)
         if (record->valueCount < ParameterRecord::kMaxValues)
             record->values[record->valueCount++] = v;
-    block->AddItem(record);
+    return record;
+}
+
+inline ParameterRecord* Numbers(const char16_t* name, std::initializer_list<float> values)
+{
+    ParameterRecord* record = Record(name, {});
+    for (float v : values)
+        record->values[record->valueCount++] = Number(v);
+    return record;
+}
+
+inline void AddParam(IResource* block, const char16_t* name, std::initializer_list<ParameterValue> values)
+{
+    block->AddItem(Record(name, values));
 }
 
 // A resource manager without host, engine or audio, for building blocks by
