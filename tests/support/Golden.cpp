@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,19 +76,23 @@ void ExpectMatchesGolden(const std::string& folder, const std::string& name, con
     ASSERT_TRUE(ReadPng(path, &gw, &gh, &golden)) << path;
     ASSERT_EQ(gw, w);
     ASSERT_EQ(gh, h);
-    int bad = 0;
+    // Drawing here is bit-exact from run to run: a handful of stray pixels
+    // is allowed for a driver's rounding, not a colour moved by one over a
+    // fill or a line of text.
+    const int kStray = 16;
+    int bad = 0, slight = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint32_t p = pixels[i], g = golden[i]; // g is 0xAARRGGBB
         const int d[3] = {int(p & 255) - int((g >> 16) & 255), int((p >> 8) & 255) - int((g >> 8) & 255),
                           int((p >> 16) & 255) - int(g & 255)};
-        for (int c : d)
-            if (c > tolerance || c < -tolerance) {
-                if (bad++ < 5)
-                    ADD_FAILURE() << name << ": pixel (" << i % w << ", " << i / w << ") differs by " << c;
-                break;
-            }
+        const int most = std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])});
+        if (most > tolerance && bad++ < 5)
+            ADD_FAILURE() << name << ": pixel (" << i % w << ", " << i / w << ") differs by " << most;
+        if (most > 0 && most <= tolerance && slight++ < 2)
+            std::printf("%s: pixel (%zu, %zu) differs by %d\n", name.c_str(), i % w, i / w, most);
     }
     EXPECT_EQ(bad, 0) << name;
+    EXPECT_LE(slight, kStray) << name << ": pixels a little off";
 }
 
 } // namespace TestSupport

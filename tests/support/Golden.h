@@ -17,9 +17,10 @@ bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pix
 bool ReadPng(IFile* file, int* w, int* h, std::vector<uint32_t>* pixels = nullptr);
 
 // Compares a picture (0xAABBGGRR, rows top to bottom) with
-// tests/<folder>/<name>.png within a per-channel tolerance. A missing golden
-// is written and kept, except under CI=true or after a failure in the test,
-// where it fails; delete a golden to take a picture that changed on purpose.
+// tests/<folder>/<name>.png within a per-channel tolerance, with at most a
+// few pixels off at all. A missing golden is written and kept, except under
+// CI=true or after a failure in the test, where it fails; delete a golden to
+// take a picture that changed on purpose.
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,
                          int h, int tolerance = 8);
 
