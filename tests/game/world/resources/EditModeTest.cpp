@@ -32,6 +32,22 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 class EditMode : public ScriptFixture {
 protected:
     EditMode() { Stock(manager_); }
+
+    // The ids of kIdless's floor, its tile, the gun, its body, sound and
+    // shadow; none when the blocks are missing.
+    static std::vector<int> Ids(IResourceManager& m)
+    {
+        auto* grass = dynamic_cast<ObjectResource*>(m.GetByName(u"Grass"));
+        auto* gun = dynamic_cast<ObjectResource*>(m.GetByName(u"Gun"));
+        if (!grass || !gun)
+            return {};
+        return {grass->GetId(),
+                grass->GetMainGraphics()->GetId(),
+                gun->GetId(),
+                gun->GetMainGraphics()->GetId(),
+                gun->FindGraphicsByName(u"bang")->GetId(),
+                gun->GetShadowGraphics()->GetId()};
+    }
 };
 
 TEST_F(EditMode, IdsAreFilledInAtTheirPlacesAndSavedBack)
@@ -40,15 +56,9 @@ TEST_F(EditMode, IdsAreFilledInAtTheirPlacesAndSavedBack)
     TestSupport::WriteFuzzSeed("resource_script", "idless", kIdless, sizeof kIdless - 1);
     EXPECT_EQ(script_->GetPendingCount(), 0); // assigned by Load
 
-    ObjectResource* grass = Named(u"Grass");
-    ObjectResource* gun = Named(u"Gun");
-    ASSERT_TRUE(grass && gun);
-    int floorId = grass->GetId();
-    int tileId = grass->GetMainGraphics()->GetId();
-    int gunId = gun->GetId();
-    int bodyId = gun->GetMainGraphics()->GetId();
-    int soundId = gun->FindGraphicsByName(u"bang")->GetId();
-    int shadowId = gun->GetShadowGraphics()->GetId();
+    const std::vector<int> ids = Ids(manager_);
+    ASSERT_EQ(ids.size(), 6u);
+    const int floorId = ids[0], tileId = ids[1], gunId = ids[2], bodyId = ids[3], soundId = ids[4], shadowId = ids[5];
     for (int id : {floorId, tileId}) {
         EXPECT_GE(id, 0);
         EXPECT_LT(id, kNoTile);
@@ -87,15 +97,7 @@ TEST_F(EditMode, IdsAreFilledInAtTheirPlacesAndSavedBack)
     RecordingManager again;
     Stock(again);
     ASSERT_TRUE(Load(saved, true, "test.cfg", &again));
-    ObjectResource* gun2 = dynamic_cast<ObjectResource*>(again.GetByName(u"Gun"));
-    ObjectResource* grass2 = dynamic_cast<ObjectResource*>(again.GetByName(u"Grass"));
-    ASSERT_TRUE(gun2 && grass2);
-    EXPECT_EQ(grass2->GetId(), floorId);
-    EXPECT_EQ(grass2->GetMainGraphics()->GetId(), tileId);
-    EXPECT_EQ(gun2->GetId(), gunId);
-    EXPECT_EQ(gun2->GetMainGraphics()->GetId(), bodyId);
-    EXPECT_EQ(gun2->FindGraphicsByName(u"bang")->GetId(), soundId);
-    EXPECT_EQ(gun2->GetShadowGraphics()->GetId(), shadowId);
+    EXPECT_EQ(Ids(again), ids);
     EXPECT_FALSE(script_->GetTokenizer().IsModified());
     Write("test.cfg", "sentinel");
     EXPECT_TRUE(script_->SaveBack());

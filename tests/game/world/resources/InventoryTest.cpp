@@ -73,6 +73,16 @@ protected:
         return entry ? entry->amount : -12345;
     }
 
+    // What each press selects: of a category's key, or with -1 of the
+    // previous-weapon key.
+    std::vector<int> Presses(std::initializer_list<int> keys)
+    {
+        std::vector<int> got;
+        for (int key : keys)
+            got.push_back(key < 0 ? inventory.CyclePrevious() : inventory.CycleWeapon(key));
+        return got;
+    }
+
     std::pair<int, int> ClipAndAmmo(int id)
     {
         int ammo = -1, clip = -1;
@@ -254,12 +264,9 @@ TEST_F(InventoryTest, ClearAndRemove)
 TEST_F(InventoryTest, HeldCycleKeyMovesOncePerHalfSecondStartingAtOnce)
 {
     Carry({kRifle, kPistol, kSmg, kGrenade});
-    std::vector<int> seen;
-    for (int frame = 0; frame < 12; ++frame)
-        seen.push_back(inventory.CycleWeapon(2));
-    const std::vector<int> expected = {kRifle, kRifle, kRifle, kRifle, kSmg,   kSmg,
-                                       kSmg,   kSmg,   kRifle, kRifle, kRifle, kRifle};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(
+        Presses({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),
+        (std::vector<int>{kRifle, kRifle, kRifle, kRifle, kSmg, kSmg, kSmg, kSmg, kRifle, kRifle, kRifle, kRifle}));
     EXPECT_EQ(inventory.GetCurrentCategory(), 2);
 }
 
@@ -267,19 +274,12 @@ TEST_F(InventoryTest, ANewCategoryStartsFromItsFirstWeapon)
 {
     Carry({kRifle, kPistol, kSmg, kGrenade, kMine});
     engine.frameTime = 1.0f;
-    EXPECT_EQ(inventory.CycleWeapon(2), kRifle);
-    EXPECT_EQ(inventory.CycleWeapon(2), kSmg);
+    EXPECT_EQ(Presses({2, 2}), (std::vector<int>{kRifle, kSmg}));
     // Even with the repeat timer running the change moves at once.
     engine.frameTime = 0.0f;
-    EXPECT_EQ(inventory.CycleWeapon(1), kPistol);
-    EXPECT_EQ(inventory.CycleWeapon(1), kPistol);
+    EXPECT_EQ(Presses({1, 1}), (std::vector<int>{kPistol, kPistol}));
     engine.frameTime = 1.0f;
-    EXPECT_EQ(inventory.CycleWeapon(1), kPistol);
-    EXPECT_EQ(inventory.CycleWeapon(2), kRifle);
-    EXPECT_EQ(inventory.CycleWeapon(4), kGrenade);
-    EXPECT_EQ(inventory.CycleWeapon(4), kMine);
-    EXPECT_EQ(inventory.CycleWeapon(4), kGrenade);
-    EXPECT_EQ(inventory.CycleWeapon(3), -1);
+    EXPECT_EQ(Presses({1, 2, 4, 4, 4, 3}), (std::vector<int>{kPistol, kRifle, kGrenade, kMine, kGrenade, -1}));
     EXPECT_EQ(inventory.GetCurrentCategory(), 3);
 }
 
@@ -287,9 +287,7 @@ TEST_F(InventoryTest, CategoryZeroCyclesEverythingButExplosives)
 {
     Carry({kGrenade, kRifle, kMine, kPistol});
     engine.frameTime = 1.0f;
-    EXPECT_EQ(inventory.CycleWeapon(0), kRifle);
-    EXPECT_EQ(inventory.CycleWeapon(0), kPistol);
-    EXPECT_EQ(inventory.CycleWeapon(0), kRifle);
+    EXPECT_EQ(Presses({0, 0, 0}), (std::vector<int>{kRifle, kPistol, kRifle}));
     EXPECT_EQ(inventory.GetCurrentCategory(), 0);
 }
 
@@ -298,16 +296,10 @@ TEST_F(InventoryTest, CyclePreviousStepsBackOverNonExplosives)
     engine.frameTime = 1.0f;
     EXPECT_EQ(inventory.CyclePrevious(), -1);
     Carry({kRifle, kGrenade, kPistol, kMine});
-    EXPECT_EQ(inventory.CyclePrevious(), kPistol);
-    EXPECT_EQ(inventory.CyclePrevious(), kRifle);
-    EXPECT_EQ(inventory.CyclePrevious(), kPistol);
-
+    EXPECT_EQ(Presses({-1, -1, -1}), (std::vector<int>{kPistol, kRifle, kPistol}));
     // The same repeat timer: three frames wait, the fourth moves.
     engine.frameTime = 0.125f;
-    EXPECT_EQ(inventory.CyclePrevious(), kPistol);
-    EXPECT_EQ(inventory.CyclePrevious(), kPistol);
-    EXPECT_EQ(inventory.CyclePrevious(), kPistol);
-    EXPECT_EQ(inventory.CyclePrevious(), kRifle);
+    EXPECT_EQ(Presses({-1, -1, -1, -1}), (std::vector<int>{kPistol, kPistol, kPistol, kRifle}));
 }
 
 TEST_F(InventoryTest, SelectWeaponSeparatesExplosivesFromWeapons)

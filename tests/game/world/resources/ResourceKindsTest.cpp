@@ -20,6 +20,8 @@
 
 namespace {
 
+using weapontest::Pivot;
+
 ParameterRecord* Record(const char16_t* name, int value) { return weapontest::Record(name, {weapontest::Int(value)}); }
 
 std::vector<TextToken*> Tokenize(TextTokenizer& tokenizer, const char* text)
@@ -263,18 +265,11 @@ TEST(ObjectResourceGraphics, ImagesComeFromTheThreeGraphicsAndThePivotFromTheMai
     EXPECT_EQ(r.GetLinkImage(), &shadowTex);
     EXPECT_EQ(r.GetWreckedImage(), &bumpTex);
 
-    float x = -1, y = -1;
-    r.GetPivot(&x, &y);
-    EXPECT_EQ(x, 0.0f) << "the main graphics' pivot, not the block's own";
+    EXPECT_EQ(Pivot(&r), std::make_pair(0.0f, 0.0f)) << "the main graphics' pivot, not the block's own";
     r.SetPivot(7, 8);
-    main.GetPivot(&x, &y);
-    EXPECT_EQ(x, 7.0f);
-    EXPECT_EQ(y, 8.0f);
-
+    EXPECT_EQ(Pivot(&main), std::make_pair(7.0f, 8.0f));
     r.SetGraphics(nullptr);
-    r.GetPivot(&x, &y);
-    EXPECT_EQ(x, 3.0f);
-    EXPECT_EQ(y, 4.0f);
+    EXPECT_EQ(Pivot(&r), std::make_pair(3.0f, 4.0f));
 }
 
 TEST(ResourceKinds, BaseOperationsAnswerNothingForKindsWithoutThem)

@@ -205,17 +205,13 @@ TEST(ResourceManagerLoading, TexturesComeFromGfxThroughTheEngine)
     EXPECT_EQ(m.LoadImageA("big\xE9.png", true, 1), &tex);
     EXPECT_EQ(m.LoadImage(u"y.png", false, 3), &tex);
     EXPECT_EQ(m.LoadTexture(nullptr, false, 0), nullptr);
-    ASSERT_EQ(engine.loads.size(), 4u);
-    EXPECT_EQ(engine.loads[0].path, u"gfx\\walls\\brick.png");
-    EXPECT_TRUE(engine.loads[0].packIntoAtlas);
-    EXPECT_EQ(engine.loads[0].atlasGroup, 2);
-    EXPECT_FALSE(engine.loads[0].ex);
-    EXPECT_EQ(engine.loads[1].path, u"gfx\\x.png");
-    EXPECT_EQ(engine.loads[2].path, u"gfx\\big\xFFE9.png");
-    EXPECT_TRUE(engine.loads[2].ex);
-    EXPECT_EQ(engine.loads[2].atlasGroup, 1);
-    EXPECT_TRUE(engine.loads[3].ex);
-    EXPECT_EQ(engine.loads[3].atlasGroup, 3);
+    // Path, packed, atlas group, and whether the image form was asked for.
+    std::vector<std::u16string> loads;
+    for (const RecordingEngine::Load& l : engine.loads)
+        loads.push_back(l.path + u" " + char16_t(u'0' + l.packIntoAtlas) + char16_t(u'0' + l.atlasGroup) +
+                        char16_t(u'0' + l.ex));
+    EXPECT_EQ(loads, (std::vector<std::u16string>{u"gfx\\walls\\brick.png 120", u"gfx\\x.png 000",
+                                                  u"gfx\\big\xFFE9.png 111", u"gfx\\y.png 031"}));
 
     // The path is cut at 511 characters.
     std::u16string longName(700, u'a');

@@ -1,5 +1,6 @@
 #include "ScriptCases.h"
 #include "ScriptFixture.h"
+#include "WeaponTestSupport.h"
 
 #include "engine/core/IEngine.h"
 #include "engine/files/IFileManager.h"
@@ -9,6 +10,7 @@
 #include <climits>
 
 using namespace ScriptTest;
+using weapontest::Pivot;
 
 namespace {
 
@@ -60,27 +62,20 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     EXPECT_EQ(body->GetTexture(), manager_.Texture("body.png"));
     EXPECT_EQ(body->GetRight(), 64);
     EXPECT_EQ(body->GetBottom(), 32);
-    float x, y;
-    body->GetPivot(&x, &y);
-    EXPECT_EQ(x, 4.0f);
-    EXPECT_EQ(y, 5.5f);
+    EXPECT_EQ(Pivot(body), std::make_pair(4.0f, 5.5f));
 
     // Images other than main and bump are found by their type word.
     auto* slot = dynamic_cast<GraphicsResource*>(rifle->FindGraphicsByFile(u"slot"));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetId(), 102);
-    slot->GetPivot(&x, &y);
-    EXPECT_EQ(x, 5.0f); // half the image
-    EXPECT_EQ(y, 10.0f);
-    ASSERT_EQ(body->GetSubImageCount(), 1); // linkgfx("slot", "body")
+    EXPECT_EQ(Pivot(slot), std::make_pair(5.0f, 10.0f)); // half the image
+    ASSERT_EQ(body->GetSubImageCount(), 1);              // linkgfx("slot", "body")
     EXPECT_EQ(body->GetSubImage(0), slot);
 
     Resource* character = rifle->FindGraphicsByFile(u"character");
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->GetId(), 103);
-    character->GetOffset(&x, &y);
-    EXPECT_EQ(x, 1.0f);
-    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(Pivot(character, true), std::make_pair(1.0f, 2.0f));
     EXPECT_EQ(character->GetRow(), 3);
 
     auto* projectile = dynamic_cast<GraphicsResource*>(rifle->FindGraphicsByFile(u"projectile"));
@@ -91,9 +86,7 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     auto* wreck = dynamic_cast<GraphicsResource*>(rifle->FindSound(u"wrecked"));
     ASSERT_NE(wreck, nullptr);
     EXPECT_EQ(wreck->GetRight(), 30);
-    wreck->GetPivot(&x, &y);
-    EXPECT_EQ(x, 1.0f);
-    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(Pivot(wreck), std::make_pair(1.0f, 2.0f));
 
     Resource* shadow = rifle->GetShadowGraphics();
     ASSERT_NE(shadow, nullptr);
@@ -117,26 +110,9 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     EXPECT_EQ(rifle->GetIndexedLink(6), reload);
     EXPECT_EQ(rifle->GetIndexedLink(0), nullptr);
 
-    ParameterRecord* clip = rifle->FindItem(u"w_clip");
-    ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->valueCount, 1);
-    EXPECT_EQ(clip->values[0].type, ParameterValue::Integer);
-    EXPECT_EQ(clip->values[0].integer, 30);
-    ParameterRecord* mix = rifle->FindItem(u"w_mix");
-    ASSERT_NE(mix, nullptr);
-    ASSERT_EQ(mix->valueCount, 5);
-    EXPECT_EQ(mix->values[0].type, ParameterValue::Real);
-    EXPECT_EQ(mix->values[0].real, 2.5f);
-    EXPECT_EQ(mix->values[1].type, ParameterValue::String);
-    EXPECT_EQ(mix->values[1].text, u"text");
-    EXPECT_EQ(mix->values[2].type, ParameterValue::Word);
-    EXPECT_EQ(mix->values[2].text, u"bare");
-    EXPECT_EQ(mix->values[3].type, ParameterValue::Co);
-    EXPECT_EQ(mix->values[3].x, 1.0f);
-    EXPECT_EQ(mix->values[3].y, 2.0f);
-    EXPECT_EQ(mix->values[4].type, ParameterValue::Pivot);
-    EXPECT_EQ(mix->values[4].x, 3.0f);
-    EXPECT_EQ(mix->values[4].y, 4.0f);
+    // Types: 0 word, 1 string, 2 integer, 3 real, 4 co, 5 pivot.
+    EXPECT_EQ(Values(rifle->FindItem(u"w_clip")), "2=30");
+    EXPECT_EQ(Values(rifle->FindItem(u"w_mix")), "3=2.5 1=text 0=bare 4=1,2 5=3,4");
 
     ASSERT_EQ(rifle->GetHealth(), 3);
     const float* p = rifle->GetBounding();
@@ -263,40 +239,12 @@ TEST_F(ScriptParse, ParameterValueKindsAreStoredExplicitly)
                      " parameter(second, delay(0.25), volume(9), loop, disabled(1))\n"
                      " parameter(eight, 1, 2, 3, 4, 5, 6, 7, 8)\n"
                      ")"));
-    ObjectResource* item = Block(1);
-    ParameterRecord* basic = item->FindItem(u"basic");
-    ASSERT_TRUE(basic && basic->valueCount == 3);
-    EXPECT_EQ(basic->values[0].type, 2);
-    EXPECT_EQ(basic->values[1].type, 3);
-    EXPECT_EQ(basic->values[2].type, 1);
-
-    ParameterRecord* first = item->FindItem(u"first");
-    ASSERT_TRUE(first && first->valueCount == 5);
-    EXPECT_EQ(first->values[0].type, ParameterValue::Row);
-    EXPECT_EQ(first->values[0].integer, 5);
-    EXPECT_EQ(first->values[1].type, ParameterValue::Col);
-    EXPECT_EQ(first->values[1].integer, 6);
-    EXPECT_EQ(first->values[2].type, ParameterValue::State);
-    EXPECT_EQ(first->values[2].integer, 7);
-    EXPECT_EQ(first->values[3].type, ParameterValue::Color);
-    EXPECT_EQ(first->values[3].red, 1);
-    EXPECT_EQ(first->values[3].green, 2);
-    EXPECT_EQ(first->values[3].blue, 3);
-    EXPECT_EQ(first->values[4].type, ParameterValue::Direction);
-    EXPECT_EQ(first->values[4].real, 90.0f);
-
-    ParameterRecord* second = item->FindItem(u"second");
-    ASSERT_TRUE(second && second->valueCount == 4);
-    EXPECT_EQ(second->values[0].type, ParameterValue::Delay);
-    EXPECT_EQ(second->values[0].real, 0.25f);
-    EXPECT_EQ(second->values[1].type, ParameterValue::Volume);
-    EXPECT_EQ(second->values[1].integer, 9);
-    EXPECT_EQ(second->values[2].type, ParameterValue::Loop);
-    EXPECT_EQ(second->values[2].integer, 0);
-    EXPECT_EQ(second->values[3].type, ParameterValue::Disabled);
-    EXPECT_EQ(second->values[3].real, 1.0f);
-    ASSERT_NE(item->FindItem(u"eight"), nullptr);
-    EXPECT_EQ(item->FindItem(u"eight")->valueCount, 8);
+    // Types: 6 row, 7 col, 8 state, 9 color, 10 direction, 11 delay,
+    // 12 volume, 13 loop, 14 disabled.
+    EXPECT_EQ(Values(Block(1)->FindItem(u"basic")), "2=1 3=2.5 1=str");
+    EXPECT_EQ(Values(Block(1)->FindItem(u"first")), "6=5 7=6 8=7 9=1,2,3 10=90");
+    EXPECT_EQ(Values(Block(1)->FindItem(u"second")), "11=0.25 12=9 13=0 14=1");
+    EXPECT_EQ(Values(Block(1)->FindItem(u"eight")), "2=1 2=2 2=3 2=4 2=5 2=6 2=7 2=8");
 }
 
 TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)

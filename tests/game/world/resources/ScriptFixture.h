@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,30 @@ inline std::string ScriptText(const ResourceScript& script)
     for (int i = 0; i < t.GetLength(); ++i)
         out[size_t(i)] = char(t.GetText()[i] & 0xFF);
     return out;
+}
+
+// A parameter's values as "type=payload" each, the payload the fields its
+// type uses (text, integer, real, x,y or red,green,blue).
+inline std::string Values(const ParameterRecord* record)
+{
+    std::ostringstream o;
+    o << std::setprecision(9);
+    for (int i = 0; record && i < record->valueCount; ++i) {
+        const ParameterValue& v = record->values[i];
+        o << (i ? " " : "") << v.type << "=";
+        if (v.type <= ParameterValue::String)
+            o << Util::Narrow(v.text);
+        else if (v.type == ParameterValue::Co || v.type == ParameterValue::Pivot)
+            o << v.x << "," << v.y;
+        else if (v.type == ParameterValue::Color)
+            o << v.red << "," << v.green << "," << v.blue;
+        else if (v.type == ParameterValue::Real || v.type == ParameterValue::Direction ||
+                 v.type == ParameterValue::Delay || v.type == ParameterValue::Disabled)
+            o << v.real;
+        else
+            o << v.integer;
+    }
+    return o.str();
 }
 
 // A temporary game folder with a file manager rooted there; every test

@@ -1,3 +1,4 @@
+#include "WeaponTestSupport.h"
 #include "engine/files/FileManager.h"
 #include "game/world/resources/ResourceManager.h"
 #include "game/world/resources/ResourceScript.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+using weapontest::Fields;
 
 namespace {
 
@@ -68,27 +71,10 @@ TEST(WeaponScriptTest, ScriptBlocksBecomeRecords)
     EXPECT_EQ(table.GetPickupMaxAmmo(1002), 120);
 
     ASSERT_EQ(table.GetWeaponCount(), 1);
-    const WeaponDef& w = *table.GetWeaponAt(0);
-    EXPECT_EQ(w.id, 1003);
-    EXPECT_EQ(w.category, 1);
-    EXPECT_EQ(w.ammoType, 1001);
-    EXPECT_EQ(w.clip, 12);
-    EXPECT_EQ(w.shots, 1);
-    EXPECT_EQ(w.clipChange, 1500);
-    EXPECT_EQ(w.clipChangeMode, 1);
-    EXPECT_EQ(w.behaviour, 0);
-    EXPECT_EQ(w.behaviourRadius, 96);
-    EXPECT_FLOAT_EQ(w.behaviourTime, 1.5f);
-    EXPECT_EQ(w.detonation, 1);
-    EXPECT_EQ(w.detonationTime, 2);
-    EXPECT_EQ(w.range, 320.0f);
-    EXPECT_EQ(w.dispersion[0], 1.5f);
-    EXPECT_EQ(w.dispersion[1], 0.0f);
-    EXPECT_FALSE(w.exploding);
-    EXPECT_TRUE(w.addOnSpawn);
-    EXPECT_EQ(w.effect, 1);
-    EXPECT_TRUE(w.hasPickMessage);
-    EXPECT_EQ(w.pickMessage, u"You got a pistol");
+    EXPECT_EQ(Fields(*table.GetWeaponAt(0)),
+              "id 1003 type 0 category 1 ammo 1001 clip 12/0 shots 1 change 1500/1 damage 0 dispersion 1.5,0,0,0,0 "
+              "behaviour 0/96/1.5 detonation 1/2 range 320 interval 0 speed 0 effect 1 spawn 1 exploding 0 "
+              "pick 1'You got a pistol' name 0'' images 0000 sounds 0000");
     EXPECT_FLOAT_EQ(table.GetClipChangeTime(1003), 1.5f);
 }
 

@@ -27,6 +27,10 @@ protected:
         table.AddWeapon(block);
         return *table.GetWeaponAt(table.GetWeaponCount() - 1);
     }
+    std::string Read(const char* field, const char16_t* key, std::initializer_list<ParameterValue> values)
+    {
+        return Field(WeaponWith(key, values), field);
+    }
 
     Blocks blocks;
     WeaponTable table;
@@ -36,40 +40,10 @@ TEST_F(WeaponTableTest, WeaponWithoutParametersHasDefaults)
 {
     table.AddWeapon(Weapon(4242));
     ASSERT_EQ(table.GetWeaponCount(), 1);
-    const WeaponDef& w = *table.GetWeaponAt(0);
-    EXPECT_EQ(w.id, 4242);
-    EXPECT_EQ(w.shots, 1);
-    EXPECT_EQ(w.category, 0);
-    EXPECT_EQ(w.ammoType, -1);
-    EXPECT_EQ(w.behaviour, 0);
-    EXPECT_EQ(w.detonation, 0);
-    EXPECT_EQ(w.type, 0);
-    EXPECT_EQ(w.clip, 0);
-    EXPECT_EQ(w.pickClip, 0);
-    EXPECT_EQ(w.clipChange, 0);
-    EXPECT_EQ(w.clipChangeMode, 0);
-    EXPECT_EQ(w.damage, 0.0f);
-    for (float d : w.dispersion)
-        EXPECT_EQ(d, 0.0f);
-    EXPECT_EQ(w.behaviourRadius, 0);
-    EXPECT_EQ(w.behaviourTime, 0.0f);
-    EXPECT_EQ(w.detonationTime, 0);
-    EXPECT_EQ(w.range, 0.0f);
-    EXPECT_EQ(w.shotInterval, 0);
-    EXPECT_EQ(w.speed, 0);
-    EXPECT_EQ(w.effect, 0);
-    EXPECT_FALSE(w.addOnSpawn);
-    EXPECT_FALSE(w.hasPickMessage);
-    EXPECT_FALSE(w.hasDisplayName);
-    EXPECT_FALSE(w.exploding);
-    EXPECT_EQ(w.slotImage, nullptr);
-    EXPECT_EQ(w.characterImage, nullptr);
-    EXPECT_EQ(w.characterRow, 0);
-    EXPECT_FALSE(w.hasProjectile);
-    EXPECT_EQ(w.shotSound, nullptr);
-    EXPECT_EQ(w.reloadSound, nullptr);
-    EXPECT_EQ(w.reloadPartsSound, nullptr);
-    EXPECT_EQ(w.shellSound, nullptr);
+    EXPECT_EQ(Fields(*table.GetWeaponAt(0)),
+              "id 4242 type 0 category 0 ammo -1 clip 0/0 shots 1 change 0/0 damage 0 dispersion 0,0,0,0,0 "
+              "behaviour 0/0/0 detonation 0/0 range 0 interval 0 speed 0 effect 0 spawn 0 exploding 0 pick 0'' "
+              "name 0'' images 0000 sounds 0000");
 }
 
 TEST_F(WeaponTableTest, CategoryOutsideOneToFiveIsZero)
@@ -116,113 +90,58 @@ TEST_F(WeaponTableTest, FloatFieldsConvertIntegers)
     EXPECT_EQ(WeaponWith(u"w_range", {Real(1.5f)}).range, 48.0f);
 }
 
+// behaviour/radius/time.
 TEST_F(WeaponTableTest, BehaviourNeedsAWordAndTwoValues)
 {
-    const WeaponDef& explode = WeaponWith(u"w_behaviour", {Word(u"explode"), Int(3), Int(1500)});
-    EXPECT_EQ(explode.behaviour, 0);
-    EXPECT_EQ(explode.behaviourRadius, 96);
-    EXPECT_FLOAT_EQ(explode.behaviourTime, 1.5f);
-
-    const WeaponDef& fire = WeaponWith(u"w_behaviour", {Word(u"fire"), Real(1.5f), Real(250.0f)});
-    EXPECT_EQ(fire.behaviour, 3);
-    EXPECT_EQ(fire.behaviourRadius, 48);
-    EXPECT_FLOAT_EQ(fire.behaviourTime, 0.25f);
-
-    const WeaponDef& smoke = WeaponWith(u"w_behaviour", {Word(u"smoke"), Int(2)});
-    EXPECT_EQ(smoke.behaviour, 1);
-    EXPECT_EQ(smoke.behaviourRadius, 64);
-    EXPECT_EQ(smoke.behaviourTime, 0.0f);
-
-    const WeaponDef& light = WeaponWith(u"w_behaviour", {Word(u"light"), Int(1)});
-    EXPECT_EQ(light.behaviour, 2);
-
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"explode"), Int(3), Int(1500)}), "0/96/1.5");
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"fire"), Real(1.5f), Real(250.0f)}), "3/48/0.25");
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"smoke"), Int(2)}), "1/64/0");
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"light"), Int(1)}), "2/32/0");
     // One value only: nothing is read.
-    const WeaponDef& single = WeaponWith(u"w_behaviour", {Word(u"fire")});
-    EXPECT_EQ(single.behaviour, 0);
-
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"fire")}), "0/0/0");
     // A number first: nothing is read, not even the radius.
-    const WeaponDef& number = WeaponWith(u"w_behaviour", {Int(3), Int(3)});
-    EXPECT_EQ(number.behaviour, 0);
-    EXPECT_EQ(number.behaviourRadius, 0);
-
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Int(3), Int(3)}), "0/0/0");
     // An unlisted word (case counts) keeps behaviour 0 but the radius is read.
-    const WeaponDef& upper = WeaponWith(u"w_behaviour", {Word(u"Fire"), Int(2)});
-    EXPECT_EQ(upper.behaviour, 0);
-    EXPECT_EQ(upper.behaviourRadius, 64);
-
-    const WeaponDef& huge = WeaponWith(u"w_behaviour", {Word(u"explode"), Int(100000000)});
-    EXPECT_EQ(huge.behaviourRadius, INT_MAX);
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"Fire"), Int(2)}), "0/64/0");
+    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"explode"), Int(100000000)}), "0/2147483647/0");
 }
 
+// detonation/time.
 TEST_F(WeaponTableTest, DetonationTimeIsWholeSeconds)
 {
-    const WeaponDef& timed = WeaponWith(u"w_detonation", {Word(u"time"), Int(2500)});
-    EXPECT_EQ(timed.detonation, 1);
-    EXPECT_EQ(timed.detonationTime, 2);
-
-    const WeaponDef& realTime = WeaponWith(u"w_detonation", {Word(u"time"), Real(3999.0f)});
-    EXPECT_EQ(realTime.detonationTime, 3);
-
-    const WeaponDef& click = WeaponWith(u"w_detonation", {Word(u"click")});
-    EXPECT_EQ(click.detonation, 2);
-    EXPECT_EQ(click.detonationTime, 0);
-
-    const WeaponDef& shortTime = WeaponWith(u"w_detonation", {Word(u"time"), Int(999)});
-    EXPECT_EQ(shortTime.detonationTime, 0);
-
-    const WeaponDef& notWord = WeaponWith(u"w_detonation", {Str(u"time"), Int(2500)});
-    EXPECT_EQ(notWord.detonation, 0);
-    EXPECT_EQ(notWord.detonationTime, 0);
+    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Int(2500)}), "1/2");
+    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Real(3999.0f)}), "1/3");
+    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"click")}), "2/0");
+    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Int(999)}), "1/0");
+    EXPECT_EQ(Read("detonation", u"w_detonation", {Str(u"time"), Int(2500)}), "0/0");
 }
 
 TEST_F(WeaponTableTest, DispersionAndItsExtendedForm)
 {
-    const WeaponDef& two = WeaponWith(u"w_dispersion", {Real(1.5f), Real(2.5f)});
-    EXPECT_EQ(two.dispersion[0], 1.5f);
-    EXPECT_EQ(two.dispersion[1], 0.0f);
-    EXPECT_EQ(two.dispersion[2], 0.0f);
-
-    const WeaponDef& three = WeaponWith(u"w_dispersion", {Int(1), Real(0.5f), Int(9)});
-    EXPECT_EQ(three.dispersion[0], 1.0f);
-    EXPECT_EQ(three.dispersion[1], 0.5f);
-    EXPECT_EQ(three.dispersion[2], 9.0f);
+    EXPECT_EQ(Read("dispersion", u"w_dispersion", {Real(1.5f), Real(2.5f)}), "1.5,0,0,0,0");
+    EXPECT_EQ(Read("dispersion", u"w_dispersion", {Int(1), Real(0.5f), Int(9)}), "1,0.5,9,0,0");
 
     ObjectResource* block = Weapon(77);
     AddParam(block, u"w_dispersion", {Real(1.0f), Real(2.0f), Real(3.0f)});
     AddParam(block, u"w_dispersion_ex", {Real(4.0f), Int(5), Real(6.0f)});
     table.AddWeapon(block);
-    const WeaponDef& both = *table.FindWeapon(77);
-    EXPECT_EQ(both.dispersion[0], 5.0f);
-    EXPECT_EQ(both.dispersion[1], 2.0f);
-    EXPECT_EQ(both.dispersion[2], 3.0f);
-    EXPECT_EQ(both.dispersion[3], 4.0f);
-    EXPECT_EQ(both.dispersion[4], 6.0f);
+    EXPECT_EQ(Field(*table.FindWeapon(77), "dispersion"), "5,2,3,4,6");
 
     // The extended form needs three values.
     ObjectResource* shortEx = Weapon(78);
     AddParam(shortEx, u"w_dispersion", {Real(1.0f)});
     AddParam(shortEx, u"w_dispersion_ex", {Real(4.0f), Real(5.0f)});
     table.AddWeapon(shortEx);
-    const WeaponDef& ignored = *table.FindWeapon(78);
-    EXPECT_EQ(ignored.dispersion[0], 1.0f);
-    EXPECT_EQ(ignored.dispersion[3], 0.0f);
+    EXPECT_EQ(Field(*table.FindWeapon(78), "dispersion"), "1,0,0,0,0");
 }
 
+// change time/mode.
 TEST_F(WeaponTableTest, ClipChangeTimeAndMode)
 {
-    const WeaponDef& parts = WeaponWith(u"w_clipchange", {Int(1500), Word(u"parts")});
-    EXPECT_EQ(parts.clipChange, 1500);
-    EXPECT_EQ(parts.clipChangeMode, 1);
-
-    const WeaponDef& once = WeaponWith(u"w_clipchange", {Int(800), Word(u"once")});
-    EXPECT_EQ(once.clipChangeMode, 0);
-
-    const WeaponDef& alone = WeaponWith(u"w_clipchange", {Int(800)});
-    EXPECT_EQ(alone.clipChange, 800);
-    EXPECT_EQ(alone.clipChangeMode, 0);
-
-    const WeaponDef& quoted = WeaponWith(u"w_clipchange", {Int(800), Str(u"parts")});
-    EXPECT_EQ(quoted.clipChangeMode, 0);
+    EXPECT_EQ(Read("change", u"w_clipchange", {Int(1500), Word(u"parts")}), "1500/1");
+    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800), Word(u"once")}), "800/0");
+    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800)}), "800/0");
+    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800), Str(u"parts")}), "800/0");
 }
 
 TEST_F(WeaponTableTest, FlagsAndEffect)
