@@ -106,8 +106,7 @@ TEST_F(Connected, NothingToCarryMeansNoPacket)
 TEST_F(Connected, UnacknowledgedChunkIsResentEverySecondWithANewPacketSequence)
 {
     ASSERT_TRUE(client.Send("hello", 5));
-    client.RequestSend();
-    client.Update(0.0f);
+    client.SendNow();
     ASSERT_EQ(client.outbox.size(), 1u);
     MpapiDatagram::DataHeader first = Parse(client.outbox[0]);
     EXPECT_EQ(first.packetSequence, 2);
@@ -141,8 +140,7 @@ TEST_F(Connected, RepeatedChunkIsAcknowledgedEachTimeAndStoredOnce)
     ASSERT_TRUE(server.Deliver(d));
     EXPECT_EQ(ReadAllWaiting(server), "abc");
     // Both acknowledgements ride in the next packet.
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     MpapiDatagram::DataHeader h = Parse(server.outbox[0]);
     ASSERT_EQ(h.ackCount, 2);
@@ -158,8 +156,7 @@ TEST_F(Connected, FullIncomingStreamLeavesTheChunkUnacknowledged)
         ASSERT_TRUE(server.Deliver(ChunkPacket(q, q, chunk)));
     ASSERT_EQ(server.GetReceivedSize(), 13000);
     ASSERT_TRUE(server.Deliver(ChunkPacket(100, q, "y")));
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     MpapiDatagram::DataHeader h = Parse(server.outbox[0]);
     ASSERT_EQ(h.ackCount, 10);
@@ -331,8 +328,7 @@ uint8_t SentPing(const TestConnection& c)
 TEST_F(Connected, OnlyTheRightPongCountsAsAnAnswer)
 {
     ASSERT_TRUE(server.Send("hello", 5));
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.GetSlotsInFlight(), 1);
     server.Deliver(AckPacket(2));
     EXPECT_EQ(server.GetSlotsInFlight(), 0);
@@ -404,8 +400,7 @@ TEST_F(Connected, AcknowledgementsOverflowingEveryListGoOutAtOnce)
     // The next update sends the three other lists as acknowledgement-only
     // datagrams and the first slot's list in a packet.
     server.outbox.clear();
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.outbox.size(), 4u);
     int total = 0;
     for (const Datagram& d : server.outbox)
@@ -418,8 +413,7 @@ TEST_F(Connected, AResendWithNothingLeftToCarryFreesItsSlot)
     // A server packet that carried only acknowledgements is in flight; when
     // it is due again there is nothing to write, so the slot comes free.
     ASSERT_TRUE(server.Deliver(ChunkPacket(9, 2, "a")));
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     EXPECT_EQ(server.GetSlotsInFlight(), 1);
     server.outbox.clear();
@@ -437,8 +431,7 @@ TEST_F(Connected, SequencesWrapFromFFFEToTwo)
     for (int i = 0; i < 3; ++i) {
         std::string piece = "p" + std::to_string(i);
         ASSERT_TRUE(client.Send(piece.data(), int(piece.size())));
-        client.RequestSend();
-        client.Update(0.0f);
+        client.SendNow();
         ASSERT_EQ(client.outbox.size(), 1u);
         MpapiDatagram::DataHeader h = Parse(client.outbox[0]);
         packets.push_back(h.packetSequence);
@@ -455,8 +448,7 @@ TEST_F(Connected, SequencesWrapFromFFFEToTwo)
 TEST_F(Connected, DebugTextListsThePacketsInFlight)
 {
     ASSERT_TRUE(server.Send("abc", 3));
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     server.Update(0.25f);
     char16_t text[256];
     server.GetDebugText(text, 256);
@@ -493,29 +485,15 @@ TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
 
     TestConnection server(true);
     server.OnConnected();
-    auto blockPacket = [](uint16_t seq, uint32_t blockSeq, int flags, float x) {
-        MPAPI::PacketBuffer p;
-        p.Clear();
-        p.WriteU8(0x40);
-        p.WriteU8(0);
-        p.WriteU16(seq);
-        p.WriteU16(0);
-        ClientStateBlock b;
-        b.flags = flags;
-        b.x = x;
-        b.Write(p, blockSeq);
-        p.Finish();
-        return Datagram(p.GetData(), p.GetData() + p.GetSize());
-    };
-    server.Deliver(blockPacket(1, 0xFFFE, 1, 1.0f));
-    server.Deliver(blockPacket(1, 0xFFF0, 2, 2.0f)); // older: skipped
+    server.Deliver(NetTest::StateDatagram(0xFFFE, 1, 1.0f));
+    server.Deliver(NetTest::StateDatagram(0xFFF0, 2, 2.0f)); // older: skipped
     EXPECT_EQ(server.GetClientFlags(), 1);
-    server.Deliver(blockPacket(1, 1, 3, 3.0f)); // wrapped: newer
+    server.Deliver(NetTest::StateDatagram(1, 3, 3.0f)); // wrapped: newer
     EXPECT_EQ(server.GetClientFlags(), 3);
     EXPECT_EQ(server.GetClientX(), 3.0f);
-    server.Deliver(blockPacket(1, 2, 4, std::numeric_limits<float>::infinity()));
+    server.Deliver(NetTest::StateDatagram(2, 4, std::numeric_limits<float>::infinity()));
     EXPECT_EQ(server.GetClientFlags(), 3);
-    Datagram cut = blockPacket(1, 3, 5, 5.0f);
+    Datagram cut = NetTest::StateDatagram(3, 5, 5.0f);
     cut.resize(cut.size() - 1);
     server.Deliver(cut);
     EXPECT_EQ(server.GetClientFlags(), 3);

@@ -1,6 +1,7 @@
 // The client's reading of object sections and its per-frame apply, fed
 // with hand-built server packets through the receive path.
 #include "MpapiTestObjects.h"
+#include "TestConnection.h"
 #include "engine/net/PacketBuffer.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@ namespace {
 // object section written by the test.
 class Packet {
 public:
-    explicit Packet(uint16_t sequence)
-    {
-        p.Clear();
-        p.WriteU8(0x40);
-        p.WriteU8(0);
-        p.WriteU16(sequence);
-        p.WriteU16(0);
-    }
+    explicit Packet(uint16_t sequence) { StartData(p, sequence); }
     Packet& Head(uint32_t id, int op)
     {
         p.WriteU32(id);

@@ -68,8 +68,7 @@ TEST(MpapiDatagram, DataPacketsFromAConnectionAreByteExact)
     TestConnection server(true);
     server.OnConnected();
     ASSERT_TRUE(server.Send("abc", 3));
-    server.RequestSend();
-    server.Update(0.0f);
+    server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     EXPECT_EQ(server.outbox[0], (Datagram{0x40, 0x00, 0x02, 0x00, 0x02, 0x00, 0x03, 0x00, 'a', 'b', 'c'}));
     Seed("data_chunk", server.outbox[0]);

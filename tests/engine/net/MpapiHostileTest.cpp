@@ -1,6 +1,7 @@
 // A hostile or broken client must not crash, stall or confuse the server.
 // Datagrams are injected the way the receive thread hands them over.
 #include "MpapiTestObjects.h"
+#include "TestConnection.h"
 #include "engine/net/PacketBuffer.h"
 #include "platform/net/UdpSocket.h"
 #include "support/TestSupport.h"
@@ -12,7 +13,6 @@
 
 using namespace NetTest;
 using MPAPI::IConnection;
-using MPAPI::PacketBuffer;
 using MPAPI::ServerManager;
 using Bytes = std::vector<uint8_t>;
 
@@ -34,24 +34,11 @@ int PeerCount(ServerManager& s)
     return n;
 }
 
-// A data datagram with no acknowledgements, packet sequence 1 and no chunk,
-// carrying a client-state block with these flags, cut to keep bytes.
-Bytes StateDatagram(uint32_t blockSequence, int flags, size_t keep = 1000)
+// A client-state datagram with these flags, cut to keep bytes.
+Bytes State(uint32_t blockSequence, int flags, size_t keep = 1000)
 {
-    PacketBuffer p;
-    p.Clear();
-    p.WriteU8(0x40);
-    p.WriteU8(0);
-    p.WriteU16(1);
-    p.WriteU16(0);
-    MPAPI::ClientStateBlock block;
-    block.flags = flags;
-    block.x = 5;
-    block.Write(p, blockSequence);
-    p.Finish();
-    Bytes b(p.GetData(), p.GetData() + p.GetSize());
-    if (b.size() > keep)
-        b.resize(keep);
+    Bytes b = NetTest::StateDatagram(blockSequence, flags);
+    b.resize(std::min(b.size(), keep));
     return b;
 }
 
@@ -83,22 +70,22 @@ TEST(MpapiHostile, TruncatedAndStaleClientStateBlocksAreDropped)
     s.SetListener(&sl);
     IConnection* c = Admit(s, 4000);
     ASSERT_NE(c, nullptr);
-    Bytes whole = StateDatagram(5, 0x11);
-    WriteServerSeed("state_blocks", {whole, StateDatagram(6, 0x44), StateDatagram(4, 1, 20)});
+    Bytes whole = State(5, 0x11);
+    WriteServerSeed("state_blocks", {whole, State(6, 0x44), State(4, 1, 20)});
     for (size_t keep = 1; keep < whole.size(); ++keep)
-        Inject(s, StateDatagram(5, 0x22, keep), 4000);
+        Inject(s, State(5, 0x22, keep), 4000);
     EXPECT_EQ(sl.changes.load(), 0);
     EXPECT_EQ(c->GetClientFlags(), 0);
     Inject(s, whole, 4000);
     EXPECT_EQ(c->GetClientFlags(), 0x11);
     EXPECT_EQ(c->GetClientX(), 5.0f);
-    Inject(s, StateDatagram(4, 0x33), 4000); // older: skipped
+    Inject(s, State(4, 0x33), 4000); // older: skipped
     EXPECT_EQ(c->GetClientFlags(), 0x11);
     for (uint32_t q : {6u, 30000u, 60000u, 0xFFFFu})
-        Inject(s, StateDatagram(q, 0x44), 4000);
+        Inject(s, State(q, 0x44), 4000);
     EXPECT_EQ(c->GetClientFlags(), 0x44);
-    Inject(s, StateDatagram(1, 0x55), 4000);      // wrapped: newer
-    Inject(s, StateDatagram(0xFFFE, 0x66), 4000); // late from before the wrap: skipped
+    Inject(s, State(1, 0x55), 4000);      // wrapped: newer
+    Inject(s, State(0xFFFE, 0x66), 4000); // late from before the wrap: skipped
     EXPECT_EQ(c->GetClientFlags(), 0x55);
     EXPECT_EQ(sl.changes.load(), 3);
 }

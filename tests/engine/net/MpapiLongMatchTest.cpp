@@ -226,20 +226,7 @@ TEST(MpapiLongMatch, SparseChangesOfStillObjectsArriveUnderLoss)
         t.intValue = i;
         w.server.AddObject(&t);
     }
-    auto lossyStep = [&] {
-        w.server.Update(0.02f);
-        std::vector<std::vector<uint8_t>> out;
-        out.swap(w.server.socket->outbox);
-        for (auto& d : out)
-            if (random() % 5 != 0)
-                w.client.InjectDatagram(d.data(), int(d.size()), 0, 0);
-        w.client.Update(0.02f);
-        out.clear();
-        out.swap(w.client.socket->outbox);
-        for (auto& d : out)
-            if (random() % 5 != 0)
-                w.ToServer(d);
-    };
+    auto lossyStep = [&] { w.Step(0.02f, [&] { return random() % 5 != 0; }); };
     for (int i = 0; i < 100; ++i)
         lossyStep();
     for (int round = 0; round < 600; ++round) {

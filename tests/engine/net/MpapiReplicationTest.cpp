@@ -98,30 +98,14 @@ protected:
         return t;
     }
 
-    // Every object relevant to a peer is on its client with the server's
-    // values, and the client holds nothing the server does not list.
-    bool Consistent(Peer& p, const std::vector<Thing*>& live)
+    // Every peer holds what it should of the live things, and nothing else.
+    bool AllConsistent(const std::vector<Thing*>& live)
     {
         std::map<int32_t, Thing*> byId;
         for (Thing* t : live)
             byId[t->GetNetworkId()] = t;
-        for (Thing* t : live) {
-            if (!t->IsNear(p.player.x, p.player.y, nullptr))
-                continue;
-            auto* c = static_cast<Thing*>(p.client.GetHandler().FindObject(t->GetNetworkId()));
-            if (!c || !SameValues(*c, *t) || !p.listener.ready_.count(c))
-                return false;
-        }
-        for (MPAPI::Object* o : p.listener.ready_)
-            if (o->GetTypeId() == kThingType && !byId.count(o->GetNetworkId()))
-                return false;
-        return true;
-    }
-
-    bool AllConsistent(const std::vector<Thing*>& live)
-    {
         for (auto& p : peers_)
-            if (!Consistent(*p, live))
+            if (!Consistent(p->client, p->listener, p->player, byId))
                 return false;
         return true;
     }

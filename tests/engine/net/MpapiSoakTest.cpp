@@ -52,21 +52,6 @@ void CheckWhileMoving(SoakPeer& p, const std::map<int32_t, Thing*>& live, Agreem
     }
 }
 
-bool Consistent(SoakPeer& p, const std::map<int32_t, Thing*>& live)
-{
-    for (auto& [id, t] : live) {
-        if (!t->IsNear(p.player.x, p.player.y, nullptr))
-            continue;
-        auto* c = static_cast<Thing*>(p.client.GetHandler().FindObject(id));
-        if (!c || !SameValues(*c, *t) || !p.listener.ready_.count(c))
-            return false;
-    }
-    for (MPAPI::Object* o : p.listener.ready_)
-        if (!live.count(o->GetNetworkId()))
-            return false;
-    return true;
-}
-
 TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
 {
     constexpr int kClients = 32;
@@ -199,7 +184,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
             if (++checks % 10 != 0)
                 return false;
             for (auto& p : peers)
-                if (!Consistent(*p, live))
+                if (!Consistent(p->client, p->listener, p->player, live))
                     return false;
             return true;
         },

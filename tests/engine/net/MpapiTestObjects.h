@@ -7,10 +7,12 @@
 #include "engine/net/ServerManager.h"
 #include "platform/os/Os.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -56,11 +58,11 @@ public:
 
     static const MPAPI::FieldRecord* Table(const Thing* t)
     {
-        static MPAPI::FieldRecord table[11];
+        static MPAPI::FieldRecord table[12];
         static std::once_flag once;
         std::call_once(once, [t] {
             using namespace MPAPI;
-            FieldRecord r[11] = {
+            FieldRecord r[12] = {
                 {kHeaderReplicated, 0, 0, 0, 0},
                 {kFieldByte, t->OffsetOf(&t->byteValue), 0, 0, 0},
                 {kFieldInt16, t->OffsetOf(&t->shortValue), 0, 0, 0},
@@ -72,18 +74,11 @@ public:
                 {kFieldVector, t->OffsetOf(&t->y), 0, 0, 0},
                 {kFieldVector, t->OffsetOf(&t->vx), 0, 0, 0},
                 {kFieldVector, t->OffsetOf(&t->vy), 0, 0, 0},
+                {0, 0, 0, 0, 0},
             };
-            for (int i = 0; i < 11; ++i)
-                table[i] = r[i];
+            std::copy(r, r + 12, table);
         });
-        static MPAPI::FieldRecord full[12];
-        static std::once_flag once2;
-        std::call_once(once2, [] {
-            for (int i = 0; i < 11; ++i)
-                full[i] = table[i];
-            full[11] = MPAPI::FieldRecord{0, 0, 0, 0, 0};
-        });
-        return full;
+        return table;
     }
 
     uint8_t byteValue = 0;
@@ -227,6 +222,24 @@ inline bool SameValues(const Thing& a, const Thing& b)
 {
     return a.byteValue == b.byteValue && a.shortValue == b.shortValue && a.intValue == b.intValue &&
            a.initialOnly == b.initialOnly && a.flag == b.flag && a.health == b.health && a.x == b.x && a.y == b.y;
+}
+
+// Every live thing near the player is on the client, ready, with the
+// server's values, and the client has no thing ready that is not live.
+inline bool Consistent(MPAPI::ClientManager& client, const Listener& listener, const Thing& player,
+                       const std::map<int32_t, Thing*>& live)
+{
+    for (auto& [id, t] : live) {
+        if (!t->IsNear(player.x, player.y, nullptr))
+            continue;
+        auto* c = static_cast<Thing*>(client.GetHandler().FindObject(id));
+        if (!c || !SameValues(*c, *t) || !listener.ready_.count(c))
+            return false;
+    }
+    for (MPAPI::Object* o : listener.ready_)
+        if (o->GetTypeId() == kThingType && !live.count(o->GetNetworkId()))
+            return false;
+    return true;
 }
 
 } // namespace NetTest

@@ -13,6 +13,30 @@ namespace NetTest {
 
 using Datagram = std::vector<uint8_t>;
 
+// The head of a data datagram without acknowledgements or a chunk.
+inline void StartData(MPAPI::PacketBuffer& p, uint16_t packetSequence)
+{
+    p.Clear();
+    p.WriteU8(0x40);
+    p.WriteU8(0);
+    p.WriteU16(packetSequence);
+    p.WriteU16(0);
+}
+
+// Such a datagram of packet sequence 1 carrying a client-state block of
+// these flags and x.
+inline Datagram StateDatagram(uint32_t blockSequence, int flags, float x = 5.0f)
+{
+    MPAPI::PacketBuffer p;
+    StartData(p, 1);
+    MPAPI::ClientStateBlock block;
+    block.flags = flags;
+    block.x = x;
+    block.Write(p, blockSequence);
+    p.Finish();
+    return Datagram(p.GetData(), p.GetData() + p.GetSize());
+}
+
 // A connection end for the tests: what it sends goes to a hook (by default
 // an outbox), its clock is set by hand, and it carries the client-state
 // block as the two real handlers do (the client writes it while its object
@@ -99,6 +123,13 @@ public:
         return OnDataDatagram(data + 1, length - 1);
     }
     bool Deliver(const Datagram& d) { return Deliver(d.data(), int(d.size())); }
+
+    // Sends what waits now, as the next frame would.
+    void SendNow()
+    {
+        RequestSend();
+        Update(0.0f);
+    }
 
     using GameStateHandler::RequestSend;
     using GameStateHandler::SetStateValue;

@@ -4,6 +4,7 @@
 #include "engine/net/Socket.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace NetTest {
@@ -51,8 +52,9 @@ public:
         server.InjectDatagram(d.data(), int(d.size()), kClientIp, kClientPort);
     }
 
-    // Server data datagrams handed to the client in this frame.
-    int Step(float dt = 0.02f)
+    // Server data datagrams handed to the client in this frame; keep, when
+    // given, is asked for each datagram either way whether it arrives.
+    int Step(float dt = 0.02f, const std::function<bool()>& keep = nullptr)
     {
         server.Update(dt);
         int delivered = 0;
@@ -60,13 +62,15 @@ public:
         out.swap(server.socket->outbox);
         for (auto& d : out) {
             delivered += d.size() > 2 && d[0] == 0x40 && d[1] <= 16 ? 1 : 0;
-            client.InjectDatagram(d.data(), int(d.size()), 0, 0);
+            if (!keep || keep())
+                client.InjectDatagram(d.data(), int(d.size()), 0, 0);
         }
         client.Update(dt);
         out.clear();
         out.swap(client.socket->outbox);
         for (auto& d : out)
-            ToServer(d);
+            if (!keep || keep())
+                ToServer(d);
         return delivered;
     }
 
