@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +102,8 @@ struct PassShape {
 const PassShape kPasses[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                               {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
 
+} // namespace
+
 void PutBE32(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v >> 24);
@@ -109,7 +112,19 @@ void PutBE32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v);
 }
 
-} // namespace
+uint32_t BE32(const Bytes& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+std::vector<size_t> ChunksOf(const Bytes& png, const char* type)
+{
+    std::vector<size_t> found;
+    for (size_t at = 8; at + 8 <= png.size(); at += 12 + size_t(BE32(png, at)))
+        if (std::equal(type, type + 4, png.begin() + long(at) + 4))
+            found.push_back(at);
+    return found;
+}
 
 Bytes Scanlines(const Picture& picture, bool interlaced, const FilterChoice& filters)
 {

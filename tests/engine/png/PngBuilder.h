@@ -38,6 +38,11 @@ Bytes Chunk(const char* type, const Bytes& data);
 Bytes HeaderData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace = 0);
 Bytes Signature();
 
+// Big-endian 32-bit fields; the offsets of a file's chunks of a type.
+void PutBE32(uint8_t* p, uint32_t v);
+uint32_t BE32(const Bytes& b, size_t at);
+std::vector<size_t> ChunksOf(const Bytes& png, const char* type);
+
 // The whole file; idatSize splits the zlib data into chunks of that size
 // (0: one chunk).
 Bytes BuildPng(const Picture& picture, bool interlaced, const FilterChoice& filters, size_t idatSize = 0);

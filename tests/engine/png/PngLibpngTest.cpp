@@ -98,19 +98,6 @@ bool LibpngRead(const Bytes& file, int* width, int* height, Bytes* rgba)
     return true;
 }
 
-int CountChunks(const Bytes& png, const char* type)
-{
-    int count = 0;
-    for (size_t at = 8; at + 8 <= png.size();) {
-        uint32_t length =
-            (uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3];
-        if (std::memcmp(&png[at + 4], type, 4) == 0)
-            ++count;
-        at += 12 + size_t(length);
-    }
-    return count;
-}
-
 std::vector<uint32_t> KeyedPixels(const Bytes& rgba)
 {
     std::vector<uint32_t> out;
@@ -153,7 +140,7 @@ TEST(PngLibpng, FilesWrittenByLibpngDecodeToLibpngsPixels)
                     Bytes png;
                     ASSERT_TRUE(LibpngWrite(picture, filter.mask, interlaced, bufferSize, &png));
                     if (bufferSize == 64) {
-                        EXPECT_GT(CountChunks(png, "IDAT"), 10);
+                        EXPECT_GT(int(ChunksOf(png, "IDAT").size()), 10);
                     }
                     int w = 0, h = 0;
                     Bytes rgba;
@@ -176,7 +163,7 @@ TEST(PngLibpng, DefaultLibpngFileWithManyIdatChunks)
     Picture picture = RandomPicture(300, 200, PNG_COLOR_TYPE_RGB_ALPHA, 8, 42);
     Bytes png;
     ASSERT_TRUE(LibpngWrite(picture, PNG_ALL_FILTERS, false, 8192, &png));
-    ASSERT_GT(CountChunks(png, "IDAT"), 5);
+    ASSERT_GT(int(ChunksOf(png, "IDAT").size()), 5);
     int w = 0, h = 0;
     Bytes rgba;
     ASSERT_TRUE(LibpngRead(png, &w, &h, &rgba));

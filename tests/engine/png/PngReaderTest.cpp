@@ -16,25 +16,11 @@ struct Format {
 };
 const Format kSupported[] = {{0, 8, "grey8"}, {0, 16, "grey16"}, {2, 8, "rgb8"}, {6, 8, "rgba8"}};
 
-void PutBE32(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v >> 24);
-    b[at + 1] = uint8_t(v >> 16);
-    b[at + 2] = uint8_t(v >> 8);
-    b[at + 3] = uint8_t(v);
-}
-
 // Offset of the first chunk of that type in a built file.
 size_t FindChunk(const Bytes& png, const char* type)
 {
-    for (size_t at = 8; at + 8 <= png.size();) {
-        uint32_t length =
-            (uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3];
-        if (std::equal(type, type + 4, png.begin() + at + 4))
-            return at;
-        at += 12 + length;
-    }
-    return std::string::npos;
+    const std::vector<size_t> all = ChunksOf(png, type);
+    return all.empty() ? std::string::npos : all[0];
 }
 
 } // namespace
@@ -265,10 +251,10 @@ TEST(PngReader, RefusesBadChunkLengthsAndTruncation)
     for (uint32_t length : {0x80000000u, 0xFFFFFFF4u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x01000000u}) {
         SCOPED_TRACE(length);
         Bytes bad = good;
-        PutBE32(bad, idat, length);
+        PutBE32(&bad[idat], length);
         EXPECT_FALSE(Decode(bad).ok);
         Bytes badEnd = good;
-        PutBE32(badEnd, 33, length); // the chunk after IHDR
+        PutBE32(&badEnd[33], length); // the chunk after IHDR
         EXPECT_FALSE(Decode(badEnd).ok);
     }
 

@@ -19,11 +19,6 @@ const uint8_t* Bytes4(const std::vector<uint32_t>& pixels, size_t index)
     return reinterpret_cast<const uint8_t*>(pixels.data() + index);
 }
 
-uint32_t ReadBE32(const Bytes& b, size_t at)
-{
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
 // A file whose backend refuses writes after a number of bytes.
 class FailingFile : public File {
 public:
@@ -99,13 +94,13 @@ TEST(PngWriter, WritesTheFixedLayout)
     EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
     const Bytes ihdr = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0, 0};
     EXPECT_TRUE(std::equal(ihdr.begin(), ihdr.end(), png.begin() + 8));
-    EXPECT_EQ(ReadBE32(png, 29), uint32_t(crc32(0, png.data() + 12, 17)));
+    EXPECT_EQ(BE32(png, 29), uint32_t(crc32(0, png.data() + 12, 17)));
 
     const size_t idat = 33;
-    const uint32_t n = ReadBE32(png, idat);
+    const uint32_t n = BE32(png, idat);
     ASSERT_EQ(png.size(), idat + 12 + n + 12); // one IDAT, then IEND
     EXPECT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
-    EXPECT_EQ(ReadBE32(png, idat + 8 + n), uint32_t(crc32(0, png.data() + idat + 4, n + 4)));
+    EXPECT_EQ(BE32(png, idat + 8 + n), uint32_t(crc32(0, png.data() + idat + 4, n + 4)));
     EXPECT_EQ(png[idat + 8], 0x78); // level 9, 32 KiB window
     EXPECT_EQ(png[idat + 9], 0xDA);
     const Bytes iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
