@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -175,16 +176,8 @@ TEST_F(UpdaterStandIn, ScoresCountFromTwoPlayersAndUploadDecoded)
     auto scores = Scores();
     ASSERT_EQ(scores.size(), 1u); // bob had nothing pending
     const AcceptedScore& s = scores[0];
-    EXPECT_EQ(s.id, 11);
-    EXPECT_EQ(s.score, 103);
-    EXPECT_EQ(s.frags, 9);
-    EXPECT_EQ(s.deaths, 70000 - 65536);
-    EXPECT_EQ(s.suicides, 1);
-    EXPECT_EQ(s.captures, 4);
-    EXPECT_EQ(s.a, 1);
-    EXPECT_EQ(s.b, 2);
-    EXPECT_EQ(s.c, 3);
-    EXPECT_EQ(s.objective, 9);
+    EXPECT_EQ(std::vector<int>({s.id, s.score, s.frags, s.deaths, s.suicides, s.captures, s.a, s.b, s.c, s.objective}),
+              std::vector<int>({11, 103, 9, 70000 - 65536, 1, 4, 1, 2, 3, 9}));
     EXPECT_TRUE(server_->State().Rejections().empty());
 
     // Nothing pending: nothing more goes up.
@@ -239,13 +232,10 @@ TEST_F(UpdaterStandIn, ThreadSendsAnnouncementsAndIsJoined)
     ASSERT_TRUE(WaitFor([&] { return updater_.GetAnnouncementsSent() == 1; }));
     auto servers = server_->State().Servers();
     ASSERT_EQ(servers.size(), 1u);
-    EXPECT_EQ(servers[0].ip, "127.0.0.1");
-    EXPECT_EQ(servers[0].port, 27015);
-    EXPECT_EQ(servers[0].name, "Server & co");
-    EXPECT_EQ(servers[0].level, "ctf_x");
-    EXPECT_EQ(servers[0].mode, 1);
-    EXPECT_EQ(servers[0].players, 1);
-    EXPECT_EQ(servers[0].maxPlayers, 12);
+    const AnnouncedServer& s = servers[0];
+    EXPECT_EQ(
+        std::tie(s.ip, s.port, s.name, s.level, s.mode, s.players, s.maxPlayers),
+        std::make_tuple(std::string("127.0.0.1"), 27015, std::string("Server & co"), std::string("ctf_x"), 1, 1, 12));
     updater_.Stop();
     EXPECT_FALSE(updater_.IsRunning());
 }

@@ -1,5 +1,6 @@
 #include "engine/web/MasterServices.h"
 #include "engine/core/Engine.h"
+#include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/web/IDownloadListener.h"
 #include "engine/web/IServerInfo.h"
@@ -48,6 +49,20 @@ struct Progress : IDownloadListener {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
+// A listed server as "name, level, address, mode, port, players/maximum",
+// an update as "name, notes, version, address, size".
+std::string Row(IServerInfo* s)
+{
+    return Util::Narrow(s->GetName()) + ", " + Util::Narrow(s->GetLevel()) + ", " + Util::Narrow(s->GetAddress()) +
+           ", " + std::to_string(s->GetGameMode()) + ", " + std::to_string(s->GetPort()) + ", " +
+           std::to_string(s->GetPlayers()) + "/" + std::to_string(s->GetMaxPlayers());
+}
+std::string Row(IUpdateFile* f)
+{
+    return Util::Narrow(f->GetName()) + ", " + Util::Narrow(f->GetNotes()) + ", " + std::to_string(f->GetVersion()) +
+           ", " + Util::Narrow(f->GetFileUrl()) + ", " + std::to_string(f->GetFileSize());
+}
+
 } // namespace
 
 TEST(ReplyParsers, ServerListEntriesComeFromEndTags)
@@ -73,14 +88,7 @@ TEST(ReplyParsers, ServerListEntriesComeFromEndTags)
     ServerList list;
     ServerListParser parser(&list);
     Read(cases[0].reply, &parser, 1);
-    IServerInfo* s = list.GetServer(0);
-    EXPECT_EQ(std::u16string(s->GetName()), u"Alpha");
-    EXPECT_EQ(std::u16string(s->GetLevel()), u"dm_one");
-    EXPECT_EQ(std::u16string(s->GetAddress()), u"1.2.3.4");
-    EXPECT_EQ(s->GetGameMode(), 2);
-    EXPECT_EQ(s->GetPort(), 27015);
-    EXPECT_EQ(s->GetPlayers(), 3);
-    EXPECT_EQ(s->GetMaxPlayers(), 16);
+    EXPECT_EQ(Row(list.GetServer(0)), "Alpha, dm_one, 1.2.3.4, 2, 27015, 3/16");
 }
 
 TEST(ReplyParsers, UpdateListAndLoginReply)
@@ -92,13 +100,8 @@ TEST(ReplyParsers, UpdateListAndLoginReply)
          u"<name>stray</name></updates>",
          &parser, 2);
     ASSERT_EQ(files.GetCount(), 2);
-    EXPECT_EQ(std::u16string(files[0]->GetName()), u"a");
-    EXPECT_EQ(std::u16string(files[0]->GetNotes()), u"n1");
-    EXPECT_EQ(files[0]->GetVersion(), 3);
-    EXPECT_EQ(std::u16string(files[0]->GetFileUrl()), u"http://h/a");
-    EXPECT_EQ(files[0]->GetFileSize(), 12345);
-    EXPECT_EQ(std::u16string(files[1]->GetName()), u"b");
-    EXPECT_EQ(std::u16string(files[1]->GetNotes()), u"");
+    EXPECT_EQ(Row(files[0]), "a, n1, 3, http://h/a, 12345");
+    EXPECT_EQ(Row(files[1]), "b, , 4, , 0");
     files.DeleteAll();
 
     LoginParser login;
@@ -173,16 +176,9 @@ TEST_F(StandInTest, ServerListOfSeveralServers)
     std::unique_ptr<IServerList> list(engine_->GetServerList());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 3);
-    const char16_t* names[] = {u"First one", u"Second", u"Third"};
-    for (int i = 0; i < 3; ++i) {
-        IServerInfo* s = list->GetServer(i);
-        EXPECT_EQ(std::u16string(s->GetName()), names[i]);
-        EXPECT_EQ(s->GetGameMode(), i);
-        EXPECT_EQ(s->GetPort(), 27015 + i);
-        EXPECT_EQ(std::u16string(s->GetAddress()), U("10.0.0." + std::to_string(i + 1)));
-    }
-    EXPECT_EQ(list->GetServer(1)->GetMaxPlayers(), 8);
-    EXPECT_EQ(list->GetServer(2)->GetPlayers(), 5);
+    EXPECT_EQ(Row(list->GetServer(0)), "First one, dm_a, 10.0.0.1, 0, 27015, 3/16");
+    EXPECT_EQ(Row(list->GetServer(1)), "Second, ctf_b, 10.0.0.2, 1, 27016, 0/8");
+    EXPECT_EQ(Row(list->GetServer(2)), "Third, koh_c, 10.0.0.3, 2, 27017, 5/5");
     EXPECT_EQ(list->GetServer(3), nullptr);
 
     engine_->SetMasterServer(u"127.0.0.1:1");
@@ -203,10 +199,8 @@ TEST_F(StandInTest, UpdateListIsRefetchedIntoTheSameList)
     for (int round = 0; round < 3; ++round) {
         Util::List<IUpdateFile>* list = engine_->CheckUpdates();
         ASSERT_EQ(list->GetCount(), 2) << round;
-        EXPECT_EQ(std::u16string(list->Get(0)->GetName()), u"Patch 3");
-        EXPECT_EQ(list->Get(0)->GetFileSize(), 12345);
-        EXPECT_EQ(list->Get(1)->GetVersion(), 4);
-        EXPECT_EQ(std::u16string(list->Get(0)->GetFileUrl()), fileUrl);
+        EXPECT_EQ(Row(list->Get(0)), "Patch 3, Fixes, 3, " + Util::Narrow(fileUrl) + ", 12345");
+        EXPECT_EQ(Row(list->Get(1)), "Patch 4, , 4, , 7");
     }
     MasterServices::SetUpdateHost(u"127.0.0.1:1");
     EXPECT_EQ(engine_->CheckUpdates()->GetCount(), 0);

@@ -58,6 +58,15 @@ std::vector<std::string> Read(const std::u16string& text)
 
 using Events = std::vector<std::string>;
 
+// Takes every callback and does nothing: a handler overrides what it watches.
+struct Ignoring : nsParser::XMLInterface {
+    void StartElement(const char16_t*) override {}
+    void EndElement(const char16_t*) override {}
+    void TagClosed() override {}
+    void Attribute(const char16_t*, TextToken*) override {}
+    void Text(const char16_t*) override {}
+};
+
 struct Case {
     const char* what;
     std::u16string text;
@@ -121,13 +130,9 @@ TEST(ReadXml, LongTextAndNamesAreCut)
 
 TEST(ReadXml, NamesAreNarrowedAndWidened)
 {
-    struct NameOnly : nsParser::XMLInterface {
+    struct NameOnly : Ignoring {
         std::u16string name;
         void StartElement(const char16_t* n) override { name = n; }
-        void EndElement(const char16_t*) override {}
-        void TagClosed() override {}
-        void Attribute(const char16_t*, TextToken*) override {}
-        void Text(const char16_t*) override {}
     } h;
     // A quoted name keeps only the low byte of each unit, widened again.
     std::u16string text = u"<\"\u0141\u00e4\uFFE5z\">";
@@ -138,13 +143,9 @@ TEST(ReadXml, NamesAreNarrowedAndWidened)
 
 TEST(ReadXml, ValueTokensCarryLineNumbers)
 {
-    struct Lines : nsParser::XMLInterface {
+    struct Lines : Ignoring {
         std::vector<int> lines;
-        void StartElement(const char16_t*) override {}
-        void EndElement(const char16_t*) override {}
-        void TagClosed() override {}
         void Attribute(const char16_t*, TextToken* v) override { lines.push_back(v ? v->GetLine() : -1); }
-        void Text(const char16_t*) override {}
     } h;
     std::u16string text = u"x\r\n\"y\n\r<a\nv=1>\n\n<b v=\"2\">";
     ReadXml(text.data(), int(text.size()), &h);
@@ -197,17 +198,13 @@ TEST(ReadXml, SeedsForTheFuzzer)
 
 TEST(ReadXml, ValueTokensCannotEditTheCallersText)
 {
-    struct Editor : nsParser::XMLInterface {
+    struct Editor : Ignoring {
         std::u16string after;
-        void StartElement(const char16_t*) override {}
-        void EndElement(const char16_t*) override {}
-        void TagClosed() override {}
         void Attribute(const char16_t*, TextToken* v) override
         {
             v->SetText(u"a much longer value");
             after = v->ToWideString();
         }
-        void Text(const char16_t*) override {}
     } h;
     const std::u16string text = u"<a x=\"v\">";
     std::u16string copy = text;
