@@ -11,9 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <regex>
 
 namespace TestGame {
 
@@ -32,10 +30,7 @@ void HostAndPlay(const std::string& dir, const std::string& name, const std::vec
     TestSupport::WriteAll(host + "/" + file, level);
     TestSupport::SetGameOption(host, "serverlevel", file);
     TestSupport::SetGameOption(host, "servermode", std::to_string(mode));
-    const std::string cycle = "<mapcycle mode=\"" + std::to_string(mode) + "\">";
-    const std::string options = TestSupport::ReadText(host + "/game.opt");
-    std::ofstream(host + "/game.opt") << std::regex_replace(options, std::regex(cycle + "[^]*?</mapcycle>"),
-                                                            cycle + "<level>" + file + "</level></mapcycle>");
+    TestSupport::SetMapCycle(host, mode, {file});
     TestSupport::ChildProcess server(build + "/server", {}, host);
     ASSERT_TRUE(server.WaitFor("Playing level " + file + ".", 30000)) << server.Output();
 

@@ -19,6 +19,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -61,6 +62,18 @@ inline void SetGameOption(const std::string& folder, const std::string& key, con
     std::string text = ReadText(folder + "/game.opt");
     std::ofstream(folder + "/game.opt") << std::regex_replace(text, element,
                                                               "<" + key + ">" + value + "</" + key + ">");
+}
+
+// The folder's game.opt cycles these levels ("levels/<name>") in that mode.
+inline void SetMapCycle(const std::string& folder, int mode, const std::vector<std::string>& levels)
+{
+    const std::string head = "<mapcycle mode=\"" + std::to_string(mode) + "\">";
+    std::string cycle = head;
+    for (const std::string& level : levels)
+        cycle += "<level>" + level + "</level>";
+    const std::string text = ReadText(folder + "/game.opt");
+    std::ofstream(folder + "/game.opt") << std::regex_replace(text, std::regex(head + "[^]*?</mapcycle>"),
+                                                              cycle + "</mapcycle>");
 }
 
 // Lays the folder out and returns the UDP port it is set to listen on.

@@ -42,12 +42,7 @@ inline void LayOutPlayerFolder(const std::string& folder)
 // The game folder's map cycle of team deathmatch: these levels only.
 inline void SetMapCycle(const std::string& folder, const std::vector<std::string>& levels)
 {
-    std::string cycle;
-    for (const std::string& level : levels)
-        cycle += "<level>" + level + "</level>";
-    const std::string options = TestSupport::ReadText(folder + "/game.opt");
-    std::ofstream(folder + "/game.opt") << std::regex_replace(
-        options, std::regex("<mapcycle mode=\"0\">[^]*?</mapcycle>"), "<mapcycle mode=\"0\">" + cycle + "</mapcycle>");
+    TestSupport::SetMapCycle(folder, 0, levels);
 }
 
 // The game's window once it is up, focused; 0 when there is no X or it

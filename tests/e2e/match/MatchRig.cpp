@@ -4,8 +4,6 @@
 #include "support/GameFolder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -31,22 +29,19 @@ MatchRig::MatchRig(int mode, const std::vector<std::string>& levels, const std::
     fs::copy_file(build / "game.data", folder / "game.data");
     fs::copy_file(build / "game.opt", folder / "game.opt");
     // Each level of the cycle under its own name: a level change is seen.
-    std::string cycle;
+    std::vector<std::string> cycle;
     for (size_t i = 0; i < levels.size(); ++i) {
         static const char* shipped[] = {"tdm_riotcity.lvl", "ctf_harbour.lvl", "koh_quarry.lvl"};
         levelBytes_.push_back(OpenLevel(shipped[mode]));
         TestSupport::WriteAll((folder / "levels" / levels[i]).string(), levelBytes_.back());
-        cycle += "<level>levels/" + levels[i] + "</level>";
+        cycle.push_back("levels/" + levels[i]);
     }
     port_ = TestSupport::FreeUdpPort();
     SetOption("serverport", std::to_string(port_));
     SetOption("masterserver", "127.0.0.1:" + std::to_string(master_.Port()));
     SetOption("servermode", std::to_string(mode));
     SetOption("serverlevel", "levels/" + levels.front());
-    std::string text = TestSupport::ReadText((folder / "game.opt").string());
-    text = std::regex_replace(text, std::regex("<mapcycle mode=\"" + std::to_string(mode) + "\">[^]*?</mapcycle>"),
-                              "<mapcycle mode=\"" + std::to_string(mode) + "\">" + cycle + "</mapcycle>");
-    std::ofstream((folder / "game.opt").string()) << text;
+    TestSupport::SetMapCycle(folder.string(), mode, cycle);
 }
 
 void MatchRig::SetOption(const std::string& key, const std::string& value)

@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
 namespace {
 
@@ -25,10 +23,7 @@ TEST(HostedMatch, ConsoleCommandsWhileAClientComesAndGoes)
     TestSupport::TempDir dir;
     const int port = TestSupport::LayOutGameFolder(dir.Path());
     TestSupport::SetGameOption(dir.Path(), "masterserver", "127.0.0.1:" + std::to_string(master.Port()));
-    std::string options = TestSupport::ReadText(dir.File("game.opt"));
-    options = std::regex_replace(options, std::regex("<mapcycle mode=\"1\">[^]*?</mapcycle>"),
-                                 "<mapcycle mode=\"1\"><level>levels/missing.lvl</level></mapcycle>");
-    std::ofstream(dir.File("game.opt")) << options;
+    TestSupport::SetMapCycle(dir.Path(), 1, {"levels/missing.lvl"});
 
     ServerProcess server(dir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level levels/tdm_riotcity.lvl.\n> ")) << server.Output();
