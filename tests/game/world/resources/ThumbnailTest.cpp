@@ -6,26 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
 constexpr int kSize = 64;
 
-bool RowBlank(const uint32_t* t, int y)
+// The rows and columns a thumbnail draws on: "top-bottom x left-right".
+std::string Drawn(const uint32_t* t)
 {
-    for (int x = 0; x < kSize; ++x)
-        if (t[y * kSize + x] != 0)
-            return false;
-    return true;
-}
-
-bool ColumnBlank(const uint32_t* t, int x)
-{
+    int top = kSize, bottom = -1, left = kSize, right = -1;
     for (int y = 0; y < kSize; ++y)
-        if (t[y * kSize + x] != 0)
-            return false;
-    return true;
+        for (int x = 0; x < kSize; ++x)
+            if (t[y * kSize + x] != 0) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    return std::to_string(top) + "-" + std::to_string(bottom) + " x " + std::to_string(left) + "-" +
+           std::to_string(right);
 }
 
 } // namespace
@@ -36,10 +36,7 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     GraphicsResource g(nullptr, &tex, 10, 20, 110, 70); // 100 x 50
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    for (int y = 0; y < 16; ++y)
-        EXPECT_TRUE(RowBlank(t, y)) << "row " << y;
-    for (int y = 48; y < 64; ++y)
-        EXPECT_TRUE(RowBlank(t, y)) << "row " << y;
+    EXPECT_EQ(Drawn(t), "16-47 x 0-63");
     for (int y = 16; y < 48; ++y)
         for (int x = 0; x < kSize; ++x)
             ASSERT_NE(t[y * kSize + x], 0u) << x << "," << y;
@@ -64,10 +61,7 @@ TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
     ASSERT_NE(g.CreateThumbnail(), nullptr);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    for (int x = 0; x < 16; ++x)
-        EXPECT_TRUE(ColumnBlank(t, x)) << x;
-    for (int x = 48; x < 64; ++x)
-        EXPECT_TRUE(ColumnBlank(t, x)) << x;
+    EXPECT_EQ(Drawn(t), "0-63 x 16-47");
     EXPECT_EQ(t[0 * kSize + 16], FakeTexture::PixelAt(0, 0));
     EXPECT_EQ(tex.loads, 2);
     EXPECT_EQ(tex.frees, 2);
@@ -81,10 +75,7 @@ TEST(GraphicsThumbnail, OddScaledSizeStaysInsideTheRectangle)
     GraphicsResource g(nullptr, &tex, 0, 0, 128, 66);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(RowBlank(t, 14));
-    EXPECT_FALSE(RowBlank(t, 15));
-    EXPECT_FALSE(RowBlank(t, 48));
-    EXPECT_TRUE(RowBlank(t, 49));
+    EXPECT_EQ(Drawn(t), "15-48 x 0-63");
     for (int y = 15; y < 49; ++y)
         for (int x = 0; x < kSize; ++x) {
             const uint32_t p = t[y * kSize + x];
@@ -134,11 +125,12 @@ TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)
             }
         }
     }
-    // Two pixels across scale to one: that line is still drawn.
+    // Two pixels across scale to one: that line is still drawn, with the
+    // one line more an odd size draws.
     GraphicsResource thin(nullptr, &tex, 0, 0, 2, 100), flat(nullptr, &tex, 0, 0, 100, 2);
     const uint32_t *column = thin.CreateThumbnail(), *row = flat.CreateThumbnail();
     ASSERT_TRUE(column && row);
-    EXPECT_FALSE(ColumnBlank(column, 31) || RowBlank(row, 31));
+    EXPECT_EQ(Drawn(column) + ", " + Drawn(row), "0-63 x 31-32, 31-32 x 0-63");
     EXPECT_EQ(tex.frees, tex.loads);
 }
 

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <sstream>
+#include <string>
+
 namespace {
 
 // Index positions of the fixture's resources.
@@ -48,6 +52,26 @@ protected:
         m.BuildIndex();
     }
 
+    // The calls as "name(ints|floats|textures)", the textures by name.
+    std::string Log() const
+    {
+        std::ostringstream o;
+        o << std::setprecision(9);
+        for (const RecordingRenderer::Call& c : renderer.calls) {
+            o << (&c == &renderer.calls[0] ? "" : " ") << c.name << "(";
+            for (size_t i = 0; i < c.ints.size(); ++i)
+                o << (i ? "," : "") << c.ints[i];
+            o << "|";
+            for (size_t i = 0; i < c.floats.size(); ++i)
+                o << (i ? "," : "") << c.floats[i];
+            o << "|";
+            for (const void* p : c.pointers)
+                o << (p == &sheet ? "sheet" : p == bumpTile ? "bump" : p ? "other" : "null");
+            o << ")";
+        }
+        return o.str();
+    }
+
     // Every bad position: out of range, not a block, no tile.
     std::vector<int> BadPositions() const { return {-1, 999, 100000, kImage, kTree, kBare, kNoSheet}; }
 
@@ -67,37 +91,18 @@ protected:
 TEST_F(TileDrawing, MaskedTileBindsSheetAndBumpThenDrawsLit)
 {
     m.DrawTileMasked(kFloor, 10.7f, -3.9f, 3, 0.5f, 0.25f, 2.0f);
-    ASSERT_EQ(renderer.calls.size(), 3u);
-    EXPECT_EQ(renderer.calls[0].name, "SetTexture");
-    EXPECT_EQ(renderer.calls[0].ints[0], 0);
-    EXPECT_EQ(renderer.calls[0].pointers[0], &sheet);
-    EXPECT_EQ(renderer.calls[1].name, "SetBumpTexture");
-    EXPECT_EQ(renderer.calls[1].pointers[0], bumpTile);
-    const RecordingRenderer::Call& draw = renderer.calls[2];
-    EXPECT_EQ(draw.name, "DrawTileLit");
-    EXPECT_EQ(draw.floats, (std::vector<float>{10.0f, -3.0f, 0.5f, 0.25f, 2.0f}));
-    EXPECT_EQ(draw.ints, (std::vector<int>{96, 64}));
+    EXPECT_EQ(Log(), "SetTexture(0||sheet) SetBumpTexture(||bump) DrawTileLit(96,64|10,-3,0.5,0.25,2|)");
 
     renderer.Clear();
     m.DrawTileMasked(kWall, 0, 0, 0, 0, 0, 1);
-    ASSERT_EQ(renderer.Named("SetBumpTexture").size(), 1u);
-    EXPECT_EQ(renderer.Named("SetBumpTexture")[0].pointers[0], nullptr);
-    EXPECT_EQ(renderer.Named("DrawTileLit")[0].ints, (std::vector<int>{0, 32}));
+    EXPECT_EQ(Log(), "SetTexture(0||sheet) SetBumpTexture(||null) DrawTileLit(0,32|0,0,0,0,1|)");
 }
 
 TEST_F(TileDrawing, QuadBindsFourSheetsAndPassesFourRows)
 {
     m.DrawTileQuad(kFloor, kWall, kWall, kFloor, 64.9f, 32.1f, 2, 5);
-    ASSERT_EQ(renderer.calls.size(), 5u);
-    for (int unit = 0; unit < 4; ++unit) {
-        EXPECT_EQ(renderer.calls[size_t(unit)].name, "SetTexture");
-        EXPECT_EQ(renderer.calls[size_t(unit)].ints[0], unit);
-        EXPECT_EQ(renderer.calls[size_t(unit)].pointers[0], &sheet);
-    }
-    const RecordingRenderer::Call& draw = renderer.calls[4];
-    EXPECT_EQ(draw.name, "DrawFloorTile");
-    EXPECT_EQ(draw.floats, (std::vector<float>{64.0f, 32.0f}));
-    EXPECT_EQ(draw.ints, (std::vector<int>{64, 64, 32, 32, 64, 0, 5}));
+    EXPECT_EQ(Log(), "SetTexture(0||sheet) SetTexture(1||sheet) SetTexture(2||sheet) SetTexture(3||sheet) "
+                     "DrawFloorTile(64,64,32,32,64,0,5|64,32|)");
 
     renderer.Clear();
     for (int bad : BadPositions()) {
@@ -112,29 +117,17 @@ TEST_F(TileDrawing, QuadBindsFourSheetsAndPassesFourRows)
 TEST_F(TileDrawing, TileAtDrawsTheBigFormWithoutBinding)
 {
     m.DrawTileAt(kWall, 20.5f, 30.2f, true);
-    ASSERT_EQ(renderer.calls.size(), 1u);
-    const RecordingRenderer::Call& draw = renderer.calls[0];
-    EXPECT_EQ(draw.name, "DrawFloorTile");
-    EXPECT_EQ(draw.floats, (std::vector<float>{4.0f, 14.0f}));
-    EXPECT_EQ(draw.ints, (std::vector<int>{0, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(Log(), "DrawFloorTile(0,0,0,0,0,1,0|4,14|)");
 }
 
 TEST_F(TileDrawing, TintedAndPreparedTilesUseTheSheet)
 {
     m.DrawTileTinted(kFloor, -5.5f, 7.9f, 1, 3, -4);
-    ASSERT_EQ(renderer.calls.size(), 2u);
-    EXPECT_EQ(renderer.calls[0].name, "SetTexture");
-    EXPECT_EQ(renderer.calls[0].pointers[0], &sheet);
-    EXPECT_EQ(renderer.calls[1].name, "DrawFloorTileDetail");
-    EXPECT_EQ(renderer.calls[1].floats, (std::vector<float>{-5.0f, 7.0f}));
-    EXPECT_EQ(renderer.calls[1].ints, (std::vector<int>{32, 64, 3, -4}));
+    EXPECT_EQ(Log(), "SetTexture(0||sheet) DrawFloorTileDetail(32,64,3,-4|-5,7|)");
 
     renderer.Clear();
     m.PrepareTileTexture(kWall, 2);
-    ASSERT_EQ(renderer.calls.size(), 1u);
-    EXPECT_EQ(renderer.calls[0].name, "BindTexture");
-    EXPECT_EQ(renderer.calls[0].ints[0], 0);
-    EXPECT_EQ(renderer.calls[0].pointers[0], &sheet);
+    EXPECT_EQ(Log(), "BindTexture(0||sheet)");
 }
 
 TEST_F(TileDrawing, BadPositionsDrawNothing)
