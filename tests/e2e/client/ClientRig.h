@@ -55,19 +55,25 @@ inline XWindow FocusGameWindow(XDriver& x)
     return w;
 }
 
-// The game in its folder, logging in as "user:password" without a window
-// for it and declining updates: the main menu is what comes up. Sound goes
-// to the sound library's driver of that name.
-inline std::unique_ptr<TestSupport::ChildProcess> StartGame(const std::string& folder, const std::string& master,
-                                                            const std::string& login, const char* sound = "null")
+// The games started from now on log in as "user:password" without a window
+// for it, decline updates and keep their settings: the main menu is what
+// comes up. Sound goes to the sound library's driver of that name.
+inline void HeadlessDialogs(const std::string& login, const char* sound = "null")
 {
     setenv("VORNHAL_UI", "headless", 1);
     setenv("VORNHAL_UI_LOGIN", login.c_str(), 1);
     setenv("VORNHAL_UI_UPDATE", "no", 1);
-    setenv("VORNHAL_UPDATE_HOST", master.c_str(), 1);
     setenv("ALSOFT_DRIVERS", sound, 1);
     unsetenv("VORNHAL_OPTIONS");
     unsetenv("VORNHAL_OPTIONS_SET");
+}
+
+// The game in its folder so, its master service and update list master's.
+inline std::unique_ptr<TestSupport::ChildProcess> StartGame(const std::string& folder, const std::string& master,
+                                                            const std::string& login, const char* sound = "null")
+{
+    HeadlessDialogs(login, sound);
+    setenv("VORNHAL_UPDATE_HOST", master.c_str(), 1);
     TestSupport::SetGameOption(folder, "masterserver", master);
     return std::make_unique<TestSupport::ChildProcess>(folder + "/game", std::vector<std::string>{}, folder);
 }

@@ -65,12 +65,7 @@ TEST(WalkThrough, HostThenPlayFromTheListToAnOperatorsCommand)
 
     // play.sh logs in as the README says, finds the running service and
     // lists the server.
-    setenv("VORNHAL_UI", "headless", 1);
-    setenv("VORNHAL_UI_LOGIN", "player:vornhal", 1);
-    setenv("VORNHAL_UI_UPDATE", "no", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    unsetenv("VORNHAL_OPTIONS");
-    unsetenv("VORNHAL_OPTIONS_SET");
+    HeadlessDialogs("player:vornhal");
     ScreenWatch watch(dir.File("screen.log"));
     TestSupport::ChildProcess play("/bin/bash", {scripts + "play.sh", "-windowed"}, dir.Path());
     XDriver x;

@@ -201,9 +201,6 @@ TEST_P(LossyLoopback, ReliableStreamArrivesIntactAcrossTheWrap)
     EXPECT_EQ(p.client.connection.GetState(), IConnection::kConnected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, LossyLoopback, ::testing::ValuesIn(NetTest::kLossCases),
-                         [](const ::testing::TestParamInfo<NetTest::LossCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Loss, LossyLoopback, ::testing::ValuesIn(NetTest::kLossCases), NetTest::LossCaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace NetTest {
 
@@ -21,6 +22,10 @@ struct LossCase {
     double loss;
 };
 inline const LossCase kLossCases[] = {{"none", 0.0}, {"five", 0.05}, {"twenty", 0.20}};
+// Names a test of the cases by its case.
+struct LossCaseName {
+    template <class Info> std::string operator()(const Info& i) const { return i.param.name; }
+};
 
 struct LossDecision {
     bool drop = false;

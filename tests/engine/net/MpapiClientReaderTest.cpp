@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 using namespace NetTest;
 using MPAPI::ClientManager;
@@ -96,14 +97,9 @@ TEST_F(ClientReader, RepeatedCreateMakesOneObjectAndTakesTheNewValues)
     Thing* t = Find(0x80000001u);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(listener_.ReadyThings(), 1);
-    EXPECT_EQ(t->byteValue, 2);
-    EXPECT_EQ(t->intValue, 200);
-    EXPECT_EQ(t->shortValue, -5);
-    EXPECT_TRUE(t->flag);
-    EXPECT_EQ(t->health, 2.5f);
-    EXPECT_EQ(t->initialOnly, 77);
-    EXPECT_EQ(t->GetSubTypeId(), 3);
-    EXPECT_EQ(t->x, 10.0f);
+    EXPECT_EQ(std::make_tuple(int(t->byteValue), t->intValue, t->shortValue, t->flag, t->health, t->initialOnly,
+                              t->GetSubTypeId(), t->x),
+              std::make_tuple(2, 200, int16_t(-5), true, 2.5f, 77, 3, 10.0f));
 }
 
 TEST_F(ClientReader, VectorSmoothingJumpsFarAndEasesNear)

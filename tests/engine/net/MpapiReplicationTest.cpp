@@ -75,6 +75,12 @@ protected:
         return p;
     }
 
+    void Idle(int frames)
+    {
+        Pump(
+            server_, Clients(), [] { return false; }, frames);
+    }
+
     std::vector<ClientManager*> Clients()
     {
         std::vector<ClientManager*> v;
@@ -219,8 +225,7 @@ TEST_F(Replication, EffectsReachNearbyClientsOnceEvenUnderLoss)
     ASSERT_TRUE(Pump(server_, Clients(),
                      [&] { return near.listener.effectsReady == 20 && server_.GetSlot(0)->GetEffectCount() == 0; }));
     // Let resends of lost acknowledgements come and go.
-    Pump(
-        server_, Clients(), [] { return false; }, 200);
+    Idle(200);
     EXPECT_EQ(near.listener.effectsReady, 20);
     EXPECT_EQ(near.listener.readyTwice, 0);
     EXPECT_EQ(far.listener.effectsReady, 0);
@@ -272,8 +277,7 @@ TEST_F(Replication, ObjectLeavingRangeGoesStaleOnce)
     ASSERT_NE(copy, nullptr);
     t->x = 5000;
     ASSERT_TRUE(Pump(server_, Clients(), [&] { return copy->stales.load() == 1; }));
-    Pump(
-        server_, Clients(), [] { return false; }, 150);
+    Idle(150);
     EXPECT_EQ(copy->stales.load(), 1);
     t->x = 200;
     ASSERT_TRUE(Pump(server_, Clients(), [&] { return copy->x == 200.0f; }));
@@ -339,8 +343,7 @@ TEST_F(Replication, OwnPlayerVectorOnlyWhenForced)
     auto* copy = static_cast<Thing*>(p.client.GetHandler().FindObject(p.player.GetNetworkId()));
     ASSERT_TRUE(Pump(server_, Clients(), [&] { return copy->x == p.player.x; }));
     p.player.x = 400;
-    Pump(
-        server_, Clients(), [] { return false; }, 100);
+    Idle(100);
     EXPECT_EQ(copy->x, 0.0f);
     p.player.force = true;
     ASSERT_TRUE(Pump(server_, Clients(), [&] { return copy->x == 400.0f; }));

@@ -133,9 +133,6 @@ TEST_P(StreamSimulation, StreamStaysByteExactThroughSeveralWraps)
     RecordProperty("steps", int(step));
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, StreamSimulation, ::testing::ValuesIn(NetTest::kLossCases),
-                         [](const ::testing::TestParamInfo<NetTest::LossCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Loss, StreamSimulation, ::testing::ValuesIn(NetTest::kLossCases), NetTest::LossCaseName());
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "ScriptFixture.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace ScriptTest;
 
@@ -57,14 +57,10 @@ protected:
     // Anything but the script left in the folder (a temporary file).
     bool TmpExists()
     {
-        bool found = false;
-        DIR* d = opendir(dir_.Path().c_str());
-        while (dirent* e = d ? readdir(d) : nullptr)
-            found = found || (std::string(e->d_name) != "." && std::string(e->d_name) != ".." &&
-                              std::string(e->d_name) != "test.cfg");
-        if (d)
-            closedir(d);
-        return found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+            if (entry.path().filename() != "test.cfg")
+                return true;
+        return false;
     }
 
     FakeFileManager proxy_;
