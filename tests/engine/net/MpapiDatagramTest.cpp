@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 using MPAPI::MpapiDatagram;
 using NetTest::Datagram;

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 // Hand-built PNG files for the reader's tests: any colour type, bit depth,

@@ -15,7 +15,6 @@
 
 #include <GL/gl.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>

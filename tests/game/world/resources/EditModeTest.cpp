@@ -4,8 +4,6 @@
 #include "engine/xml/TextToken.h"
 #include "game/world/resources/ResourceClass.h"
 
-#include <sys/stat.h>
-
 using namespace ScriptTest;
 
 namespace {
