@@ -63,12 +63,8 @@ TEST_F(DedicatedScript, ObjectSfxTakesVolumeAndIgnoresDelayAndWords)
     EXPECT_EQ(LoadQuietly("vehicle 1 \"v\" ( objectsfx(2, \"a.ogg\", \"engine\", delay(1.5), quiet, volume(7)) )", &ok),
               "");
     ASSERT_TRUE(ok);
-    auto* engine = dynamic_cast<SoundResource*>(Block(1)->FindGraphicsByName(u"engine"));
-    ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->GetId(), 2);
-    EXPECT_EQ(engine->GetSampleCount(), 1);
-    EXPECT_EQ(engine->GetRange(), 7.0f);
-    EXPECT_EQ(engine->GetVolume(), 0.0f); // the delay is not kept
+    // The delay is not kept.
+    EXPECT_EQ(Shown(Block(1)->FindGraphicsByName(u"engine")), "2 engine/ samples 1 range 7 volume 0");
 
     const char* others[] = {"row(1)", "co(1, 2)", "loop", "color(1, 2, 3)", "\"text\"", "3", "direction(1)"};
     for (const char* value : others) {

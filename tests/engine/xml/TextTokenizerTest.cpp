@@ -105,36 +105,23 @@ TEST(TextTokenizer, PositionsValuesAndConversions)
     EXPECT_FALSE(t.IsModified());
     EXPECT_EQ(t.GetCapacity(), int(text.size()) + 10000);
 
-    TextToken* word = t.NextToken();
-    EXPECT_EQ(word->GetKind(), TextToken::Word);
-    EXPECT_EQ(word->GetStart(), 0);
-    EXPECT_EQ(word->GetEnd(), 4);
-    EXPECT_EQ(word->ToWideString(), u"name");
-    EXPECT_EQ(word->ToInt(), 0);
-
-    TextToken* str = t.NextToken();
-    EXPECT_EQ(str->GetKind(), TextToken::String);
-    EXPECT_EQ(str->GetStart(), 6); // after the quote
-    EXPECT_EQ(str->GetEnd(), 8);
-    EXPECT_EQ(str->ToInt(), 42);
-
-    TextToken* dotted = t.NextToken();
-    EXPECT_EQ(dotted->GetKind(), TextToken::Real);
-    EXPECT_EQ(dotted->GetEnd() - dotted->GetStart(), 5);
-    EXPECT_DOUBLE_EQ(dotted->GetRealValue(), 1.2);
-
-    TextToken* real = t.NextToken();
-    EXPECT_EQ(real->ToInt(), 9); // truncated
-    EXPECT_EQ(real->ToWideString(), u"9.990000");
-
-    TextToken* semi = t.NextToken();
-    EXPECT_EQ(semi->GetSymbol(), u';');
-    EXPECT_EQ(semi->ToInt(), ';');
-    EXPECT_EQ(semi->ToWideString(), u";");
-
-    TextToken* number = t.NextToken();
-    EXPECT_EQ(number->GetIntValue(), 77);
-    EXPECT_EQ(number->ToWideString(), u"77");
+    // Each token as kind[start,end) text=int.
+    std::vector<TextToken*> k;
+    std::vector<std::string> shown;
+    for (TextToken* n; k.size() < 6 && (n = t.NextToken());) {
+        k.push_back(n);
+        shown.push_back(std::string(1, "WSIRY"[n->GetKind()]) + "[" + std::to_string(n->GetStart()) + "," +
+                        std::to_string(n->GetEnd()) + ") " + Util::Narrow(n->ToWideString()) + "=" +
+                        std::to_string(n->ToInt()));
+    }
+    // The string starts after its quote; the dotted real is cut at its
+    // second point; values are truncated.
+    EXPECT_EQ(shown, (std::vector<std::string>{"W[0,4) name=0", "S[6,8) 42=42", "R[10,15) 1.200000=1",
+                                               "R[16,20) 9.990000=9", "Y[21,22) ;=59", "I[23,25) 77=77"}));
+    ASSERT_EQ(k.size(), 6u);
+    EXPECT_DOUBLE_EQ(k[2]->GetRealValue(), 1.2);
+    EXPECT_EQ(k[4]->GetSymbol(), u';');
+    EXPECT_EQ(k[5]->GetIntValue(), 77);
     EXPECT_EQ(t.GetRemaining(), 0);
     EXPECT_EQ(t.NextToken(), nullptr);
     EXPECT_EQ(t.GetRemaining(), 0);

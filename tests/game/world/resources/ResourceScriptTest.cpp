@@ -56,20 +56,14 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
 
     auto* body = dynamic_cast<GraphicsResource*>(rifle->GetMainGraphics());
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->GetId(), 101);
-    EXPECT_EQ(Narrow(body->GetName()), "body");
-    EXPECT_EQ(Narrow(body->GetFileName()), "main");
+    EXPECT_EQ(Shown(body), "101 body/main 0,0-64,32 pivot 4,5.5");
     EXPECT_EQ(body->GetTexture(), manager_.Texture("body.png"));
-    EXPECT_EQ(body->GetRight(), 64);
-    EXPECT_EQ(body->GetBottom(), 32);
-    EXPECT_EQ(Pivot(body), std::make_pair(4.0f, 5.5f));
 
-    // Images other than main and bump are found by their type word.
-    auto* slot = dynamic_cast<GraphicsResource*>(rifle->FindGraphicsByFile(u"slot"));
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->GetId(), 102);
-    EXPECT_EQ(Pivot(slot), std::make_pair(5.0f, 10.0f)); // half the image
-    ASSERT_EQ(body->GetSubImageCount(), 1);              // linkgfx("slot", "body")
+    // Images other than main and bump are found by their type word; the
+    // pivot is half the image unless given.
+    Resource* slot = rifle->FindGraphicsByFile(u"slot");
+    EXPECT_EQ(Shown(slot), "102 slot/slot 0,0-10,20 pivot 5,10");
+    ASSERT_EQ(body->GetSubImageCount(), 1); // linkgfx("slot", "body")
     EXPECT_EQ(body->GetSubImage(0), slot);
 
     Resource* character = rifle->FindGraphicsByFile(u"character");
@@ -78,36 +72,23 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     EXPECT_EQ(Pivot(character, true), std::make_pair(1.0f, 2.0f));
     EXPECT_EQ(character->GetRow(), 3);
 
+    // A missing image is no error: an empty rectangle.
     auto* projectile = dynamic_cast<GraphicsResource*>(rifle->FindGraphicsByFile(u"projectile"));
-    ASSERT_NE(projectile, nullptr); // its image is missing: no error, an empty rectangle
+    ASSERT_NE(projectile, nullptr);
     EXPECT_EQ(projectile->GetTexture(), nullptr);
-    EXPECT_EQ(projectile->GetRight(), 0);
+    EXPECT_EQ(Shown(projectile), "104 projectile/projectile 0,0-0,0 pivot 0,0");
+    EXPECT_EQ(Shown(rifle->FindSound(u"wrecked")), "-1 wrecked/ 0,0-30,30 pivot 1,2");
+    EXPECT_EQ(Shown(rifle->GetShadowGraphics()), "105 _main_shadow/ 0,0-16,16 pivot 0,0");
 
-    auto* wreck = dynamic_cast<GraphicsResource*>(rifle->FindSound(u"wrecked"));
-    ASSERT_NE(wreck, nullptr);
-    EXPECT_EQ(wreck->GetRight(), 30);
-    EXPECT_EQ(Pivot(wreck), std::make_pair(1.0f, 2.0f));
-
-    Resource* shadow = rifle->GetShadowGraphics();
-    ASSERT_NE(shadow, nullptr);
-    EXPECT_EQ(shadow->GetId(), 105);
-    EXPECT_EQ(Narrow(shadow->GetName()), "_main_shadow");
-
+    // A sample that fails to load adds nothing.
     auto* shot = dynamic_cast<SoundResource*>(rifle->FindGraphicsByName(u"shot"));
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->GetId(), 106);
-    ASSERT_EQ(shot->GetSampleCount(), 2);
+    EXPECT_EQ(Shown(shot), "106 shot/ samples 2 range 200 volume 0");
     EXPECT_EQ(shot->GetSample(0), manager_.Sample("shot1.ogg"));
     EXPECT_EQ(shot->GetSample(1), manager_.Sample("shot2.ogg"));
-    EXPECT_EQ(shot->GetRange(), 200.0f);
-    EXPECT_EQ(shot->GetVolume(), 0.0f);
-    auto* reload = dynamic_cast<SoundResource*>(rifle->FindGraphicsByName(u"reload"));
-    ASSERT_NE(reload, nullptr);
-    EXPECT_EQ(reload->GetId(), 107);
-    EXPECT_EQ(reload->GetSampleCount(), 0); // a sample that fails to load adds nothing
-    EXPECT_EQ(reload->GetRange(), 50.0f);
+    EXPECT_EQ(Shown(rifle->FindGraphicsByName(u"reload")), "107 reload/ samples 0 range 50 volume 0");
     EXPECT_EQ(rifle->GetIndexedLink(2), shot);
-    EXPECT_EQ(rifle->GetIndexedLink(6), reload);
+    EXPECT_EQ(rifle->GetIndexedLink(6), rifle->FindGraphicsByName(u"reload"));
     EXPECT_EQ(rifle->GetIndexedLink(0), nullptr);
 
     // Types: 0 word, 1 string, 2 integer, 3 real, 4 co, 5 pivot.
@@ -283,17 +264,11 @@ TEST_F(ScriptParse, SoundsCollectSamplesAndOnlyTheFirstTakesValues)
                      " linksfx(\"engine\", acceleration)\n"
                      " linksfx(\"horn\", \"not a word\")\n"
                      ")"));
-    auto* engine = dynamic_cast<SoundResource*>(Block(1)->FindGraphicsByName(u"engine"));
-    ASSERT_NE(engine, nullptr);
+    IResource* engine = Block(1)->FindGraphicsByName(u"engine");
+    EXPECT_EQ(Shown(engine), "2 engine/ samples 2 range 255 volume 1.5");
     EXPECT_EQ(engine->GetClassId(), ResourceClass::Sound);
-    EXPECT_EQ(engine->GetId(), 2);
-    EXPECT_EQ(engine->GetSampleCount(), 2);
-    EXPECT_EQ(engine->GetRange(), 255.0f);
-    EXPECT_EQ(engine->GetVolume(), 1.5f);
-    auto* horn = dynamic_cast<SoundResource*>(Block(1)->FindGraphicsByName(u"horn"));
-    ASSERT_NE(horn, nullptr);
-    EXPECT_EQ(horn->GetRange(), 50.0f); // no values: the defaults
-    EXPECT_EQ(horn->GetVolume(), 0.0f);
+    // No values: the defaults.
+    EXPECT_EQ(Shown(Block(1)->FindGraphicsByName(u"horn")), "-1 horn/ samples 1 range 50 volume 0");
     EXPECT_EQ(Block(1)->GetIndexedLink(1), engine);
     for (int i = 0; i < 14; ++i)
         EXPECT_TRUE(i == 1 || Block(1)->GetIndexedLink(i) == nullptr);

@@ -172,6 +172,25 @@ inline std::string Values(const ParameterRecord* record)
     return o.str();
 }
 
+// A resource as a script made it: "id name/file", then a picture's
+// rectangle and pivot, or a sound's samples, range and volume.
+inline std::string Shown(IResource* r)
+{
+    if (!r)
+        return "none";
+    std::ostringstream o;
+    o << std::setprecision(9) << r->GetId() << " " << Util::Narrow(r->GetName()) << "/"
+      << Util::Narrow(r->GetFileName());
+    float x = 0, y = 0;
+    r->GetPivot(&x, &y);
+    if (auto* g = dynamic_cast<GraphicsResource*>(r))
+        o << " " << g->GetLeft() << "," << g->GetTop() << "-" << g->GetRight() << "," << g->GetBottom() << " pivot "
+          << x << "," << y;
+    else if (auto* s = dynamic_cast<SoundResource*>(r))
+        o << " samples " << s->GetSampleCount() << " range " << s->GetRange() << " volume " << s->GetVolume();
+    return o.str();
+}
+
 // A temporary game folder with a file manager rooted there; every test
 // starts with no message boxes captured.
 class ScriptFixture : public ::testing::Test {
