@@ -225,7 +225,7 @@ TEST_F(CompressedSection, ReadsThroughAPackageEntry)
         Bytes entry(static_cast<size_t>(f.GetSize()));
         f.Seek(0);
         ASSERT_EQ(f.Read(entry.data(), int(entry.size())), int(entry.size()));
-        Bytes pkg = BuildPackage(1, {{u"sec.bin", entry, 0}, {u"next.bin", ToBytes("NEXT ENTRY"), 0}});
+        Bytes pkg = BuildPackage(1, {{u"sec.bin", entry}, {u"next.bin", "NEXT ENTRY"}});
         Put(Util::ToOs(package), pkg);
 
         std::unique_ptr<IFile> in(fm_->OpenInPackage(u"sec.bin", package.c_str()));

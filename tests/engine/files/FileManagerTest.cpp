@@ -34,7 +34,7 @@ TEST_F(FileManagerTest, GameDirIsTheStartingDirectory)
 
 TEST_F(FileManagerTest, LookupPrecedence)
 {
-    Put("game.data", BuildPackage(12, {{u"levels/a.lvl", ToBytes("PKG"), 0}}));
+    Put("game.data", BuildPackage(12, {{u"levels/a.lvl", "PKG"}}));
     Put("levels/a.lvl", "DISK");
     std::u16string full = Util::FromOs(At("levels/a.lvl"));
     struct Case {
@@ -135,11 +135,11 @@ TEST_F(FileManagerTest, PackageMatcherSucceedsEarly)
 
 TEST_F(FileManagerTest, FindFirstListsPackageThenDiskOnce)
 {
-    Put("game.data", BuildPackage(1, {{u"levels/b.lvl", ToBytes("b"), 0},
-                                      {u"levels/readme.txt", ToBytes("r"), 0},
-                                      {u"levels/a.lvl", ToBytes("a"), 0},
-                                      {u"levels/a.lvl.bak", ToBytes("k"), 0},
-                                      {u"other/c.lvl", ToBytes("c"), 0}}));
+    Put("game.data", BuildPackage(1, {{u"levels/b.lvl", "b"},
+                                      {u"levels/readme.txt", "r"},
+                                      {u"levels/a.lvl", "a"},
+                                      {u"levels/a.lvl.bak", "k"},
+                                      {u"other/c.lvl", "c"}}));
     Put("levels/a.lvl", "disk a");
     Put("levels/z.lvl", "disk z");
     Put("levels/m.LVL", "disk m");
@@ -163,8 +163,7 @@ TEST_F(FileManagerTest, FindFirstListsPackageThenDiskOnce)
 TEST_F(FileManagerTest, NestedBackslashPatternListsEachFileOnce)
 {
     // The first of two entries of one name is the one found.
-    Put("game.data",
-        BuildPackage(1, {{u"levels/sub/s.lvl", ToBytes("first"), 0}, {u"levels/sub/s.lvl", ToBytes("second"), 0}}));
+    Put("game.data", BuildPackage(1, {{u"levels/sub/s.lvl", "first"}, {u"levels/sub/s.lvl", "second"}}));
     Put("levels/sub/s.lvl", "disk s");
     Put("levels/sub/t.lvl", "disk t");
     EXPECT_EQ(FindAll(u"levels\\sub\\*.lvl"),
@@ -174,10 +173,9 @@ TEST_F(FileManagerTest, NestedBackslashPatternListsEachFileOnce)
 
 TEST_F(FileManagerTest, AddPackageToPackageSkipsBitZero)
 {
-    Put("src.data", BuildPackage(4, {{u"keep", ToBytes("from package"), 0},
-                                     {u"private", ToBytes("no"), 1},
-                                     {u"other_bits", ToBytes("yes"), 6},
-                                     {u"both", ToBytes("no"), 7}}));
+    Put("src.data",
+        BuildPackage(
+            4, {{u"keep", "from package"}, {u"private", "no", 1}, {u"other_bits", "yes", 6}, {u"both", "no", 7}}));
     Put("keep", "from disk");
     EXPECT_FALSE(fm_->AddPackageToPackage(u"src.data")); // nothing being built
 
@@ -186,32 +184,25 @@ TEST_F(FileManagerTest, AddPackageToPackageSkipsBitZero)
     ASSERT_TRUE(fm_->AddPackageToPackage(u"src.data"));
     ASSERT_TRUE(fm_->SavePackage(u"out.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("out.data")),
-              BuildPackage(8, {{u"keep", ToBytes("from package"), 0}, {u"other_bits", ToBytes("yes"), 0}}));
+              BuildPackage(8, {{u"keep", "from package"}, {u"other_bits", "yes"}}));
 }
 
 TEST_F(FileManagerTest, BuildPatchPackageTakesChangedEntries)
 {
-    Put("same.data", BuildPackage(3, {{u"a", ToBytes("1111"), 0}}));
+    Put("same.data", BuildPackage(3, {{u"a", "1111"}}));
     ASSERT_TRUE(fm_->BuildPatchPackage(u"same.data", u"same.data", 0));
     ASSERT_TRUE(fm_->SavePackage(u"empty_patch.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("empty_patch.data")), BuildPackage(3, {}));
 
-    Put("old.data", BuildPackage(3, {{u"a", ToBytes("1111"), 0},
-                                     {u"b", ToBytes("x"), 0},
-                                     {u"c", ToBytes("same"), 1},
-                                     {u"d", ToBytes("Xyz"), 0},
-                                     {u"gone", ToBytes("old only"), 0}}));
-    Put("new.data", BuildPackage(6, {{u"new", ToBytes("fresh"), 1},
-                                     {u"a", ToBytes("1112"), 0},
-                                     {u"b", Bytes{'x', 0}, 0},
-                                     {u"c", ToBytes("same"), 0},
-                                     {u"d", ToBytes("Zyz"), 0}}));
+    Put("old.data",
+        BuildPackage(3, {{u"a", "1111"}, {u"b", "x"}, {u"c", "same", 1}, {u"d", "Xyz"}, {u"gone", "old only"}}));
+    Put("new.data",
+        BuildPackage(6,
+                     {{u"new", "fresh", 1}, {u"a", "1112"}, {u"b", Bytes{'x', 0}, 0}, {u"c", "same"}, {u"d", "Zyz"}}));
     ASSERT_TRUE(fm_->BuildPatchPackage(u"old.data", u"new.data", 0));
     ASSERT_TRUE(fm_->SavePackage(u"patch.data", nullptr));
-    EXPECT_EQ(TestSupport::ReadAll(At("patch.data")), BuildPackage(6, {{u"new", ToBytes("fresh"), 0},
-                                                                       {u"a", ToBytes("1112"), 0},
-                                                                       {u"b", Bytes{'x', 0}, 0},
-                                                                       {u"d", ToBytes("Zyz"), 0}}));
+    EXPECT_EQ(TestSupport::ReadAll(At("patch.data")),
+              BuildPackage(6, {{u"new", "fresh"}, {u"a", "1112"}, {u"b", Bytes{'x', 0}, 0}, {u"d", "Zyz"}}));
 
     EXPECT_FALSE(fm_->BuildPatchPackage(u"old.data", u"missing.data", 0));
 }
@@ -219,7 +210,7 @@ TEST_F(FileManagerTest, BuildPatchPackageTakesChangedEntries)
 TEST_F(FileManagerTest, ExtractFromPackage)
 {
     Bytes data = TestSupport::PseudoRandomBytes(25000, 41); // crosses the copy blocks
-    Put("p.data", BuildPackage(1, {{u"tools/up.bin", data, 0}}));
+    Put("p.data", BuildPackage(1, {{u"tools/up.bin", data}}));
     ASSERT_TRUE(fm_->ExtractFromPackage(u"p.data", u"tools\\up.bin", Util::FromOs(At("up.bin")).c_str()));
     EXPECT_EQ(TestSupport::ReadAll(At("up.bin")), data);
     EXPECT_FALSE(fm_->ExtractFromPackage(u"p.data", u"absent", u"x.bin"));
@@ -229,7 +220,7 @@ TEST_F(FileManagerTest, ExtractFromPackage)
 
 TEST_F(FileManagerTest, OpenInPackageCachesByPath)
 {
-    Put("p.data", BuildPackage(1, {{u"e", ToBytes("one"), 0}}));
+    Put("p.data", BuildPackage(1, {{u"e", "one"}}));
     std::unique_ptr<IFile> first(fm_->OpenInPackage(u"e", u"p.data"));
     ASSERT_TRUE(first);
     std::unique_ptr<IFile> second(fm_->OpenInPackage(u"e", u"p.data"));
@@ -240,7 +231,7 @@ TEST_F(FileManagerTest, OpenInPackageCachesByPath)
     ASSERT_EQ(second->Read(b, 3), 3);
     EXPECT_EQ(ReadRest(first.get()), ToBytes("e"));
     EXPECT_EQ(fm_->OpenInPackage(u"e", u"missing.data"), nullptr);
-    Put("missing.data", BuildPackage(1, {{u"e", ToBytes("late"), 0}}));
+    Put("missing.data", BuildPackage(1, {{u"e", "late"}}));
     EXPECT_EQ(fm_->OpenInPackage(u"e", u"missing.data"), nullptr); // loaded once, kept
 }
 

@@ -106,7 +106,7 @@ TEST_F(FileStream, MemoryFileGrowsAndClampsPositions)
 
 TEST_F(FileStream, PackageEntryStaysInsideItsBytes)
 {
-    Put("p.data", BuildPackage(1, {{u"a", ToBytes("0123456789"), 0}, {u"b", ToBytes("OTHER"), 0}}));
+    Put("p.data", BuildPackage(1, {{u"a", "0123456789"}, {u"b", "OTHER"}}));
     std::unique_ptr<IFile> f(fm_->OpenInPackage(u"a", u"p.data"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetSize(), 10);

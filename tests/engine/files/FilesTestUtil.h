@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FilesTest {
@@ -33,6 +34,8 @@ inline void PutName(Bytes& out, const std::u16string& name)
 }
 
 struct Entry {
+    Entry(std::u16string n, Bytes b, int32_t f = 0) : name(std::move(n)), bytes(std::move(b)), flags(f) {}
+    Entry(std::u16string n, const char* text, int32_t f = 0) : Entry(std::move(n), ToBytes(text), f) {}
     std::u16string name;
     Bytes bytes;
     int32_t flags = 0;

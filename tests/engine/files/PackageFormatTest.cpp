@@ -57,7 +57,7 @@ TEST_F(PackageFormat, ThreeFilePackageMatchesTheLayoutByteForByte)
     RecordingListener listener;
     ASSERT_TRUE(fm_->SavePackage(u"three.data", &listener));
 
-    Bytes expected = BuildPackage(42, {{u"a.txt", ToBytes("hello"), 0}, {u"sub/b.bin", b, 1}, {u"c.dat", {}, 0}});
+    Bytes expected = BuildPackage(42, {{u"a.txt", "hello"}, {u"sub/b.bin", b, 1}, {u"c.dat", Bytes()}});
     Bytes saved = TestSupport::ReadAll(At("three.data"));
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(listener.fractions, (std::vector<float>{1.0f / 3, 2.0f / 3, 1.0f}));
@@ -73,7 +73,7 @@ TEST_F(PackageFormat, ThreeFilePackageMatchesTheLayoutByteForByte)
 
 TEST_F(PackageFormat, VersionZeroPackagesLoad)
 {
-    Bytes v0 = BuildPackage(0, {{u"x/one", ToBytes("first"), 0}, {u"two", ToBytes("second!"), 0}}, true);
+    Bytes v0 = BuildPackage(0, {{u"x/one", "first"}, {u"two", "second!"}}, true);
     // Version 0: the directory offset comes first, entries start at byte 4.
     ASSERT_EQ(v0[0], uint8_t(4 + 5 + 7));
     Put("game.data", v0);
@@ -104,7 +104,7 @@ Bytes Patched(Bytes b, size_t at, int32_t v)
 
 TEST_F(PackageFormat, HostilePackagesFailCleanly)
 {
-    Bytes good = BuildPackage(5, {{u"ab", ToBytes("12345678"), 0}});
+    Bytes good = BuildPackage(5, {{u"ab", "12345678"}});
     // Directory: count at 24, name "ab\0" at 28..33, offset 34, size 38, flags 42.
     const size_t dir = 24, offset = 34, size = 38;
     ASSERT_EQ(good.size(), 46u);
@@ -158,7 +158,7 @@ TEST_F(PackageFormat, HostilePackagesFailCleanly)
 
 TEST_F(PackageFormat, FailedSaveKeepsThePackageItReplaces)
 {
-    Bytes old = BuildPackage(1, {{u"keep", ToBytes("old bytes"), 0}});
+    Bytes old = BuildPackage(1, {{u"keep", "old bytes"}});
     Put("target.data", old);
     Put("present.txt", "present");
     fm_->BeginPackage(2);
@@ -172,16 +172,16 @@ TEST_F(PackageFormat, FailedSaveKeepsThePackageItReplaces)
     Put("missing.txt", "now here");
     ASSERT_TRUE(fm_->SavePackage(u"target.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("target.data")),
-              BuildPackage(2, {{u"present.txt", ToBytes("present"), 0}, {u"missing.txt", ToBytes("now here"), 0}}));
+              BuildPackage(2, {{u"present.txt", "present"}, {u"missing.txt", "now here"}}));
 }
 
 TEST_F(PackageFormat, FailedWritesFailTheSaveAndTheExtraction)
 {
-    Bytes old = BuildPackage(1, {{u"keep", ToBytes("old bytes"), 0}});
+    Bytes old = BuildPackage(1, {{u"keep", "old bytes"}});
     Bytes big = TestSupport::PseudoRandomBytes(300000, 33);
     Put("target.data", old);
     Put("big.bin", big);
-    Put("src.data", BuildPackage(1, {{u"big", big, 0}}));
+    Put("src.data", BuildPackage(1, {{u"big", big}}));
     fm_->BeginPackage(1);
     fm_->AddFileToPackage(u"big.bin", 0);
 
@@ -204,7 +204,7 @@ TEST_F(PackageFormat, FailedWritesFailTheSaveAndTheExtraction)
 
     // Without the cap both work.
     ASSERT_TRUE(fm_->SavePackage(u"target.data", nullptr));
-    EXPECT_EQ(TestSupport::ReadAll(At("target.data")), BuildPackage(1, {{u"big.bin", big, 0}}));
+    EXPECT_EQ(TestSupport::ReadAll(At("target.data")), BuildPackage(1, {{u"big.bin", big}}));
     ASSERT_TRUE(fm_->ExtractFromPackage(u"src.data", u"big", u"out.bin"));
     EXPECT_EQ(TestSupport::ReadAll(At("out.bin")), big);
 }
@@ -212,7 +212,7 @@ TEST_F(PackageFormat, FailedWritesFailTheSaveAndTheExtraction)
 TEST_F(PackageFormat, SavingOverASourcePackageReadsItFirst)
 {
     Bytes big = TestSupport::PseudoRandomBytes(250000, 34);
-    Put("pack.data", BuildPackage(1, {{u"big", big, 0}, {u"small", ToBytes("s"), 0}}));
+    Put("pack.data", BuildPackage(1, {{u"big", big}, {u"small", "s"}}));
     Put("extra.txt", "extra");
     // Cache the package before it is replaced.
     std::unique_ptr<IFile> before(fm_->OpenInPackage(u"small", u"pack.data"));
@@ -222,8 +222,7 @@ TEST_F(PackageFormat, SavingOverASourcePackageReadsItFirst)
     ASSERT_TRUE(fm_->AddPackageToPackage(u"pack.data"));
     fm_->AddFileToPackage(u"extra.txt", 0);
     ASSERT_TRUE(fm_->SavePackage(u"pack.data", nullptr));
-    Bytes expected =
-        BuildPackage(9, {{u"big", big, 0}, {u"small", ToBytes("s"), 0}, {u"extra.txt", ToBytes("extra"), 0}});
+    Bytes expected = BuildPackage(9, {{u"big", big}, {u"small", "s"}, {u"extra.txt", "extra"}});
     EXPECT_EQ(TestSupport::ReadAll(At("pack.data")), expected);
 
     // The cached directory follows the new file.
@@ -239,7 +238,7 @@ TEST_F(PackageFormat, SavingOverASourcePackageReadsItFirst)
 
 TEST_F(PackageFormat, SavingOverGameDataRefreshesTheDefaultPackage)
 {
-    Put("game.data", BuildPackage(1, {{u"a.txt", ToBytes("first"), 0}}));
+    Put("game.data", BuildPackage(1, {{u"a.txt", "first"}}));
     EXPECT_EQ(ReadFile(*fm_, u"a.txt"), ToBytes("first"));
     EXPECT_EQ(fm_->GetDataVersion(), 1);
     Put("new.txt", "second");

@@ -38,7 +38,7 @@ protected:
 TEST_F(SafeReplace, PackageSaveRefusesReadOnlyKeepsModeAndWritesThroughLinks)
 {
     Put("entry.txt", "new");
-    Bytes expected = BuildPackage(5, {{u"entry.txt", ToBytes("new"), 0}});
+    Bytes expected = BuildPackage(5, {{u"entry.txt", "new"}});
 
     Put("locked.data", "old");
     ASSERT_EQ(::chmod(At("locked.data").c_str(), 0444), 0);
