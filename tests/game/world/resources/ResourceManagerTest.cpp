@@ -146,27 +146,24 @@ TEST_F(ResourceManagerLookups, PositionsIdsAndClassesStayInRange)
     m.CreateObjectResource(ResourceClass::Door)->SetId(3 << 18);
     m.CreateBlockResource(nullptr, 0)->SetId(42);
 
-    EXPECT_EQ(m.GetAt(0), nullptr) << "no index yet";
-    EXPECT_EQ(m.GetIndexOfId(42), 0);
-    EXPECT_EQ(m.GetIdAt(1), 42);
-    EXPECT_EQ(m.GetIdAt(2), kNoTile);
-    EXPECT_EQ(m.GetIdAt(-1), kNoTile);
-    EXPECT_EQ(m.GetClassAt(0), ResourceClass::Door);
-    EXPECT_EQ(m.GetClassAt(2), ResourceClass::Floor) << "past the pending end";
-    EXPECT_EQ(m.GetClassAt(-1), -1);
-
+    // At positions -1 to 2: the class, the id and the id of the resource by
+    // position (-2: none); then the positions of ids 42, 3 << 18 and 99.
+    auto lookups = [&] {
+        std::vector<int> v;
+        for (int i = -1; i <= 2; ++i)
+            v.insert(v.end(), {m.GetClassAt(i), m.GetIdAt(i), m.GetAt(i) ? m.GetAt(i)->GetId() : -2});
+        for (int id : {42, 3 << 18, 99})
+            v.push_back(m.GetIndexOfId(id));
+        return v;
+    };
+    // No resource by position before the index; past the pending end the
+    // class reads as a floor.
+    const int door = ResourceClass::Door, floor = ResourceClass::Floor;
+    EXPECT_EQ(lookups(),
+              (std::vector<int>{-1, kNoTile, -2, door, 3 << 18, -2, floor, 42, -2, floor, kNoTile, -2, 0, 0, 0}));
     m.BuildIndex();
-    EXPECT_EQ(m.GetIndexOfId(42), 1);
-    EXPECT_EQ(m.GetIndexOfId(3 << 18), 0);
-    EXPECT_EQ(m.GetIndexOfId(99), 0);
-    EXPECT_NE(m.GetAt(1), nullptr);
-    EXPECT_EQ(m.GetAt(1)->GetId(), 42);
-    EXPECT_EQ(m.GetAt(2), nullptr);
-    EXPECT_EQ(m.GetAt(-1), nullptr);
-    EXPECT_EQ(m.GetClassAt(1), ResourceClass::Floor);
-    EXPECT_EQ(m.GetClassAt(2), -1);
-    EXPECT_EQ(m.GetClassAt(-1), -1);
-    EXPECT_EQ(m.GetIdAt(2), kNoTile);
+    EXPECT_EQ(lookups(),
+              (std::vector<int>{-1, kNoTile, -2, door, 3 << 18, 3 << 18, floor, 42, 42, -1, kNoTile, -2, 1, 0, 0}));
     EXPECT_EQ(m.NoOpA(), 0);
 }
 
