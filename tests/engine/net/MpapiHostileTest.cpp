@@ -1,5 +1,6 @@
 // A hostile or broken client must not crash, stall or confuse the server.
 // Datagrams are injected the way the receive thread hands them over.
+#include "FuzzSeeds.h"
 #include "MpapiTestObjects.h"
 #include "TestConnection.h"
 #include "engine/net/PacketBuffer.h"
@@ -42,18 +43,11 @@ Bytes State(uint32_t blockSequence, int flags, size_t keep = 1000)
     return b;
 }
 
-// A seed of the server fuzz target: records of a flags byte (0: from the
-// admitted client), a 16-bit length and the datagram.
+// A seed of the server fuzz target: records each behind a flags byte (0:
+// from the admitted client).
 void WriteServerSeed(const std::string& name, const std::vector<Bytes>& datagrams)
 {
-    Bytes seed;
-    for (const Bytes& d : datagrams) {
-        seed.push_back(0);
-        seed.push_back(uint8_t(d.size()));
-        seed.push_back(uint8_t(d.size() >> 8));
-        seed.insert(seed.end(), d.begin(), d.end());
-    }
-    TestSupport::WriteFuzzSeed("mpapi_server", name, seed);
+    TestSupport::WriteFuzzSeed("mpapi_server", name, NetTest::Records({}, datagrams, {0}));
 }
 
 IConnection* Admit(ServerManager& s, int port, uint32_t ip = kIp)
