@@ -164,6 +164,14 @@ Bytes Zlib(const Bytes& raw, int level)
 
 Bytes Signature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
 
+Bytes PngOf(std::initializer_list<Bytes> pieces)
+{
+    Bytes out = Signature();
+    for (const Bytes& piece : pieces)
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
 Bytes Chunk(const char* type, const Bytes& data)
 {
     Bytes out(12 + data.size());
@@ -189,9 +197,7 @@ Bytes HeaderData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorTy
 
 Bytes Assemble(const Bytes& headerData, const Bytes& zlibData, size_t idatSize)
 {
-    Bytes out = Signature();
-    Bytes ihdr = Chunk("IHDR", headerData);
-    out.insert(out.end(), ihdr.begin(), ihdr.end());
+    Bytes out = PngOf({Chunk("IHDR", headerData)});
     size_t step = idatSize ? idatSize : zlibData.size();
     for (size_t at = 0; at < zlibData.size() || at == 0; at += step) {
         size_t n = std::min(step, zlibData.size() - at);

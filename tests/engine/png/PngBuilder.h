@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // Hand-built PNG files for the reader's tests: any colour type, bit depth,
@@ -36,6 +37,8 @@ Bytes Zlib(const Bytes& raw, int level = 9);
 Bytes Chunk(const char* type, const Bytes& data);
 Bytes HeaderData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace = 0);
 Bytes Signature();
+// The signature and the pieces (chunks, or stretches of another file) after it.
+Bytes PngOf(std::initializer_list<Bytes> pieces);
 
 // Big-endian 32-bit fields; the offsets of a file's chunks of a type.
 void PutBE32(uint8_t* p, uint32_t v);

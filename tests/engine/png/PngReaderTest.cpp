@@ -119,13 +119,10 @@ TEST(PngReader, ImageDataOverSeveralIdatChunks)
     }
 
     // Empty IDAT chunks in the run, and other chunks before and after it.
-    Bytes png = Signature();
-    for (const Bytes& chunk :
-         {Chunk("IHDR", header), Chunk("tEXt", Bytes(20, 'x')), Chunk("IDAT", {}),
-          Chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + 50)), Chunk("IDAT", {}),
-          Chunk("IDAT", Bytes(zlib.begin() + 50, zlib.end())), Chunk("tIME", Bytes(7, 1)), Chunk("IEND", {})})
-        png.insert(png.end(), chunk.begin(), chunk.end());
-    Decoded d = Decode(png);
+    Decoded d = Decode(
+        PngOf({Chunk("IHDR", header), Chunk("tEXt", Bytes(20, 'x')), Chunk("IDAT", {}),
+               Chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + 50)), Chunk("IDAT", {}),
+               Chunk("IDAT", Bytes(zlib.begin() + 50, zlib.end())), Chunk("tIME", Bytes(7, 1)), Chunk("IEND", {})}));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.pixels, ExpectedPixels(picture));
 }
@@ -148,9 +145,7 @@ TEST(PngReader, HeaderOnlyRead)
     EXPECT_EQ(d.width, 21);
 
     // No IHDR before IEND: true, size unset.
-    Bytes bare = Signature();
-    for (const Bytes& chunk : {Chunk("tEXt", Bytes(3, 'a')), Chunk("IEND", {})})
-        bare.insert(bare.end(), chunk.begin(), chunk.end());
+    const Bytes bare = PngOf({Chunk("tEXt", Bytes(3, 'a')), Chunk("IEND", {})});
     d = Decode(bare, false);
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.width, 0);
@@ -212,29 +207,19 @@ TEST(PngReader, RefusesUnsupportedOrBadHeaders)
     badSignature[1] = 'Q';
     EXPECT_FALSE(Decode(badSignature).ok);
 
-    Bytes shortHeader = Signature();
+    // A header of 12 bytes, and one of 14, before the good file's chunks.
     Bytes headerData = HeaderData(4, 4, 8, 6);
-    Bytes ihdr = Chunk("IHDR", Bytes(headerData.begin(), headerData.begin() + 12));
-    shortHeader.insert(shortHeader.end(), ihdr.begin(), ihdr.end());
-    shortHeader.insert(shortHeader.end(), good.begin() + 33, good.end());
-    EXPECT_FALSE(Decode(shortHeader).ok);
-
-    Bytes longHeader = Signature();
+    const Bytes rest(good.begin() + 33, good.end());
+    EXPECT_FALSE(Decode(PngOf({Chunk("IHDR", Bytes(headerData.begin(), headerData.begin() + 12)), rest})).ok);
     headerData.push_back(0);
-    ihdr = Chunk("IHDR", headerData);
-    longHeader.insert(longHeader.end(), ihdr.begin(), ihdr.end());
-    longHeader.insert(longHeader.end(), good.begin() + 33, good.end());
-    EXPECT_FALSE(Decode(longHeader).ok);
+    EXPECT_FALSE(Decode(PngOf({Chunk("IHDR", headerData), rest})).ok);
 
     Bytes twoHeaders = good;
     Bytes again = Chunk("IHDR", HeaderData(4, 4, 8, 6));
     twoHeaders.insert(twoHeaders.begin() + 33, again.begin(), again.end());
     EXPECT_FALSE(Decode(twoHeaders).ok);
 
-    Bytes noIdat = Signature();
-    for (const Bytes& chunk : {Chunk("IHDR", HeaderData(4, 4, 8, 6)), Chunk("IEND", {})})
-        noIdat.insert(noIdat.end(), chunk.begin(), chunk.end());
-    EXPECT_FALSE(Decode(noIdat).ok);
+    EXPECT_FALSE(Decode(PngOf({Chunk("IHDR", HeaderData(4, 4, 8, 6)), Chunk("IEND", {})})).ok);
 }
 
 // Damaged chunk framing ends the walk with false instead of looping or
@@ -295,12 +280,10 @@ TEST(PngReader, RefusesDamagedImageData)
     EXPECT_FALSE(Decode(Assemble(header, Bytes(zlib.begin(), zlib.begin() + zlib.size() / 2), 0)).ok);
 
     // A chunk of another type inside the IDAT run ends the image data.
-    Bytes split = Signature();
-    for (const Bytes& chunk :
-         {Chunk("IHDR", header), Chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + 40)), Chunk("tEXt", Bytes(5, 'z')),
-          Chunk("IDAT", Bytes(zlib.begin() + 40, zlib.end())), Chunk("IEND", {})})
-        split.insert(split.end(), chunk.begin(), chunk.end());
-    EXPECT_FALSE(Decode(split).ok);
+    EXPECT_FALSE(Decode(PngOf({Chunk("IHDR", header), Chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + 40)),
+                               Chunk("tEXt", Bytes(5, 'z')), Chunk("IDAT", Bytes(zlib.begin() + 40, zlib.end())),
+                               Chunk("IEND", {})}))
+                     .ok);
 
     // Garbage compressed data: either refused or decoded, never out of bounds.
     for (uint32_t seed = 1; seed <= 40; ++seed) {
