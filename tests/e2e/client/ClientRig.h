@@ -143,20 +143,23 @@ inline bool Press(XDriver& x, XWindow w, int px, int py, const int rect[4], bool
     return seen;
 }
 
-// The main menu's list once its first row is drawn: that row chosen, the
-// address field taken and Return tapped there. menu, when given, gets the
-// menu as it was drawn then.
+const int kAddressField[4] = {400, 717, 180, 20};
+
+// The main menu's list once its first row is drawn: that row chosen, its
+// address in the field. menu, when given, gets the menu as it was drawn.
+inline bool ChooseFirstListed(XDriver& x, XWindow w, XShot* menu = nullptr)
+{
+    auto listed = [](const XShot& s) {
+        return s.Contains(700, 235) && s.CountOther(s.At(17, 217), 20, 216, 280, 18) > 20;
+    };
+    return x.WaitUntil(w, listed, kWait) && (!menu || x.Capture(w, menu)) &&
+           Press(x, w, 120, 224, kAddressField, false);
+}
+
+// Then the address field taken and Return tapped there.
 inline bool JoinFirstListed(XDriver& x, XWindow w, XShot* menu = nullptr)
 {
-    const int addressField[4] = {400, 717, 180, 20};
-    return x.WaitUntil(
-               w,
-               [](const XShot& s) {
-                   return s.Contains(700, 235) && s.CountOther(s.At(17, 217), 20, 216, 280, 18) > 20;
-               },
-               kWait) &&
-           (!menu || x.Capture(w, menu)) && Press(x, w, 120, 224, addressField, false) &&
-           Press(x, w, 560, 727, addressField, false) && (x.Key("Return"), true);
+    return ChooseFirstListed(x, w, menu) && Press(x, w, 560, 727, kAddressField, false) && (x.Key("Return"), true);
 }
 
 // Back in the main menu after play (its logo drawn as in menu, a picture

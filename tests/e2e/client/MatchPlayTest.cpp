@@ -122,13 +122,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
 
     // The list's first row, chosen and joined.
     XShot menu;
-    ASSERT_TRUE(x.WaitUntil(
-        w, [](const XShot& s) { return s.Contains(700, 235) && s.CountOther(s.At(17, 217), 20, 216, 280, 18) > 20; },
-        kWait))
-        << game.Output();
-    ASSERT_TRUE(x.Capture(w, &menu));
-    const int addressField[4] = {400, 717, 180, 20};
-    ASSERT_TRUE(Press(x, w, 120, 224, addressField, false));
+    ASSERT_TRUE(ChooseFirstListed(x, w, &menu)) << game.Output();
     // A quick click, the pointer arriving with it, joins all the same.
     x.Click(w, 635, 724);
 
