@@ -7,8 +7,10 @@
 #include "support/XDriver.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -42,7 +44,13 @@ struct Answer {
     bool start;
     bool save;
     bool failed;
+    bool operator==(const Answer& o) const { return start == o.start && save == o.save && failed == o.failed; }
 };
+
+std::ostream& operator<<(std::ostream& os, const Answer& a)
+{
+    return os << "start " << a.start << ", save " << a.save << ", failed " << a.failed;
+}
 
 Answer Show(FakeGame& game)
 {
@@ -74,22 +82,13 @@ TEST_F(ScriptedOptions, AnswersAndSettingsComeFromTheEnvironmentAndWhatIsNotUnde
                    "masterserver=127.0.0.1:8080;movingmode=relative;servermode=ctf;serverlighting=2;"
                    "serverport=9000;moveupbutton=273;shootbutton=1001;");
     Answer a = Show(game);
-    EXPECT_FALSE(a.start);
-    EXPECT_TRUE(a.save);
-    EXPECT_FALSE(a.failed);
+    EXPECT_EQ(a, (Answer{false, true, false}));
     IGameOptions& o = game.options;
     EXPECT_EQ(std::u16string(game.GetPlayerName()), u"V\u00E4in\u00F6");
-    EXPECT_TRUE(o.GetWindowed());
-    EXPECT_FALSE(o.GetVSync());
-    EXPECT_FLOAT_EQ(o.GetBrightness(), 0.5f);
-    EXPECT_FLOAT_EQ(o.GetMasterVolume(), -20.0f);
-    EXPECT_EQ(std::u16string(o.GetUpdaterString()), u"127.0.0.1:8080");
-    EXPECT_EQ(o.GetMovingMode(), 1);
-    EXPECT_EQ(o.GetServerMode(), 1);
-    EXPECT_EQ(o.GetServerLighting(), 2);
-    EXPECT_EQ(o.GetServerPort(), 9000);
-    EXPECT_EQ(o.GetKeyBinding(16), 273);
-    EXPECT_EQ(o.GetKeyBinding(3), 1001);
+    EXPECT_EQ(std::make_tuple(o.GetWindowed(), o.GetVSync(), o.GetBrightness(), o.GetMasterVolume(),
+                              std::u16string(o.GetUpdaterString()), o.GetMovingMode(), o.GetServerMode(),
+                              o.GetServerLighting(), o.GetServerPort(), o.GetKeyBinding(16), o.GetKeyBinding(3)),
+              std::make_tuple(true, false, 0.5f, -20.0f, std::u16string(u"127.0.0.1:8080"), 1, 1, 2, 9000, 273, 1001));
 
     // Then: the default answer with a setting; a cancel, and whatever is
     // not understood, keep the settings as they were.
@@ -111,9 +110,7 @@ TEST_F(ScriptedOptions, AnswersAndSettingsComeFromTheEnvironmentAndWhatIsNotUnde
         Script(row.answer, row.settings);
         a = Show(game);
         const std::string what = std::string(row.answer ? row.answer : "-") + " " + (row.settings ? row.settings : "-");
-        EXPECT_EQ(a.start, row.want.start) << what;
-        EXPECT_EQ(a.save, row.want.save) << what;
-        EXPECT_EQ(a.failed, row.want.failed) << what;
+        EXPECT_EQ(a, row.want) << what;
         EXPECT_FALSE(o.GetWindowed()) << what;
     }
 }
@@ -141,7 +138,7 @@ TEST(OptionsWindow, TypedNameStartsTheGameAndEscapeCancels)
     std::thread player(TypeIntoDialog, "Ville", "Return");
     Answer a = Show(game);
     player.join();
-    EXPECT_TRUE(a.start && a.save && !a.failed);
+    EXPECT_EQ(a, (Answer{true, true, false}));
     EXPECT_EQ(std::u16string(game.GetPlayerName()), u"Ville");
     // What the player did not touch keeps its exact value.
     EXPECT_EQ(game.options.GetBrightness(), 0.123f);
@@ -149,7 +146,7 @@ TEST(OptionsWindow, TypedNameStartsTheGameAndEscapeCancels)
     player = std::thread(TypeIntoDialog, "Nobody", "Escape");
     a = Show(game);
     player.join();
-    EXPECT_FALSE(a.start || a.save || a.failed);
+    EXPECT_EQ(a, (Answer{false, false, false}));
     EXPECT_EQ(std::u16string(game.GetPlayerName()), u"Ville");
 }
 
