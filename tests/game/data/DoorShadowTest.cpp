@@ -1,5 +1,5 @@
-// A door's leaf casts the sun's shadow as walls do, checked on a frame of
-// a default level at noon: darker beyond the leaf, away from the sun.
+// A door's leaf casts the sun's shadow as walls do, on a frame of a default
+// level at noon compared with a golden picture.
 #include "ScreenRig.h"
 
 #include "game/world/map/World.h"
@@ -8,8 +8,6 @@
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
-
-#include <GL/gl.h>
 
 TEST(DoorShadow, TheLeafCastsTheSunsShadowBeyondIt)
 {
@@ -47,22 +45,9 @@ TEST(DoorShadow, TheLeafCastsTheSunsShadowBeyondIt)
     door->Update(0.0f); // its leaf to where it stands
     game.Camera().x = door->GetX() - 512.0f;
     game.Camera().y = door->GetY() - 384.0f;
-    auto brightness = [&](bool objectShadows, int x0, int y0, int size) {
-        game.Options().SetRenderObjShadow(objectShadows);
-        rig.renderer->BeginScene();
-        game.DrawWorld();
-        game.DrawLightsAndOverlays();
-        rig.renderer->EndScene();
-        std::vector<uint8_t> rgb(size_t(size) * size * 3);
-        glReadPixels(x0, 767 - (y0 + size - 1), size, size, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        long sum = 0;
-        for (uint8_t c : rgb)
-            sum += c;
-        return sum;
-    };
+    game.Options().SetRenderObjShadow(true);
     // The sun stands at the view's top-left corner: the shadow falls to the
     // lower right of the leaf, none to its upper left.
-    const long lit = brightness(false, 512, 384, 128), shaded = brightness(true, 512, 384, 128);
-    EXPECT_LT(shaded, lit - lit / 50) << shaded << " of " << lit;
-    EXPECT_EQ(brightness(true, 384, 256, 120), brightness(false, 384, 256, 120));
+    const std::vector<uint32_t> part = DrawFrame(rig.renderer, game, 384, 256, 256, 256);
+    TestSupport::ExpectMatchesGolden("game/data/golden", "door_shadow", part, 256, 256);
 }

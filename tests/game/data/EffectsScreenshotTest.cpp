@@ -1,8 +1,8 @@
 // A default level at night with coloured lights, fire, smoke, an explosion
-// and debris, saved under <build>/screenshots/effects_night/; the effects
-// must brighten the night frame they are drawn into.
+// and its light, and debris, compared with a golden picture.
 #include "ScreenRig.h"
 
+#include "engine/core/Random.h"
 #include "game/world/map/Light.h"
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/objects/WorldEffects.h"
@@ -22,9 +22,6 @@ TEST(EffectsScreenshot, NightLevelWithLightsFireSmokeExplosionAndDebris)
     {
         CommonMedia media(rig.engine.get(), &resources);
         media.Load();
-        ASSERT_NE(media.explosionLarge, nullptr);
-        ASSERT_NE(media.flames[0], nullptr);
-        ASSERT_NE(media.smokePuff, nullptr);
         ASSERT_TRUE(renderer->PrepareTextures());
         World world(&resources);
         RecordingClient client;
@@ -39,8 +36,7 @@ TEST(EffectsScreenshot, NightLevelWithLightsFireSmokeExplosionAndDebris)
         game.Camera().x = cx - 512.0f;
         game.Camera().y = cy - 384.0f;
 
-        const double plain = ShootWorld(renderer, game, "effects_night_plain");
-
+        Util::SeedRandom(5);
         const float colours[4][3] = {{1, 0.3f, 0.2f}, {0.2f, 1, 0.3f}, {0.3f, 0.4f, 1}, {1, 0.9f, 0.4f}};
         for (int i = 0; i < 4; ++i) {
             ILight* light = CreateLight(cx - 300.0f + 200.0f * i, cy - 150.0f);
@@ -55,17 +51,12 @@ TEST(EffectsScreenshot, NightLevelWithLightsFireSmokeExplosionAndDebris)
         SpawnFireParticle(cx - 200.0f, cy + 100.0f);
         SpawnSmoke(cx, cy + 150.0f, 0.0f, 40.0f);
         SpawnExplosion(cx + 200.0f, cy + 100.0f, 2);
-        auto* debris = new BreakParticle();
-        debris->type = 2;
-        debris->blastX = cx + 180.0f;
-        debris->blastY = cy + 80.0f;
-        debris->amount = 50.0f;
-        debris->SetPositionAngle(cx + 200.0f, cy + 100.0f, 0.0f);
-        Services().objects->AddObject(debris);
+        CreateBreakParticle(cx + 200.0f, cy + 100.0f, cx + 180.0f, cy + 80.0f, 50.0f, 2);
         for (int i = 0; i < 15; ++i)
             game.Update(0.02f);
-        EXPECT_GT(Services().particles->Count(), 3);
-        const double lit = ShootWorld(renderer, game, "effects_night");
-        EXPECT_GT(lit, plain + 2.0) << "the lights and flames did not brighten the night";
+        // The fire on the left, the smoke in the middle, the blast on the
+        // right, under the lights' lower halves.
+        const std::vector<uint32_t> part = DrawFrame(renderer, game, 256, 320, 512, 256);
+        TestSupport::ExpectMatchesGolden("game/data/golden", "effects_night", part, 512, 256);
     }
 }
