@@ -2,7 +2,6 @@
 // and its light, and debris, compared with a golden picture.
 #include "ScreenRig.h"
 
-#include "engine/core/Random.h"
 #include "game/world/map/Light.h"
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/objects/WorldEffects.h"
@@ -36,7 +35,6 @@ TEST(EffectsScreenshot, NightLevelWithLightsFireSmokeExplosionAndDebris)
         game.Camera().x = cx - 512.0f;
         game.Camera().y = cy - 384.0f;
 
-        Util::SeedRandom(5);
         const float colours[4][3] = {{1, 0.3f, 0.2f}, {0.2f, 1, 0.3f}, {0.3f, 0.4f, 1}, {1, 0.9f, 0.4f}};
         for (int i = 0; i < 4; ++i) {
             ILight* light = CreateLight(cx - 300.0f + 200.0f * i, cy - 150.0f);

@@ -3,7 +3,6 @@
 // mouse pointer, compared with a golden picture.
 #include "ScreenRig.h"
 
-#include "engine/core/Random.h"
 #include "game/world/player/Player.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/state/WorldQueries.h"
@@ -51,7 +50,6 @@ TEST(PlayersScreenshot, BothTeamsWithFlashlightsAndANameTagAtNight)
         {7, 600, 290, 0, light | PlayerInputFlags::Shoot, u"Orlova"},
     };
     std::vector<Player*> players;
-    Util::SeedRandom(3); // the muzzle flash's picture
     game.SetActiveHandler(&server);
     for (const Placed& p : placed) {
         Player* player = CreatePlayer();

@@ -7,6 +7,7 @@
 #include "support/DisplayCheck.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/render/IRenderer.h"
 #include "game/world/system/StateFixture.h"
 
@@ -45,6 +46,7 @@ struct ScreenRig : RendererRig {
     {
         ASSERT_TRUE(std::filesystem::exists(DataSet::GameDir() + "/game.data"));
         ASSERT_NO_FATAL_FAILURE(RendererRig::Open(DataSet::GameDir()));
+        Util::SeedRandom(1); // the engine seeds from the clock; trees sway from a random phase
         resources = std::make_unique<ResourceManager>(&host, engine.get(), nullptr);
         for (const std::string& name : DataSet::ScriptNames()) {
             std::string message;
