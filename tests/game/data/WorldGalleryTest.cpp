@@ -82,7 +82,7 @@ protected:
         game->InitObjectRenderBuffers();
         game->SetActiveHandler(&server);
         LayField();
-        Util::SeedRandom(13); // a fire with flames of every heat
+        Util::SeedRandom(10); // a fire with flames of every heat
     }
 
     // Grass with a concrete yard, a brick wall along its right side and a
@@ -160,29 +160,27 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     torn->SetHealth(-50.0f);
     torn->Kill(nullptr, false, -1, true, 330, 110, -1);
 
-    for (int step = 0; step < 25; ++step) {
-        if (step == 10) {
+    // Half a second of frames at 60 a second: the effects at their ages.
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame == 12) {
             SpawnSmoke(150, 260, 30, 40);
             SpawnFireParticle(220, 260);
             SpawnBloodPool(90, 260);
         }
-        if (step == 17) {
-            if (auto* rocket = CreateMissile(kRocketLauncher, 400, 160, true))
-                rocket->SetAngle(80);
-        }
-        if (step == 19)
+        if (frame == 20) // into the wall, the crate beyond it sheltered
+            CreateMissile(kRocketLauncher, 400, 160, true)->SetAngle(80);
+        if (frame == 23)
             SpawnExplosion(290, 260, 2);
-        if (step == 20) {
+        if (frame == 24) {
             SpawnExplosion(350, 260, 3);
             SpawnBlood(30, 260, 100);
             CreateDust(20, 390, 30, 1);
         }
-        if (step == 22) {
-            if (auto* rocket = CreateMissile(kRocketLauncher, 150, 200, true))
-                rocket->SetAngle(60);
+        if (frame == 26) {
+            CreateMissile(kRocketLauncher, 150, 200, true)->SetAngle(60);
             CreateBullet(420, 160, 100, kRifle, 0);
         }
-        game->Update(0.02f);
+        game->Update(1.0f / 60.0f);
     }
     CreateBullet(20, 180, 100, kRifle, 0);
     if (auto* grenade = CreateGrenade(kGrenade, 230, 190, 255))
