@@ -182,6 +182,7 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
         }
         game->Update(1.0f / 60.0f);
     }
+    Util::SeedRandom(1); // what stands still does not hang on what the effects drew
     CreateBullet(20, 180, 100, kRifle, 0);
     if (auto* grenade = CreateGrenade(kGrenade, 230, 190, 255))
         grenade->SetAngle(120);
