@@ -70,6 +70,13 @@ protected:
     {
         if (!HaveDisplay())
             GTEST_SKIP() << "no display";
+        {
+            // Some shared pictures load once per process: drawn by the
+            // second game of its process, as every test's after the first.
+            ScreenRig first;
+            ASSERT_NO_FATAL_FAILURE(first.Open());
+            CommonMedia(first.engine.get(), first.resources.get()).Load();
+        }
         ASSERT_NO_FATAL_FAILURE(rig.Open());
         media = std::make_unique<CommonMedia>(rig.engine.get(), rig.resources.get());
         media->Load();
