@@ -1,26 +1,22 @@
-// Every kind the world draws, each in a telling state, on a small field of
-// the shipped blocks: by day as a player sees it, and its lit corner by
-// night as the editor shows it, with the editor's marks. Compared with
-// golden pictures.
+// What the world draws, on a small field of the shipped blocks, compared
+// with golden pictures: every kind in a telling state by day as a player
+// sees it and by night as the editor shows it; players at night in their
+// flashlights; the night lit by coloured lamps, a fire and a blast.
 #include "ScreenRig.h"
 
 #include "engine/core/Random.h"
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
-#include "game/world/arms/Vehicle.h"
 #include "game/world/map/Light.h"
 #include "game/world/modes/MissionItemFlag.h"
-#include "game/world/objects/Door.h"
 #include "game/world/objects/MissionItem.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/ParticleSystem.h"
-#include "game/world/objects/Scenery.h"
 #include "game/world/objects/WorldEffects.h"
 #include "game/world/phys/PhysicsEngine.h"
 #include "game/world/player/Player.h"
 #include "game/world/resources/CommonMedia.h"
-#include "game/world/resources/WeaponTable.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
@@ -31,37 +27,13 @@
 namespace {
 
 // Definitions of the shipped scripts.
-enum : int {
-    kGrass = 1,
-    kConcrete = 3,
-    kBrick = 51,
-    kRifle = 78905344,
-    kMachineGun = 79167488,
-    kGrenade = 79691776,
-    kSmokeGrenade = 79953920,
-    kRocketLauncher = 80216064,
-    kMine = 80478208,
-    kCharge = 80740352,
-    kWhiteFlag = 28835840,
-    kFinnishFlag = 29097984,
-    kRussianFlag = 29360128,
-    kWoodenDoor = 31457280,
-    kMetalDoor = 31719424,
-    kWindow = 34078720,
-    kPine = 36700160,
-    kBirch = 36962304,
-    kCrate = 39321600,
-    kBarrel = 39583744,
-    kSandbags = 39845888,
-    kStreetLamp = 41943040,
-    kJeep = 44564480,
-    kFinnishStart = 26214400,
-    kRussianStart = 26476544,
-    kPistolBox = 55050240,
-    kMedkit = 57671680,
-    kArmour = 58195968,
-};
-constexpr int kFinland = 0, kRussia = 7;
+constexpr int kGrass = 1, kConcrete = 3, kBrick = 51, kFinnishStart = 26214400, kRussianStart = 26476544;
+constexpr int kRifle = 78905344, kMachineGun = 79167488, kGrenade = 79691776, kSmokeGrenade = 79953920;
+constexpr int kRocketLauncher = 80216064, kMine = 80478208, kCharge = 80740352, kPistolBox = 55050240;
+constexpr int kWhiteFlag = 28835840, kFinnishFlag = 29097984, kRussianFlag = 29360128, kMedkit = 57671680;
+constexpr int kWoodenDoor = 31457280, kMetalDoor = 31719424, kWindow = 34078720, kPine = 36700160, kBirch = 36962304;
+constexpr int kCrate = 39321600, kBarrel = 39583744, kSandbags = 39845888, kStreetLamp = 41943040, kJeep = 44564480;
+constexpr int kArmour = 58195968, kFinland = 0, kRussia = 7;
 constexpr int kWidth = 18, kHeight = 13; // tiles
 
 class WorldGallery : public testing::Test {
@@ -124,6 +96,23 @@ protected:
         return player;
     }
 
+    // The pointer at (x, y) of the view, as the next frame reads it.
+    void PointAt(int x, int y)
+    {
+        SDL_Event motion = {};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        ASSERT_EQ(SDL_PushEvent(&motion), 0);
+        rig.renderer->Present();
+    }
+
+    void ExpectGolden(const char* name, int x, int y, int w, int h, const std::function<void()>& overlay = {})
+    {
+        TestSupport::ExpectMatchesGolden("game/data/golden", name, DrawFrame(rig.renderer, *game, x, y, w, h, overlay),
+                                         w, h);
+    }
+
     ScreenRig rig;
     std::unique_ptr<CommonMedia> media;
     std::unique_ptr<World> world;
@@ -142,8 +131,7 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     AddPlayer(kRussia, 160, 40, 200, PlayerInputFlags::Shoot, u"Orlova", kMachineGun);
     AddPlayer(kFinland, 230, 110, 0, PlayerInputFlags::Up, u"Laine", kRifle);
     AddPlayer(kRussia, 360, 40, 180, PlayerInputFlags::Left, u"Sokolov", kRifle);
-    Player* holder = AddPlayer(kRussia, 262, 318, 270, 0, u"Petrov", kRifle);
-    holder->SetHealth(40.0f);
+    AddPlayer(kRussia, 262, 318, 270, 0, u"Petrov", kRifle)->SetHealth(40.0f);
     client.SetLocalPlayerId(local->GetNetworkId());
     Player* carrier = AddPlayer(kFinland, 440, 100, 45, 0, u"Mäki", kRifle);
     auto* flag = static_cast<MissionItem*>(CreateObjectByType(kRussianFlag, 430, 80));
@@ -159,13 +147,11 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     const float ages[] = {0.3f, 0.9f, 5.0f};
     for (int i = 0; i < 6; ++i) {
         Player* p = AddPlayer(i < 3 ? kFinland : kRussia, 30.0f + 55.0f * i, 120.0f, 40.0f * i, 0, u"", kRifle);
-        p->SetHealth(0.0f);
-        p->Kill(nullptr, false, -1, false);
+        p->SetHealth(0.0f), p->Kill(nullptr, false, -1, false);
         static_cast<Object*>(server.added.back())->Update(ages[i % 3] - 0.5f);
     }
     Player* torn = AddPlayer(kRussia, 350, 120, 0, 0, u"", kRifle);
-    torn->SetHealth(-50.0f);
-    torn->Kill(nullptr, false, -1, true, 330, 110, -1);
+    torn->SetHealth(-50.0f), torn->Kill(nullptr, false, -1, true, 330, 110, -1);
 
     // Half a second of frames at 60 a second: the effects at their ages.
     for (int frame = 0; frame < 30; ++frame) {
@@ -191,53 +177,30 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     }
     Util::SeedRandom(1); // what stands still does not hang on what the effects drew
     CreateBullet(20, 180, 100, kRifle, 0);
-    if (auto* grenade = CreateGrenade(kGrenade, 230, 190, 255))
-        grenade->SetAngle(120);
-    if (auto* grenade = CreateGrenade(kSmokeGrenade, 420, 330, 255))
-        grenade->SetAngle(200);
+    CreateGrenade(kGrenade, 230, 190, 255)->SetAngle(120);
+    CreateGrenade(kSmokeGrenade, 420, 330, 255)->SetAngle(200);
     CreateTrap(kMine, 310, 180);
     CreateTrap(kCharge, 350, 180);
     CreateMissionItemOfType(MissionItem::DroppedFinnish, 140, 320);
     CreateMissionItemOfType(MissionItem::DroppedRussian, 180, 320);
-    for (auto [id, x, y] : {std::tuple{kWhiteFlag, 10, 320},
-                            {kFinnishFlag, 50, 320},
-                            {kRussianFlag, 90, 320},
-                            {kRifle, 20, 380},
-                            {kPistolBox, 70, 380},
-                            {kMedkit, 120, 380},
-                            {kArmour, 170, 380},
-                            {kPine, 356, -8},
-                            {kBirch, 520, 340},
-                            {kWindow, 360, 200},
-                            {kCrate, 240, 370},
-                            {kBarrel, 290, 375},
-                            {kSandbags, 330, 380},
-                            {kStreetLamp, 440, 340},
-                            {kCrate, 520, 130},
-                            {kFinnishStart, 404, 380},
-                            {kRussianStart, 440, 380}})
-        CreateObjectByType(id, float(x), float(y));
-    Object* broken = CreateObjectByType(kWindow, 420, 200);
-    broken->TakeHit(100, false, 0, 436, 206, 0);
-    if (Object* door = CreateObjectByType(kWoodenDoor, 480, 192))
-        door->SetAngle(30);
-    if (Object* door = CreateObjectByType(kMetalDoor, 530, 40))
-        door->SetAngle(110);
-    if (Object* jeep = CreateObjectByType(kJeep, 370, 240))
-        jeep->SetAngle(25);
-    ILight* lamp = CreateLight(456, 356);
-    lamp->SetSize(300);
+    const int placed[][3] = {{kWhiteFlag, 10, 320},     {kFinnishFlag, 50, 320},  {kRussianFlag, 90, 320},
+                             {kRifle, 20, 380},         {kPistolBox, 70, 380},    {kMedkit, 120, 380},
+                             {kArmour, 170, 380},       {kPine, 356, -8},         {kBirch, 520, 340},
+                             {kWindow, 360, 200},       {kCrate, 240, 370},       {kBarrel, 290, 375},
+                             {kSandbags, 330, 380},     {kStreetLamp, 440, 340},  {kCrate, 520, 130},
+                             {kFinnishStart, 404, 380}, {kRussianStart, 440, 380}};
+    for (const int* p : placed)
+        CreateObjectByType(p[0], float(p[1]), float(p[2]));
+    CreateObjectByType(kWindow, 420, 200)->TakeHit(100, false, 0, 436, 206, 0);
+    CreateObjectByType(kWoodenDoor, 480, 192)->SetAngle(30); // its sun's shadow beyond it, none toward the sun
+    CreateObjectByType(kMetalDoor, 530, 40)->SetAngle(110);
+    CreateObjectByType(kJeep, 370, 240)->SetAngle(25);
+    CreateLight(456, 356)->SetSize(300);
     game->Update(0.02f);
 
     game->SetActiveHandler(&client);
-    SDL_Event motion = {}; // the pointer on Petrov
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = 264;
-    motion.motion.y = 320;
-    ASSERT_EQ(SDL_PushEvent(&motion), 0);
-    rig.renderer->Present();
-    const std::vector<uint32_t> day = DrawFrame(rig.renderer, *game, 0, 0, kWidth * 32, kHeight * 32);
-    TestSupport::ExpectMatchesGolden("game/data/golden", "gallery_day", day, kWidth * 32, kHeight * 32);
+    ASSERT_NO_FATAL_FAILURE(PointAt(264, 320)); // on Petrov
+    ExpectGolden("gallery_day", 0, 0, kWidth * 32, kHeight * 32);
     world->SetLighting(2);
     game->SetActiveHandler(nullptr);
     const auto marks = [&] {
@@ -247,6 +210,49 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
                 o->DrawEditorMarker(1 + mode++ % 2);
         });
     };
-    const std::vector<uint32_t> night = DrawFrame(rig.renderer, *game, 224, 128, 352, 288, marks);
-    TestSupport::ExpectMatchesGolden("game/data/golden", "gallery_night", night, 352, 288);
+    ExpectGolden("gallery_night", 224, 128, 352, 288, marks);
+}
+
+// Players of both teams at night, seen by a Finnish player: bodies, the
+// flashlights ahead of them and the name tag under the pointer.
+TEST_F(WorldGallery, PlayersAtNightInTheirFlashlights)
+{
+    world->SetLighting(2);
+    const uint32_t light = PlayerInputFlags::Light;
+    // The local Finn and his crouching mate on the left, a wounded Russian
+    // and one firing on the right.
+    Player* local = AddPlayer(kFinland, 60, 70, 90, light, u"Aho", kRifle);
+    AddPlayer(kFinland, 60, 170, 180, light | PlayerInputFlags::Crouch, u"Virtanen", kRifle);
+    AddPlayer(kRussia, 210, 160, 270, light, u"Petrov", kRifle)->SetHealth(50.0f);
+    AddPlayer(kRussia, 210, 60, 0, light | PlayerInputFlags::Shoot, u"Orlova", kRifle);
+    client.SetLocalPlayerId(local->GetNetworkId());
+    game->SetActiveHandler(&client);
+    // Just off Petrov's centre: his tag, his rank's insignia, half his health.
+    ASSERT_NO_FATAL_FAILURE(PointAt(215, 166));
+    ExpectGolden("players_night", 0, 0, 288, 256);
+}
+
+// The night lit by coloured lamps, a fire, smoke and a blast with its light
+// and debris, 0.3 s on.
+TEST_F(WorldGallery, TheNightLitByLampsFireSmokeAndABlast)
+{
+    world->SetLighting(2);
+    game->SetActiveHandler(&client);
+    const float colours[4][3] = {{1, 0.3f, 0.2f}, {0.2f, 1, 0.3f}, {0.3f, 0.4f, 1}, {1, 0.9f, 0.4f}};
+    for (int i = 0; i < 4; ++i) {
+        ILight* lamp = CreateLight(60.0f + 90.0f * i, 60.0f);
+        lamp->SetColor(colours[i][0], colours[i][1], colours[i][2]);
+        lamp->SetSize(300.0f);
+    }
+    CreateTimedLight(280, 220, 1.0f, 500.0f, 2.0f);
+    auto* fire = new Fire();
+    Services().objects->AddObject(fire);
+    fire->Start(80, 220, 0, 0, 0, 40, 30, 0);
+    SpawnFireParticle(80, 220);
+    SpawnSmoke(180, 260, 0, 40);
+    SpawnExplosion(280, 220, 2);
+    CreateBreakParticle(280, 220, 260, 200, 50, 2);
+    for (int i = 0; i < 15; ++i)
+        game->Update(0.02f);
+    ExpectGolden("effects_night", 32, 112, 320, 208);
 }
