@@ -4,6 +4,7 @@
 #include "engine/files/IFile.h"
 #include "engine/png/PngImage.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,16 @@ bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pix
     FileManager files;
     std::unique_ptr<IFile> file(files.Open(std::u16string(path.begin(), path.end()).c_str(), 0, 1 | 2));
     return ReadPng(file.get(), w, h, pixels);
+}
+
+std::vector<uint32_t> ReadFrame(int x, int y, int w, int h, int frameHeight)
+{
+    std::vector<uint32_t> bottomUp(size_t(w) * h), topDown(size_t(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, frameHeight - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    for (int r = 0; r < h; ++r)
+        std::copy_n(&bottomUp[size_t(h - 1 - r) * w], w, &topDown[size_t(r) * w]);
+    return topDown;
 }
 
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,

@@ -16,6 +16,10 @@ bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pix
 // The same from a file opened by the caller; without pixels, only the size.
 bool ReadPng(IFile* file, int* w, int* h, std::vector<uint32_t>* pixels = nullptr);
 
+// The pixels of a rectangle of the current GL frame, whose height is
+// frameHeight: 0xAABBGGRR, rows top to bottom, (x, y) its top-left corner.
+std::vector<uint32_t> ReadFrame(int x, int y, int w, int h, int frameHeight = 768);
+
 // Compares a picture (0xAABBGGRR, rows top to bottom) with
 // tests/<folder>/<name>.png within a per-channel tolerance, with at most a
 // few pixels off at all. A missing golden is written and kept, except under

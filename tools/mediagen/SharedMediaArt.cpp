@@ -30,19 +30,30 @@ Canvas Blob(int size, Rgb colour, float fill, uint32_t seed, int lumps)
     return c;
 }
 
-// Frames of a growing, fading fireball, four by four.
-Canvas ExplosionSheet(uint32_t seed, Rgb core)
+// Frames of a growing, fading fireball side by side, as many cells of the
+// side as the blast of its size plays.
+Canvas ExplosionStrip(uint32_t seed, Rgb core, int frames, int side)
 {
-    Canvas sheet(256, 256);
-    for (int f = 0; f < 16; ++f) {
-        const float t = f / 15.0f;
+    Canvas strip(frames * side, side);
+    for (int f = 0; f < frames; ++f) {
+        const float t = f / float(frames - 1), c = side / 2.0f;
         const Rgb colour = Mix(core, Rgb{70, 66, 62}, t);
-        Canvas frame = Blob(64, colour, 0.35f + 0.6f * t, seed + uint32_t(f), 8);
+        Canvas frame = Blob(side, colour, 0.35f + 0.6f * t, seed + uint32_t(f), 8);
         if (t < 0.5f)
-            frame.FillCircle(32, 32, 10 * (1 - t), Rgb{255, 250, 200});
-        sheet.Blit(frame, (f % 4) * 64, (f / 4) * 64);
+            frame.FillCircle(c, c, side * 0.16f * (1 - t), Rgb{255, 250, 200});
+        strip.Blit(frame, f * side, 0);
     }
-    return sheet;
+    return strip;
+}
+
+// Cells of a picture side by side, each its own turn of the same blob: the
+// pieces of a break and the puffs of a trail are drawn a cell at a time.
+Canvas BlobStrip(int frames, int side, Rgb colour, float fill, uint32_t seed, int lumps)
+{
+    Canvas strip(frames * side, side);
+    for (int f = 0; f < frames; ++f)
+        strip.Blit(Blob(side, colour, fill, seed + uint32_t(f) * 16, lumps), f * side, 0);
+    return strip;
 }
 
 // Boots under the body, frames of 64 pixels side by side with the body's
@@ -183,24 +194,24 @@ void Write(MediaWriter& out)
                     Blob(16, Shade(kBlood, 0.9f + i * 0.1f), 0.8f, 200 + uint32_t(i), 3));
     out.Picture("player/ranks_fin.png", Ranks(Rgb{120, 160, 230}));
     out.Picture("player/ranks_rus.png", Ranks(Rgb{230, 120, 110}));
-    out.Picture("effects/explosion02_ani.png", ExplosionSheet(300, Rgb{255, 200, 80}));
-    out.Picture("effects/explosion03_ani.png", ExplosionSheet(320, Rgb{255, 150, 60}));
+    out.Picture("effects/explosion02_ani.png", ExplosionStrip(300, Rgb{255, 200, 80}, 8, 128));
+    out.Picture("effects/explosion03_ani.png", ExplosionStrip(320, Rgb{255, 150, 60}, 16, 64));
     for (int i = 1; i <= 3; ++i) {
         out.Picture("effects/blood_small0" + std::to_string(i) + ".png", Blob(16, kBlood, 0.7f, 400 + uint32_t(i), 3));
         out.Picture("effects/blood0" + std::to_string(i) + ".png", Blob(64, kBlood, 0.8f, 410 + uint32_t(i), 9));
     }
     out.Picture("effects/bloodparticle1.png", Blob(8, kBlood, 0.9f, 420, 1));
     out.Picture("effects/smoketest2.png", Blob(64, kSmoke, 0.95f, 430, 10));
-    out.Picture("effects/bazookasmoke.png", Blob(32, Shade(kSmoke, 1.1f), 0.9f, 431, 6));
+    out.Picture("effects/bazookasmoke.png", BlobStrip(8, 32, Shade(kSmoke, 1.1f), 0.9f, 431, 6));
     out.Picture("effects/bazookasmoke_c.png", Blob(32, Shade(kSmoke, 0.8f), 0.9f, 432, 6));
     out.Picture("effects/flame_yellow.png", Blob(32, Rgb{250, 220, 80}, 0.8f, 440, 5));
     out.Picture("effects/flame_orange.png", Blob(32, Rgb{240, 130, 40}, 0.85f, 441, 5));
     out.Picture("effects/flame_black.png", Blob(32, Rgb{40, 34, 30}, 0.9f, 442, 5));
     out.Picture("effects/grenade_hole.png", Blob(32, Rgb{36, 32, 28}, 0.7f, 450, 6));
-    out.Picture("effects/particle_wood.png", Blob(8, Rgb{130, 90, 50}, 0.9f, 460, 1));
-    out.Picture("effects/particle_metal.png", Blob(8, Rgb{120, 124, 130}, 0.9f, 461, 1));
-    out.Picture("effects/particle_wall.png", Blob(8, Rgb{140, 120, 100}, 0.9f, 462, 1));
-    out.Picture("effects/particle_glass.png", Blob(8, Rgb{170, 210, 230}, 0.9f, 463, 1));
+    out.Picture("effects/particle_wood.png", BlobStrip(6, 8, Rgb{130, 90, 50}, 0.9f, 460, 1));
+    out.Picture("effects/particle_metal.png", BlobStrip(6, 8, Rgb{120, 124, 130}, 0.9f, 461, 1));
+    out.Picture("effects/particle_wall.png", BlobStrip(6, 8, Rgb{140, 120, 100}, 0.9f, 462, 1));
+    out.Picture("effects/particle_glass.png", BlobStrip(6, 8, Rgb{170, 210, 230}, 0.9f, 463, 1));
     out.Picture("effects/bullet_impact_smoke.png", Blob(16, kSmoke, 0.9f, 470, 3));
     out.Picture("effects/bullet_impact_spark1.png", Blob(16, Rgb{255, 230, 120}, 0.4f, 471, 2));
     out.Picture("effects/bullet_impact_spark2.png", Blob(16, Rgb{255, 250, 200}, 0.3f, 472, 2));

@@ -8,15 +8,7 @@
 
 namespace DrawTest {
 
-std::vector<uint32_t> ReadWindow(int w, int h)
-{
-    std::vector<uint32_t> bottomUp(size_t(w) * h), topDown(size_t(w) * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&bottomUp[size_t(h - 1 - y) * w], w, &topDown[size_t(y) * w]);
-    return topDown;
-}
+std::vector<uint32_t> ReadWindow(int w, int h) { return TestSupport::ReadFrame(0, 0, w, h, h); }
 
 uint32_t PixelAt(const std::vector<uint32_t>& pixels, int w, int x, int y) { return pixels[size_t(y) * w + x]; }
 

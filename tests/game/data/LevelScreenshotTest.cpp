@@ -1,6 +1,6 @@
 // Each default level as the renderer draws it at noon and at night, read
-// from "game.data" and saved by the renderer's own screenshot operation
-// under <build>/screenshots/<level>_<time>/ for anyone to look at.
+// from "game.data": a part of the view over the middle of the map, noon
+// above night, compared with a golden picture.
 #include "ScreenRig.h"
 
 #include "game/world/map/World.h"
@@ -20,20 +20,23 @@ TEST(LevelScreenshots, EveryDefaultLevelAtNoonAndAtNight)
         GameSystem game(rig.engine.get(), &world, &resources, nullptr, nullptr);
         game.SetRenderer(renderer);
         game.InitObjectRenderBuffers();
-        for (const char* level : {"tdm_riotcity", "ctf_harbour", "koh_quarry"}) {
-            const std::u16string path = u"levels/" + Util::Widen(level) + u".lvl";
-            ASSERT_TRUE(game.LoadLevel(path.c_str())) << level;
-            // The view over the middle of the map.
+        // Where each shows walls, floors, water, its lights and objects.
+        const struct {
+            const char* level;
+            int x, y;
+        } views[] = {{"tdm_riotcity", 576, 160}, {"ctf_harbour", 672, 128}, {"koh_quarry", 608, 512}};
+        for (const auto& view : views) {
+            const std::u16string path = u"levels/" + Util::Widen(view.level) + u".lvl";
+            ASSERT_TRUE(game.LoadLevel(path.c_str())) << view.level;
             game.Camera().x = float(world.GetWidth() * 16 - 512);
             game.Camera().y = float(world.GetHeight() * 16 - 384);
-            double brightness[2] = {0, 0};
+            std::vector<uint32_t> sheet;
             for (int lighting : {0, 2}) {
                 world.SetLighting(lighting);
-                brightness[lighting / 2] =
-                    ShootWorld(renderer, game, std::string(level) + (lighting == 0 ? "_noon" : "_night"));
+                const std::vector<uint32_t> part = DrawFrame(renderer, game, view.x, view.y, 256, 192);
+                sheet.insert(sheet.end(), part.begin(), part.end());
             }
-            EXPECT_GT(brightness[0], 20.0) << level << ": the map shows at noon";
-            EXPECT_LT(brightness[1], brightness[0]) << level << ": night is darker than noon";
+            TestSupport::ExpectMatchesGolden("game/data/golden", view.level, sheet, 256, 384);
         }
     }
 }

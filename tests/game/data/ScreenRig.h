@@ -7,53 +7,37 @@
 #include "support/DisplayCheck.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/render/IRenderer.h"
 #include "game/world/system/StateFixture.h"
 
-#include "engine/core/StringKit.h"
 #include "support/Golden.h"
 
 #include <GL/gl.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-// Mean of red, green and blue over the picture, 0..255.
-inline double MeanBrightness(const std::string& path)
+// Draws the world and its lights, then what overlay draws over them, and
+// gives the rectangle of the frame at (x, y) as TestSupport::ReadFrame does.
+inline std::vector<uint32_t> DrawFrame(IRenderer* renderer, GameSystem& game, int x, int y, int w, int h,
+                                       const std::function<void()>& overlay = {})
 {
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    if (!TestSupport::ReadPng(path, &w, &h, &pixels) || pixels.empty())
-        return -1.0;
-    double sum = 0;
-    for (uint32_t p : pixels)
-        sum += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
-    return sum / double(3 * pixels.size());
-}
-
-// Draws the world and its lights, saves the frame into a fresh
-// <game>/screenshots/<name>/ and gives the picture's mean brightness.
-inline double ShootWorld(IRenderer* renderer, GameSystem& game, const std::string& name)
-{
-    namespace fs = std::filesystem;
-    const std::string dir = DataSet::GameDir() + "/screenshots/" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     while (glGetError() != GL_NO_ERROR) {
     }
     renderer->BeginScene();
     game.DrawWorld();
     game.DrawLightsAndOverlays();
+    if (overlay)
+        overlay();
     renderer->EndScene();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
-    renderer->SaveScreenshot(Util::Widen(dir.c_str()).c_str());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<uint32_t> pixels = TestSupport::ReadFrame(x, y, w, h);
     renderer->Present();
-    std::string shot;
-    for (const auto& entry : fs::directory_iterator(dir))
-        shot = entry.path().string();
-    EXPECT_FALSE(shot.empty()) << dir;
-    return MeanBrightness(shot);
+    return pixels;
 }
 
 struct ScreenRig : RendererRig {
@@ -62,6 +46,7 @@ struct ScreenRig : RendererRig {
     {
         ASSERT_TRUE(std::filesystem::exists(DataSet::GameDir() + "/game.data"));
         ASSERT_NO_FATAL_FAILURE(RendererRig::Open(DataSet::GameDir()));
+        Util::SeedRandom(1); // the engine seeds from the clock; trees sway from a random phase
         resources = std::make_unique<ResourceManager>(&host, engine.get(), nullptr);
         for (const std::string& name : DataSet::ScriptNames()) {
             std::string message;

@@ -20,24 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr int kW = 8, kH = 6;
-
-std::vector<uint32_t> ReadRect(int x, int y, int w, int h)
-{
-    std::vector<uint32_t> bottomUp(size_t(w) * h), topDown(size_t(w) * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, 768 - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    for (int r = 0; r < h; ++r)
-        std::copy_n(&bottomUp[size_t(h - 1 - r) * w], w, &topDown[size_t(r) * w]);
-    return topDown;
-}
 
 } // namespace
 
@@ -113,7 +100,7 @@ TEST(WorldDraw, ASmallLevelAtNightAndAtNoonByGameAndEditor)
             game.DrawWorld();
             game.DrawLightsAndOverlays();
             renderer->EndScene();
-            std::vector<uint32_t> px = ReadRect(0, 0, kW * 32, kH * 32);
+            std::vector<uint32_t> px = TestSupport::ReadFrame(0, 0, kW * 32, kH * 32);
             renderer->Present();
             return px;
         };

@@ -95,15 +95,24 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
     EXPECT_EQ(ammo, 5) << "rounds beyond the clip go to the ammunition";
     p->SelectWeapon(kRifle);
-    Frames(p, In::Shoot, 20); // 125 ms between shots: frames 0, 8 and 16
+    w.server.SetLocalPlayerId(p->GetNetworkId()); // the host's own: its screen shows the reload bar
+    Frames(p, In::Shoot, 20);                     // 125 ms between shots: frames 0, 8 and 16
     EXPECT_EQ(Clip(p, kRifle), 2);
     EXPECT_TRUE(p->GetStateFlags() & Player::Firing);
     Frames(p, In::Shoot, 14);
     EXPECT_EQ(Clip(p, kRifle), 0);
     EXPECT_GT(p->GetReloadTimer(), 0.0f) << "an empty clip starts the clip change";
-    Frames(p, 0, 20);
+    // The game's frames run the clip change and the bar's time left alike.
+    auto frames = [&](int n) {
+        p->SetInputState(0, 0, 0, 0, 0);
+        for (int i = 0; i < n; ++i)
+            w.game->Update(kFrame);
+    };
+    frames(20);
     EXPECT_EQ(Clip(p, kRifle), 0) << "the clip change takes 0.5 s";
-    Frames(p, 0, 12);
+    EXPECT_EQ(w.game->countdown, 0.5f - 20 * kFrame);
+    frames(12);
+    EXPECT_EQ(w.game->countdown, 0.0f);
     EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
     EXPECT_EQ(ammo, 0);
     Frames(p, In::Reload, 40);

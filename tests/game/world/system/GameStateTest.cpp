@@ -8,7 +8,7 @@
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
 
-#include <GL/gl.h>
+#include "support/Golden.h"
 
 #include <cmath>
 #include <cstring>
@@ -84,17 +84,13 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
             EXPECT_TRUE(Drew()) << "lighting " << lighting << " lights " << lights;
         }
     }
-    // The floor at noon is lit: the middle of the view is not black.
+    // The floor at noon, lit, in the middle of the view.
     world_->SetLighting(0);
     renderer_->BeginScene();
     game_->DrawWorld();
     game_->DrawLightsAndOverlays();
-    std::vector<uint8_t> pixels(64 * 64 * 4);
-    glReadPixels(480, 352, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    int lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 30;
-    EXPECT_GT(lit, 64 * 64 / 2);
+    TestSupport::ExpectMatchesGolden("game/world/system/golden", "noon_floor", TestSupport::ReadFrame(480, 352, 64, 64),
+                                     64, 64);
 }
 
 // A truncated level is refused before anything of the level in play goes.
