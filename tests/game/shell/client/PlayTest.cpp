@@ -160,6 +160,21 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     EXPECT_NE(shown.find("loading: Disconnected\n"), std::string::npos) << shown;
 }
 
+// A game that has no window yet plays nothing and goes back to the main menu.
+TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
+{
+    std::unique_ptr<Engine> engine;
+    {
+        TestSupport::ScopedChdir in(VORNHAL_BUILD_DIR);
+        engine = std::make_unique<Engine>();
+    }
+    Game game;
+    game.Init(engine.get());
+    game.GetGameSystem()->runMode = 3;
+    game.Play();
+    EXPECT_EQ(game.GetGameSystem()->runMode, 0);
+}
+
 // A wrong password, then a full server: each refusal is shown with the
 // server's reason and the player is back at the main menu. What was typed
 // before the second prompt is not taken for its password.
