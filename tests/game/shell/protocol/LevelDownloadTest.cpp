@@ -211,8 +211,10 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
         Reconnect();
         LevelStart(u"levels/old.lvl");
         First(overlong ? 900 : 3000, u"old.lvl", level, 0, 975);
+        // A short chunk ends the upload: what follows cannot make it whole.
         Chunk(level, 975, 25);
         Chunk(level, 1000, 1000);
+        Chunk(level, 2000, 1000);
         Value(GameMessage::LevelReady, 0);
         handler().ProcessNetwork();
         oldIntact(overlong ? "past the total" : "short");
@@ -468,7 +470,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     if (waterX >= 0)
         GameMessages::WriteExplosion(packet_, float(waterX * 32 + 16), float(waterY * 32 + 16), 2), Queue(packet_);
     GameMessages::WriteBlood(packet_, fx, fy, 1.0f), Queue(packet_);
-    GameMessages::WriteSmoke(packet_, fx, fy, 90.0f), Queue(packet_);
+    GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), Queue(packet_);
     // Four bytes: y and the size are missing.
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());
@@ -518,6 +520,12 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     ASSERT_EQ(placed.size(), messesBefore + 2);
     EXPECT_EQ(placed[placed.size() - 2], std::make_pair(fx, fy));
     EXPECT_EQ(placed.back(), std::make_pair(fx, 0.0f));
+    // The smoke drifts the way its angle says, here east: 100 pixels in two seconds.
+    for (int i = 0; i < 20; ++i)
+        Services().particles->Update(0.1f);
+    EXPECT_EQ(std::make_pair(Services().particles->IsInside(fx + 100.0f, fy, 0.0f),
+                             Services().particles->IsInside(fx - 100.0f, fy, 0.0f)),
+              std::make_pair(true, false));
 
     // A player and an item as replication brings them.
     auto replicate = [&](int type, int subType, int id) {
