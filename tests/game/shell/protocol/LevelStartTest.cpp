@@ -399,6 +399,11 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     EXPECT_EQ(say(anna, 0, u"hello"), (std::vector<Bytes>{toAll, toAll, toAll}));
     EXPECT_EQ(hostLine(), u"<anna> hello");
     EXPECT_EQ(printed, std::vector<std::u16string>{u"<anna> hello\n"});
+    // The longest line a peer sends comes back cut to what a message holds.
+    const std::u16string longest = (u"<anna> " + std::u16string(255, u'x')).substr(0, 255);
+    const Bytes cut = Bytes{0} + Text(longest);
+    EXPECT_EQ(say(anna, 0, std::u16string(255, u'x').c_str()), (std::vector<Bytes>{cut, cut, cut}));
+    EXPECT_EQ(printed.back(), longest + u"\n");
     // Only exactly 1 asks for the team.
     const Bytes alsoToAll = Bytes{0} + Text(u"<anna> two");
     EXPECT_EQ(say(anna, 2, u"two"), (std::vector<Bytes>{alsoToAll, alsoToAll, alsoToAll}));
