@@ -229,19 +229,24 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     script[28] = [=] { Push(SDL_MOUSEMOTION, 150, top + item + 9); };
     script[29] = [] { Push(SDL_MOUSEBUTTONDOWN, 0, 0); };
     script[30] = [=] { Push(SDL_MOUSEMOTION, 150, top + 200 + 20); };
-    std::vector<Picture> shots;
+    // The frames pictured, by number; a picture is taken beside what the
+    // script does in its frame.
+    std::map<int, Picture> shots;
     const std::string kept = (std::filesystem::path(VORNHAL_BUILD_DIR) / "screenshots" / "menu").string();
     auto shoot = [&](int at) {
-        script[at] = [&] {
+        std::function<void()> act = script[at], next = script[at + 1];
+        script[at] = [&, act] {
+            if (act)
+                act();
             std::filesystem::remove_all(kept + "/.taking-menu");
             std::filesystem::create_directories(kept + "/.taking-menu");
             r.SaveScreenshot(Util::FromOs(kept + "/.taking-menu").c_str());
         };
-        script[at + 1] = [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(kept + "/.taking-menu")) {
-                shots.emplace_back();
-                EXPECT_TRUE(shots.back().Read(&files, Util::FromOs(entry.path().string()), 1 | 2));
-            }
+        script[at + 1] = [&, at, next] {
+            if (next)
+                next();
+            for (const auto& entry : std::filesystem::directory_iterator(kept + "/.taking-menu"))
+                EXPECT_TRUE(shots[at].Read(&files, Util::FromOs(entry.path().string()), 1 | 2));
         };
     };
     shoot(34);
@@ -275,6 +280,10 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     script[72] = [] { Key(SDLK_END, 0); };
     shoot(74);
     script[77] = [&] { screen.result = 5; };
+    // The thumbs held: the drop-down's, the list's upright one, then the
+    // list's flat one, the upright one lit once let go.
+    for (int at : {25, 48, 51, 54})
+        shoot(at);
     MenuSystem::Run(&screen);
 
     EXPECT_EQ(host.runMode, 5);
@@ -295,21 +304,23 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     // The row under the click, the rows scrolled up.
     EXPECT_EQ(screen.list->selectedRow, (item + 4 + screen.list->vbar.scroll) / item);
     EXPECT_EQ(screen.teams.selected, screen.list->GetDataRow(screen.list->selectedRow));
-    ASSERT_EQ(shots.size(), 4u);
+    ASSERT_EQ(shots.size(), 8u);
     int inked = 0;
     for (int y = 203; y < 220; ++y)
         for (int x = 175; x < 245; ++x)
-            inked += !Near(shots[3].At(x, y), shots[3].At(102, 202), 60);
+            inked += !Near(shots[74].At(x, y), shots[74].At(102, 202), 60);
     EXPECT_GT(inked, 60) << "the text's end beside the caret";
     // The drop-down's colours exactly: the arrow box's frame, the lit thumb.
-    EXPECT_TRUE(NearAround(shots[1], 330, 308, 0x412E16, 0));
+    EXPECT_TRUE(NearAround(shots[65], 330, 308, 0x412E16, 0));
     EXPECT_TRUE(
-        NearAround(shots[2], 340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight), 0x704723, 0));
+        NearAround(shots[69], 340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight), 0x704723, 0));
     // A picture of text holds only on the font it was taken with.
     if (r.GetTextHeight() == TextLayout::kDesignHeight) {
         Sheet sheet;
-        for (const Picture& shot : {shots[0], shots[1]})
-            sheet.Add(shot, 0, 0, 1024, 768);
+        for (int at : {34, 65})
+            sheet.Add(shots[at], 0, 0, 1024, 768);
+        for (int at : {25, 48, 51, 54})
+            sheet.Add(shots[at], 80, 80, 900, 450);
         sheet.ExpectGolden("game/shell/menu/golden", "controls");
     }
     r.Shutdown();
