@@ -433,19 +433,13 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     state->SetActiveHandler(server);
     sheet.Add(all, 250, 205, 270, 356);
     sheet.Add(all, 0, 720, 200, 48);
-    sheet.ExpectGolden("game/shell/hud/golden", "map");
-
     // Tab held shows the scoreboard over play.
-    const Picture plain = Shot("plain");
+    Draw();
     Press(SDLK_TAB);
     Draw();
-    const Picture scores = Shot("scores");
+    sheet.Add(Shot("scores"), 290, 110, 430, 390);
     Release(SDLK_TAB);
-    int changed = 0;
-    for (int y = 100; y < 600; y += 4)
-        for (int x = 300; x < 700; x += 4)
-            changed += scores.At(x, y) != plain.At(x, y);
-    EXPECT_GT(changed, 1000);
+    sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 
 // Chat typed into the line: "Chat (team):" with the field, the line sent to
