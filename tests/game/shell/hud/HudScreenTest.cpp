@@ -150,6 +150,8 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     player->SetHealth(87.0f);
     player->SetArmour(1200.0f);
     scene.stamina = 6.0f;
+    // Up from a dive: the breath indicator fades out.
+    scene.breathFade = 0.5f;
     scene.grenadeCharge = 128.0f;
     scene.brightnessReadout = 2.0f;
     state->Options().SetBrightness(0.45f);
