@@ -482,6 +482,10 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     EXPECT_FALSE(game->StepScene());
     Release('n');
     EXPECT_EQ(scene.overlay, OverlayMode::None);
+    // O opens the team menu, which stays once let go.
+    Tap('o');
+    ASSERT_EQ(scene.overlay, OverlayMode::TeamSelect);
+    sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
 }
 
