@@ -160,7 +160,8 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     EXPECT_NE(shown.find("loading: Disconnected\n"), std::string::npos) << shown;
 }
 
-// A game that has no window yet plays nothing and goes back to the main menu.
+// A game that has no window yet draws nothing, plays nothing and goes back
+// to the main menu; its player's name is the settings'.
 TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
 {
     std::unique_ptr<Engine> engine;
@@ -173,6 +174,17 @@ TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
     game.GetGameSystem()->runMode = 3;
     game.Play();
     EXPECT_EQ(game.GetGameSystem()->runMode, 0);
+    game.DrawScene();
+    game.DrawHud();
+    game.RenderMiniMap(0);
+    game.DrawMiniMap(0, 200, 200);
+    game.DrawGameMap(0, 512, 512);
+    game.RenderGameMap();
+    EXPECT_FALSE(game.DrawLoadingScreen(true));
+    game.SetPlayerName(u"Aino");
+    EXPECT_EQ(std::u16string(game.GetGameSystem()->Options().GetPlayerName()), u"Aino");
+    game.SetPlayerName(nullptr);
+    EXPECT_EQ(std::u16string(game.GetPlayerName()), u"");
 }
 
 // A wrong password, then a full server: each refusal is shown with the

@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -470,7 +471,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     if (waterX >= 0)
         GameMessages::WriteExplosion(packet_, float(waterX * 32 + 16), float(waterY * 32 + 16), 2), Queue(packet_);
     GameMessages::WriteBlood(packet_, fx, fy, 1.0f), Queue(packet_);
-    GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), Queue(packet_);
+    // With a float past its fields, which is not read.
+    GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), packet_.WriteFloat(NAN), Queue(packet_);
     // Four bytes: y and the size are missing.
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());

@@ -351,6 +351,8 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
     // Unbanning needs a server, and finds the name in any case.
+    EXPECT_FALSE(ServerHandler(game_.get()).UnbanPlayer(u"ANNA"));
+    EXPECT_EQ(game_->Options().GetBanCount(), 1);
     EXPECT_TRUE(handler_->UnbanPlayer(u"ANNA"));
     EXPECT_TRUE(server_->bans.empty());
     EXPECT_EQ(game_->Options().GetBanCount(), 0);
