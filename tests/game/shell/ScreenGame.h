@@ -59,6 +59,16 @@ inline void MoveTo(int x, int y)
     e.motion.y = Uint16(y);
     SDL_PushEvent(&e);
 }
+// Each character pressed and let go; capitals on their letter's key, Return
+// for a carriage return.
+inline void Type(const std::u16string& text)
+{
+    for (char16_t c : text) {
+        const int sym = c == u'\r' ? SDLK_RETURN : c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
+        Key(sym, true, c);
+        Key(sym, false);
+    }
+}
 // Button 1 left, 3 right.
 inline void Button(int button, bool down)
 {
@@ -211,15 +221,7 @@ public:
     // Characters typed, each a key pressed and let go.
     void Type(const std::u16string& text, std::function<bool()> done)
     {
-        Add(
-            [text] {
-                for (char16_t c : text) {
-                    const int sym = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
-                    WindowInput::Key(sym, true, c);
-                    WindowInput::Key(sym, false);
-                }
-            },
-            std::move(done));
+        Add([text] { WindowInput::Type(text); }, std::move(done));
     }
     // One frame; false once the steps have waited too long.
     bool Frame()
