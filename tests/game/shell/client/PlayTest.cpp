@@ -5,6 +5,7 @@
 #include "../../../engine/web/StandIn.h"
 #include "HeadlessGame.h"
 #include "PlayRig.h"
+#include "support-game/RendererRig.h"
 #include "support/ChildProcess.h"
 
 #include "engine/files/FileManager.h"
@@ -164,11 +165,7 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
 // to the main menu; its player's name is the settings'.
 TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
 {
-    std::unique_ptr<Engine> engine;
-    {
-        TestSupport::ScopedChdir in(VORNHAL_BUILD_DIR);
-        engine = std::make_unique<Engine>();
-    }
+    std::unique_ptr<Engine> engine(NewEngineIn(VORNHAL_BUILD_DIR));
     Game game;
     game.Init(engine.get());
     game.GetGameSystem()->runMode = 3;

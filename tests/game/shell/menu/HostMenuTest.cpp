@@ -9,6 +9,7 @@
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
 #include "game/world/system/GameSystem.h"
+#include "support-game/RendererRig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,7 @@ struct Form {
 TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
 {
     setenv("VORNHAL_UI", "headless", 1);
-    std::unique_ptr<Engine> engine;
-    {
-        TestSupport::ScopedChdir in(VORNHAL_BUILD_DIR);
-        engine.reset(new Engine());
-    }
+    std::unique_ptr<Engine> engine(NewEngineIn(VORNHAL_BUILD_DIR));
     Game game;
     game.Init(engine.get());
     IGameOptions& options = game.GetGameSystem()->Options();

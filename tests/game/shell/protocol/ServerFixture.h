@@ -16,6 +16,7 @@
 #include "game/world/net/GameMessage.h"
 #include "game/world/net/IPlayerRoster.h"
 #include "game/world/system/GameSystem.h"
+#include "support-game/RendererRig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,7 @@ protected:
     void SetUp() override
     {
         TestSupport::MakeDirs(dir_.File("levels"));
-        {
-            TestSupport::ScopedChdir in(dir_.Path());
-            engine_ = std::make_unique<Engine>();
-        }
+        engine_.reset(NewEngineIn(dir_.Path()));
         game_ = std::make_unique<GameSystem>(engine_.get(), map_.world.get(), &map_.resources, nullptr, nullptr);
         handler_ = std::make_unique<ServerHandler>(game_.get());
         game_->SetHandlers(handler_.get(), nullptr);
