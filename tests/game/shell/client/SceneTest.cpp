@@ -161,13 +161,9 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     state.SetActiveHandler(nullptr);
 
     int throws = 0, power = -1;
-    for (size_t at = 0; at + 4 <= connection.sent.size();) {
-        const int type = connection.sent[at] | connection.sent[at + 1] << 8;
-        const size_t length = size_t(connection.sent[at + 2] | connection.sent[at + 3] << 8);
-        if (type == int(GameMessage::ThrowRequest) && length == 1 && at + 5 <= connection.sent.size())
-            ++throws, power = connection.sent[at + 4];
-        at += 4 + length;
-    }
+    for (const ServerTest::Msg& m : ServerTest::Drain(&connection))
+        if (m.type == GameMessage::ThrowRequest && m.payload.size() == 1)
+            ++throws, power = m.payload[0];
     EXPECT_EQ(throws, 1);
     // 600 a second for the time held, whole or not per step.
     EXPECT_GE(power, 100);
@@ -259,15 +255,12 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     ASSERT_EQ(server->CountPlayers(), 4);
     auto texts = [](ServerTest::Link* l) {
         std::vector<std::u16string> got;
-        const std::vector<uint8_t>& b = l->sent;
-        for (size_t at = 0; at + 4 <= b.size(); at += 4 + size_t(b[at + 2] | b[at + 3] << 8))
-            if ((b[at] | b[at + 1] << 8) == int(GameMessage::Message)) {
-                std::u16string t(1, char16_t(u'0' + b[at + 4]));
-                for (size_t i = at + 5; i + 1 < at + 4 + size_t(b[at + 2] | b[at + 3] << 8); i += 2)
-                    t += char16_t(b[i] | b[i + 1] << 8);
-                got.push_back(t);
+        for (const ServerTest::Msg& m : ServerTest::Drain(l))
+            if (m.type == GameMessage::Message) {
+                got.emplace_back(1, char16_t(u'0' + m.payload[0]));
+                for (size_t i = 1; i + 1 < m.payload.size(); i += 2)
+                    got.back() += char16_t(m.payload[i] | m.payload[i + 1] << 8);
             }
-        l->sent.clear();
         return got;
     };
     // A step with the keys held, then one with none, which frees the latch.

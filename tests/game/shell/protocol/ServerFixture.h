@@ -89,6 +89,20 @@ struct Msg {
     }
 };
 
+// What the other end was sent since the last call.
+inline std::vector<Msg> Drain(MemoryConnection* link)
+{
+    std::vector<Msg> out;
+    const std::vector<uint8_t>& b = link->sent;
+    for (size_t at = 0; at + 4 <= b.size();) {
+        size_t n = size_t(b[at + 2] | b[at + 3] << 8);
+        out.push_back({GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
+        at += 4 + n;
+    }
+    link->sent.clear();
+    return out;
+}
+
 // Rules that let players be made while the real modes are elsewhere.
 struct PlainMode : GameMod {
     MissionItem* CreateFlagObject(int) override { return nullptr; }
@@ -167,20 +181,6 @@ protected:
             seed_.insert(seed_.end(), {1, index, uint8_t(n)});
             seed_.insert(seed_.end(), data + at, data + at + n);
         }
-    }
-    // What the client was sent since the last call.
-    static std::vector<Msg> Drain(Link* link)
-    {
-        std::vector<Msg> out;
-        const std::vector<uint8_t>& b = link->sent;
-        for (size_t at = 0; at + 4 <= b.size();) {
-            size_t n = size_t(b[at + 2] | b[at + 3] << 8);
-            out.push_back(
-                {GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
-            at += 4 + n;
-        }
-        link->sent.clear();
-        return out;
     }
     void Frame()
     {
