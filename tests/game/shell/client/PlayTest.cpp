@@ -178,6 +178,8 @@ TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
     game.DrawGameMap(0, 512, 512);
     game.RenderGameMap();
     EXPECT_FALSE(game.DrawLoadingScreen(true));
+    game.ClearLoadingLog();
+    EXPECT_EQ(std::u16string(game.GetLoadingLine(0)), u"");
     game.SetPlayerName(u"Aino");
     EXPECT_EQ(std::u16string(game.GetGameSystem()->Options().GetPlayerName()), u"Aino");
     game.SetPlayerName(nullptr);

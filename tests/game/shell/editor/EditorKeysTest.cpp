@@ -66,14 +66,19 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->NewLevel();
     ui->ResizeLevel(60, 40, 0, 0);
 
-    // A held 3 paints the third variant where the pointer goes, until let go.
+    // A held 1 or 3 paints the first or third variant where the pointer
+    // goes, until let go: on row 5, then on row 7.
     pick(u"Floors", u"grass");
-    ui->MouseMove(view, 5 * 32 + 5, 5 * 32 + 5);
-    ui->KeyDown(view, Digit(3));
-    ui->MouseMove(view, 6 * 32 + 5, 5 * 32 + 5);
-    ui->KeyUp(view, Digit(3));
-    ui->MouseMove(view, 7 * 32 + 5, 5 * 32 + 5);
-    EXPECT_EQ(std::vector<int>({variant(5, 5), variant(6, 5), world->GetBlockAt(7, 5)}), std::vector<int>({2, 2, -1}));
+    for (int d : {3, 1}) {
+        const int y = 8 - d;
+        ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
+        ui->KeyDown(view, Digit(d));
+        ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5));
+        ui->KeyUp(view, Digit(d));
+        ui->MouseMove(view, 7 * 32 + 5, float(y * 32 + 5));
+        EXPECT_EQ(std::vector<int>({variant(5, y), variant(6, y), world->GetBlockAt(7, y)}),
+                  std::vector<int>({d - 1, d - 1, -1}));
+    }
     // With R held a line takes every third cell, on the upper row of its drag.
     pick(u"Walls", u"brick wall");
     ui->KeyDown(view, Letter('R'));

@@ -3,11 +3,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/StringKit.h"
+#include "engine/render/ITexture.h"
 #include "game/shell/client/Game.h"
 #include "game/shell/menu/HostMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 #include "support-game/RendererRig.h"
 #include "support/TestSupport.h"
@@ -185,8 +187,12 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     EXPECT_TRUE(options.GetServerLocked());
     EXPECT_EQ(std::u16string(options.GetServerPassword()), u"sesame");
     ASSERT_EQ(shots.size(), 4u);
-    // The open list's fill, exactly.
-    EXPECT_EQ(shots[1].At(250, 350), 0x36302Au);
+    // Each button takes the pointer over exactly its picture's width.
+    ITexture* const* pictures = game.GetMedia()->textures;
+    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
+                           {menu.joinTab, CommonMedia::JoinGameTab},
+                           {menu.start, CommonMedia::HostButton}})
+        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     Sheet sheet;
     sheet.Add(shots[0], 15, 140, 625, 310);
     sheet.Add(shots[0], 590, 700, 110, 45);

@@ -1,10 +1,12 @@
 #include "../ScreenGame.h"
 
+#include "engine/render/ITexture.h"
 #include "engine/web/StandIn.h"
 #include "game/shell/menu/MainMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuEdit.h"
 #include "game/shell/menu/MenuList.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 
 #include <ctime>
@@ -135,6 +137,13 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
     ASSERT_EQ(shots.size(), 6u);
+    // Each button takes the pointer over exactly its picture's width.
+    ITexture* const* pictures = game.GetMedia()->textures;
+    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
+                           {menu.hostTab, CommonMedia::HostGameTab},
+                           {menu.refresh, CommonMedia::RefreshButton},
+                           {menu.join, CommonMedia::JoinButton}})
+        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;

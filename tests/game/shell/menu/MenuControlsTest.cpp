@@ -195,6 +195,21 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     screen.Frame(400, 110, false);
     EXPECT_FALSE(edit->focused);
     EXPECT_EQ(edit->cursor, 5);
+    // Focused, the caret shows the first half of each second; the arrows
+    // move it a character, each press at once.
+    edit->focused = true;
+    host.dt = 0.25f;
+    std::string caret, at;
+    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25}) {
+        host.input.actions = {action};
+        host.renderer.Clear();
+        screen.Frame(400, 400, false);
+        edit->Draw(&host.renderer);
+        caret += host.renderer.Named("DrawLine").empty() ? '.' : '|';
+        at += char('0' + edit->cursor);
+    }
+    EXPECT_EQ(caret, "|..||...|");
+    EXPECT_EQ(at, "555555445");
 }
 
 TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
@@ -319,6 +334,12 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     data.rows.assign(40, {u"x", 1});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
+    // A taller font measures the rows again.
+    host.renderer.textHeight = 17;
+    screen.Frame(500, 500, false);
+    EXPECT_EQ(list->vbar.overflow, 630);
+    host.renderer.textHeight = 13;
+    screen.Frame(500, 500, false);
     for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);

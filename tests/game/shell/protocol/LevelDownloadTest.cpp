@@ -576,4 +576,14 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);
     EXPECT_EQ(inventory.GetSelectedExplosive(), -1);
     EXPECT_TRUE(conn_.sent.empty()) << "the client answered what needs no answer";
+    // Chat lines of 1 to 255 units go out; an empty or a longer one does not.
+    for (size_t n : {0, 1, 255, 256})
+        handler().SendChat(std::u16string(n, u'x').c_str(), n == 1);
+    ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{5, 5}));
+    EXPECT_EQ(Sent()[0], (std::vector<uint8_t>{5, 1, 'x', 0}));
+    EXPECT_EQ(Sent()[1].size(), 2u + 510u);
+    // The next level starts without the last one's smoke and blood.
+    LevelStart(u"levels/ctf_harbour.lvl");
+    handler().ProcessNetwork();
+    EXPECT_EQ(Services().particles->Count(), 0);
 }

@@ -196,7 +196,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     // Its address is kept from its greeting: a closed connection forgets it.
     links_.push_back(std::make_unique<Link>());
     Link* stranger = links_.back().get();
-    stranger->address = 0x0B00000A;
+    stranger->address = 0x0B07030B;
     server_->waiting.push_back(stranger);
     handler_->Update(0.01f);
     stranger->address = 0;
@@ -210,7 +210,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     Frame();
     EXPECT_EQ(lines.back(), u"Player boris dropped.\n");
     Frame();
-    EXPECT_EQ(lines.back(), u"Player from 10.0.0.11 disconnected.\n");
+    EXPECT_EQ(lines.back(), u"Player from 11.3.7.11 disconnected.\n");
     EXPECT_EQ(handler_->CountConnections(), 1);
     EXPECT_EQ(Services().objects->CountPlayers(), 1);
     std::vector<Msg> m = Drain(watcher);
