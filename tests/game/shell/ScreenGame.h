@@ -69,6 +69,13 @@ inline void Type(const std::u16string& text)
         Key(sym, false);
     }
 }
+// The window's close box.
+inline void Close()
+{
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
 // Button 1 left, 3 right.
 inline void Button(int button, bool down)
 {
@@ -176,6 +183,9 @@ public:
         return TakenScreenshot();
     }
 
+    // A step of the script that keeps the frame's picture in `shots`.
+    void Shoot(class Script& s, std::vector<Picture>& shots, const std::string& name);
+
     Picture Shot(const std::string& path)
     {
         Picture p;
@@ -253,6 +263,17 @@ private:
     bool acted_ = false;
     int frames_ = 0;
 };
+
+inline void ScreenGame::Shoot(Script& s, std::vector<Picture>& shots, const std::string& name)
+{
+    s.Add([this, name] { TakeScreenshot("menu", name); },
+          [this, &shots] {
+              const std::string taken = TakenScreenshot();
+              if (!taken.empty())
+                  shots.push_back(Shot(taken));
+              return !taken.empty();
+          });
+}
 
 // A menu worked by its script, a step each frame; a script that waits too
 // long ends the menu with 5.

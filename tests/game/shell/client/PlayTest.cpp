@@ -98,10 +98,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
         asked = Hold(watch, SDLK_ESCAPE, 27, "overlay: exit question");
         left = asked && Hold(watch, SDLK_y, 'y', "left");
         // A game stuck anywhere else is closed.
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
         for (int i = 0; !left && i < 3; ++i, std::this_thread::sleep_for(std::chrono::seconds(1)))
-            SDL_PushEvent(&quit);
+            WindowInput::Close();
     });
     rig.GetGame().Play();
     person.join();
@@ -290,9 +288,7 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Close();
     });
     rig.GetGame().Play();
     person.join();
@@ -322,9 +318,7 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
             MPAPI::IConnection* in = client.Connect(u"127.0.0.1", port, u"pw");
             banned = in ? -2 : client.GetStatus();
         }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Close();
     });
     rig.GetGame().Play();
     stranger.join();

@@ -152,15 +152,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     rename(u"abc");
     s.Click(r, in, 647, 724, [&] { return menu.GetMessage() != nullptr; });
     std::vector<Picture> shots;
-    auto shoot = [&] {
-        s.Add([&] { screen.TakeScreenshot("menu", "host_form"); },
-              [&] {
-                  const std::string taken = screen.TakenScreenshot();
-                  if (!taken.empty())
-                      shots.push_back(screen.Shot(taken));
-                  return !taken.empty();
-              });
-    };
+    auto shoot = [&] { screen.Shoot(s, shots, "host_form"); };
     s.Add([&] { WindowInput::MoveTo(950, 40); }, [&] { return menu.quit->hovered; });
     shoot();
     s.Click(r, in, 415, 258, [&] { return menu.level->open; });

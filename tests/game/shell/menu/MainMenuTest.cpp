@@ -88,15 +88,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         s.Add([] { WindowInput::Button(1, false); }, [in] { return !in->IsMouseButtonDown(0); });
     };
     std::vector<Picture> shots;
-    auto shoot = [&] {
-        s.Add([&] { screen.TakeScreenshot("menu", "main_menu"); },
-              [&] {
-                  const std::string taken = screen.TakenScreenshot();
-                  if (!taken.empty())
-                      shots.push_back(screen.Shot(taken));
-                  return !taken.empty();
-              });
-    };
+    auto shoot = [&] { screen.Shoot(s, shots, "main_menu"); };
     shoot(); // sorted by name as it opens
     const int modeHeader = 15 + 300 + 70 + 40 + 20;
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 2; });

@@ -178,10 +178,7 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     script[9] = [] {
         WindowInput::Key(SDLK_BACKSPACE, false);
         WindowInput::Type(u"ok");
-        // Closing the window does not end a menu screen.
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Close(); // which does not end a menu screen
     };
     Drag(114, 210, 130, 210, script, 11);   // select a few letters
     Click(100 + 250 - 10, 308, script, 17); // open the drop-down
