@@ -267,21 +267,13 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     EXPECT_EQ(screen.list->selectedRow, (item + 4 + screen.list->vbar.scroll) / item);
     EXPECT_EQ(screen.teams.selected, screen.list->GetDataRow(screen.list->selectedRow));
     ASSERT_EQ(shots.size(), 8u);
-    int inked = 0;
-    for (int y = 203; y < 220; ++y)
-        for (int x = 175; x < 245; ++x)
-            inked += !Near(shots[74].At(x, y), shots[74].At(102, 202), 60);
-    EXPECT_GT(inked, 60) << "the text's end beside the caret";
-    // The drop-down's colours exactly: the arrow box's frame, the lit thumb.
-    EXPECT_TRUE(NearAround(shots[65], 330, 308, 0x412E16, 0));
-    EXPECT_TRUE(
-        NearAround(shots[69], 340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight), 0x704723, 0));
     // A picture of text holds only on the font it was taken with.
     if (r.GetTextHeight() == TextLayout::kDesignHeight) {
         Sheet sheet;
         for (int at : {34, 65})
             sheet.Add(shots[at], 0, 0, 1024, 768);
-        for (int at : {25, 48, 51, 54})
+        // The lit thumb of the drop-down, the text's end beside the caret.
+        for (int at : {25, 48, 51, 54, 69, 74})
             sheet.Add(shots[at], 80, 80, 900, 450);
         sheet.ExpectGolden("game/shell/menu/golden", "controls");
     }
