@@ -490,8 +490,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         });
         EXPECT_EQ(pines, 1);
         // Jittered to one of the eight directions.
-        EXPECT_EQ(std::fmod(pineAngle, 45.0f), 0.0f) << pineAngle;
-        EXPECT_NE(pineAngle, 0.0f) << "not turned";
+        EXPECT_EQ(pineAngle, 135.0f);
         finland = placed[u"finland start"]->GetId();
         russia = placed[u"russia start"]->GetId();
     }

@@ -44,7 +44,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        EXPECT_EQ(menu.gameMode->selected, 1);
+        EXPECT_EQ(std::make_pair(menu.gameMode->selected, menu.level->selected), std::make_pair(1, 0));
     }
     const std::u16string n64(64, u'n'), n65(65, u'n');
     const Form forms[] = {

@@ -577,6 +577,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(inventory.GetSelectedExplosive(), -1);
     EXPECT_TRUE(conn_.sent.empty()) << "the client answered what needs no answer";
     // Chat lines of 1 to 255 units go out; an empty or a longer one does not.
+    handler().SendChat(nullptr, false);
     for (size_t n : {0, 1, 255, 256})
         handler().SendChat(std::u16string(n, u'x').c_str(), n == 1);
     ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{5, 5}));
