@@ -2,6 +2,7 @@
 
 #include "engine/core/StringKit.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/ITexture.h"
 #include "game/shell/menu/IMenuHost.h"
 #include "game/shell/menu/LeadingNumber.h"
 #include "game/shell/menu/MenuButton.h"
@@ -217,14 +218,15 @@ void HostMenu::Frame()
     lighting->DrawList(r);
 }
 
-void HostMenu::Label(int top, int right, int x, int y)
+void HostMenu::Label(int top, int x, int y)
 {
     ITexture* strips = context_.media ? context_.media->textures[CommonMedia::HostTexts] : nullptr;
     if (!strips)
         return;
     IRenderer* r = host->GetMenuRenderer();
+    // Each strip is clear right of its words: drawn whole, it shows just them.
     Quad q;
-    q.SetFromTextureRect(strips, 0, top, right, top + 10);
+    q.SetFromTextureRect(strips, 0, top, strips->GetWidth(), top + 10);
     q.Translate(float(x), float(y));
     r->SetTexture(0, strips);
     r->SetAlphaBlend();
@@ -240,27 +242,27 @@ void HostMenu::Draw()
     MenuDraw::Button(r, picture(CommonMedia::ExitButton), *quit, kTallFaces);
     MenuDraw::Button(r, picture(CommonMedia::JoinGameTab), *joinTab, kTallFaces);
     MenuDraw::Picture(r, picture(CommonMedia::HostGameTab), 0, 38, 204, 74, hostTab->x, hostTab->y);
-    Label(0, 119, 25, 205);
+    Label(0, 25, 205);
     name->Draw(r);
-    Label(100, 119, 25, 230);
+    Label(100, 25, 230);
     gameMode->Draw(r, arrows);
-    Label(10, 119, 25, 255);
+    Label(10, 25, 255);
     level->Draw(r, arrows);
-    Label(90, 90, 25, 280);
+    Label(90, 25, 280);
     lighting->Draw(r, arrows);
-    Label(20, 119, 25, 305);
+    Label(20, 25, 305);
     maxPlayers->Draw(r);
-    Label(30, 119, 295, 305);
+    Label(30, 295, 305);
     balancing->DrawCheckBox(r);
-    Label(40, 119, 25, 330);
+    Label(40, 25, 330);
     fragLimit->Draw(r);
-    Label(50, 119, 25, 355);
+    Label(50, 25, 355);
     teamFragLimit->Draw(r);
-    Label(60, 119, 25, 380);
+    Label(60, 25, 380);
     timeLimit->Draw(r);
-    Label(70, 119, 25, 405);
+    Label(70, 25, 405);
     passwordOn->DrawCheckBox(r);
-    Label(80, 119, 175, 406);
+    Label(80, 175, 406);
     password->Draw(r);
     MenuDraw::Button(r, picture(CommonMedia::HostButton), *start, kSmallFaces);
 }

@@ -53,7 +53,7 @@ private:
     const char16_t* Check() const;
     void Write();
     void Draw();
-    void Label(int top, int right, int x, int y);
+    void Label(int top, int x, int y);
 
     ScreenContext context_;
     float messageTime_ = 0.0f;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char16_t* kUnknown = u"Unknown";
-constexpr size_t kChatLineUnits = 511;
 
 } // namespace
 
@@ -189,9 +188,8 @@ void MultiplayerHandler::HandleChat(const char16_t* text, Player* sender, bool t
             runCommand_(text + 1);
         return;
     }
+    // Broadcasting cuts the line to what one message holds.
     std::u16string line = Util::Format(u"<%s> %s", name, text);
-    if (line.size() > kChatLineUnits)
-        line.resize(kChatLineUnits);
     if (!teamOnly)
         BroadcastMessage(line.c_str(), -1, false, false);
     else if (sender)

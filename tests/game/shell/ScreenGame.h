@@ -59,6 +59,23 @@ inline void MoveTo(int x, int y)
     e.motion.y = Uint16(y);
     SDL_PushEvent(&e);
 }
+// Each character pressed and let go; capitals on their letter's key, Return
+// for a carriage return.
+inline void Type(const std::u16string& text)
+{
+    for (char16_t c : text) {
+        const int sym = c == u'\r' ? SDLK_RETURN : c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
+        Key(sym, true, c);
+        Key(sym, false);
+    }
+}
+// The window's close box.
+inline void Close()
+{
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
 // Button 1 left, 3 right.
 inline void Button(int button, bool down)
 {
@@ -166,6 +183,9 @@ public:
         return TakenScreenshot();
     }
 
+    // A step of the script that keeps the frame's picture in `shots`.
+    void Shoot(class Script& s, std::vector<Picture>& shots, const std::string& name);
+
     Picture Shot(const std::string& path)
     {
         Picture p;
@@ -211,15 +231,7 @@ public:
     // Characters typed, each a key pressed and let go.
     void Type(const std::u16string& text, std::function<bool()> done)
     {
-        Add(
-            [text] {
-                for (char16_t c : text) {
-                    const int sym = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
-                    WindowInput::Key(sym, true, c);
-                    WindowInput::Key(sym, false);
-                }
-            },
-            std::move(done));
+        Add([text] { WindowInput::Type(text); }, std::move(done));
     }
     // One frame; false once the steps have waited too long.
     bool Frame()
@@ -251,6 +263,17 @@ private:
     bool acted_ = false;
     int frames_ = 0;
 };
+
+inline void ScreenGame::Shoot(Script& s, std::vector<Picture>& shots, const std::string& name)
+{
+    s.Add([this, name] { TakeScreenshot("menu", name); },
+          [this, &shots] {
+              const std::string taken = TakenScreenshot();
+              if (!taken.empty())
+                  shots.push_back(Shot(taken));
+              return !taken.empty();
+          });
+}
 
 // A menu worked by its script, a step each frame; a script that waits too
 // long ends the menu with 5.

@@ -45,13 +45,6 @@ inline bool Hold(ScreenWatch& watch, SDLKey sym, Uint16 unicode, const std::stri
     return watch.Hold([&](bool down) { WindowInput::Key(sym, down, down ? unicode : 0); }, text);
 }
 
-inline void Type(const std::string& text)
-{
-    for (char c : text) {
-        const SDLKey sym = c == '\r' ? SDLK_RETURN : SDLKey(c);
-        WindowInput::Key(sym, true, char16_t(c));
-        WindowInput::Key(sym, false);
-    }
-}
+inline void Type(const std::string& text) { WindowInput::Type(Util::Widen(text.c_str())); }
 
 } // namespace PlayTest

@@ -5,6 +5,7 @@
 #include "../../../engine/web/StandIn.h"
 #include "HeadlessGame.h"
 #include "PlayRig.h"
+#include "support-game/RendererRig.h"
 #include "support/ChildProcess.h"
 
 #include "engine/files/FileManager.h"
@@ -97,10 +98,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
         asked = Hold(watch, SDLK_ESCAPE, 27, "overlay: exit question");
         left = asked && Hold(watch, SDLK_y, 'y', "left");
         // A game stuck anywhere else is closed.
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
         for (int i = 0; !left && i < 3; ++i, std::this_thread::sleep_for(std::chrono::seconds(1)))
-            SDL_PushEvent(&quit);
+            WindowInput::Close();
     });
     rig.GetGame().Play();
     person.join();
@@ -158,6 +157,31 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     const std::string shown = watch.Text();
     EXPECT_EQ(shown.find("playing"), std::string::npos) << shown;
     EXPECT_NE(shown.find("loading: Disconnected\n"), std::string::npos) << shown;
+}
+
+// A game that has no window yet draws nothing, plays nothing and goes back
+// to the main menu; its player's name is the settings'.
+TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
+{
+    std::unique_ptr<Engine> engine(NewEngineIn(VORNHAL_BUILD_DIR));
+    Game game;
+    game.Init(engine.get());
+    game.GetGameSystem()->runMode = 3;
+    game.Play();
+    EXPECT_EQ(game.GetGameSystem()->runMode, 0);
+    game.DrawScene();
+    game.DrawHud();
+    game.RenderMiniMap(0);
+    game.DrawMiniMap(0, 200, 200);
+    game.DrawGameMap(0, 512, 512);
+    game.RenderGameMap();
+    EXPECT_FALSE(game.DrawLoadingScreen(true));
+    game.ClearLoadingLog();
+    EXPECT_EQ(std::u16string(game.GetLoadingLine(0)), u"");
+    game.SetPlayerName(u"Aino");
+    EXPECT_EQ(std::u16string(game.GetGameSystem()->Options().GetPlayerName()), u"Aino");
+    game.SetPlayerName(nullptr);
+    EXPECT_EQ(std::u16string(game.GetPlayerName()), u"");
 }
 
 // A wrong password, then a full server: each refusal is shown with the
@@ -264,9 +288,7 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Close();
     });
     rig.GetGame().Play();
     person.join();
@@ -296,9 +318,7 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
             MPAPI::IConnection* in = client.Connect(u"127.0.0.1", port, u"pw");
             banned = in ? -2 : client.GetStatus();
         }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Close();
     });
     rig.GetGame().Play();
     stranger.join();

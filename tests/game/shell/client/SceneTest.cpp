@@ -107,8 +107,8 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     handler->SetClient(&client);
     GameSystem& state = rig_.State();
     state.SetActiveHandler(handler);
-    // The own player, as replication brings it.
-    const int32_t ownId = int32_t(0x80000007u);
+    // The own player, as replication brings it; a server may number it 1.
+    const int32_t ownId = 1;
     MPAPI::Object* made = state.CreateObject(ObjectKind::Player, 0);
     made->SetNetworkId(ownId);
     state.OnObjectReady(made);
@@ -149,18 +149,21 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     Pump();
     rig_.GetGame().StepScene();
     EXPECT_EQ(client.state.flags, 0);
+    // The HUD takes the same player for its own: dead, it holds the trigger.
+    own->SetHealth(0.0f);
+    rig_.GetGame().Scene().fireLatch = false;
+    rig_.renderer->BeginScene();
+    rig_.GetGame().DrawHud();
+    rig_.renderer->EndScene();
+    EXPECT_TRUE(rig_.GetGame().Scene().fireLatch);
     handler->SetClient(nullptr);
     handler->SetLocalPlayerId(0);
     state.SetActiveHandler(nullptr);
 
     int throws = 0, power = -1;
-    for (size_t at = 0; at + 4 <= connection.sent.size();) {
-        const int type = connection.sent[at] | connection.sent[at + 1] << 8;
-        const size_t length = size_t(connection.sent[at + 2] | connection.sent[at + 3] << 8);
-        if (type == int(GameMessage::ThrowRequest) && length == 1 && at + 5 <= connection.sent.size())
-            ++throws, power = connection.sent[at + 4];
-        at += 4 + length;
-    }
+    for (const ServerTest::Msg& m : ServerTest::Drain(&connection))
+        if (m.type == GameMessage::ThrowRequest && m.payload.size() == 1)
+            ++throws, power = m.payload[0];
     EXPECT_EQ(throws, 1);
     // 600 a second for the time held, whole or not per step.
     EXPECT_GE(power, 100);
@@ -248,26 +251,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     ServerTest::Link* ville = join(u"Ville", 1);
     ServerTest::Link* aino = join(u"Aino", 2);
     ServerTest::Link* olli = join(u"Olli", 1);
-    ASSERT_EQ(server->CountPlayers(), 3);
-    server->RequestTeamChange(2);
-    Player* own = server->GetOwnPlayer();
-    ASSERT_NE(own, nullptr);
-    ASSERT_EQ(own->GetTeam(), GameMod::kRussia);
+    ServerTest::Link* ada = join(u"Ada", 1);
+    ASSERT_EQ(server->CountPlayers(), 4);
     auto texts = [](ServerTest::Link* l) {
         std::vector<std::u16string> got;
-        const std::vector<uint8_t>& b = l->sent;
-        for (size_t at = 0; at + 4 <= b.size(); at += 4 + size_t(b[at + 2] | b[at + 3] << 8))
-            if ((b[at] | b[at + 1] << 8) == int(GameMessage::Message)) {
-                std::u16string t(1, char16_t(u'0' + b[at + 4]));
-                for (size_t i = at + 5; i + 1 < at + 4 + size_t(b[at + 2] | b[at + 3] << 8); i += 2)
-                    t += char16_t(b[i] | b[i + 1] << 8);
-                got.push_back(t);
+        for (const ServerTest::Msg& m : ServerTest::Drain(l))
+            if (m.type == GameMessage::Message) {
+                got.emplace_back(1, char16_t(u'0' + m.payload[0]));
+                for (size_t i = 1; i + 1 < m.payload.size(); i += 2)
+                    got.back() += char16_t(m.payload[i] | m.payload[i + 1] << 8);
             }
-        l->sent.clear();
         return got;
     };
-    for (auto& l : links)
-        texts(l.get());
     // A step with the keys held, then one with none, which frees the latch.
     auto press = [&](std::set<int> bound, std::set<int> fixed = {}) {
         keys.keys = bound;
@@ -283,6 +278,30 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     const int kF1 = 282, kF2 = 283, kF3 = 284, kF5 = 286, kF6 = 287, kF7 = 288, kF8 = 289, kReturn = 13, kEscape = 27,
               kT = 116, kY = 121, kW = 119;
     SceneState& scene = game.Scene();
+    auto connected = [&] {
+        std::string c;
+        for (ServerTest::Link* l : {ville, aino, olli, ada})
+            c += l->state == MPAPI::IConnection::kConnected ? 'c' : 'x';
+        return c;
+    };
+
+    // Before the host has a team it is no row: Ada, Aino, Olli, Ville. The
+    // first row goes; the last one, past the table's end once Ada has
+    // left, takes nobody.
+    press({kF1});
+    press({kReturn});
+    EXPECT_EQ(connected(), "cccx");
+    for (int i = 0; i < 4; ++i)
+        press({kF1});
+    server->ProcessNetwork();
+    press({kReturn});
+    EXPECT_EQ(connected(), "cccx");
+    server->RequestTeamChange(2);
+    Player* own = server->GetOwnPlayer();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetTeam(), GameMod::kRussia);
+    for (auto& l : links)
+        texts(l.get());
 
     // The table is sorted by name: Aino, Host, Olli, Ville. Round once,
     // then the third row goes.
@@ -292,9 +311,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         press({kF1});
     press({kReturn});
     EXPECT_EQ(scene.overlay, OverlayMode::None);
-    EXPECT_EQ(olli->state, MPAPI::IConnection::kClosed);
-    EXPECT_EQ(ville->state, MPAPI::IConnection::kConnected);
-    EXPECT_EQ(aino->state, MPAPI::IConnection::kConnected);
+    EXPECT_EQ(connected(), "ccxx");
 
     // Balance: now, then auto-balance on, then off; Escape leaves the page.
     options.SetServerBalanced(false);

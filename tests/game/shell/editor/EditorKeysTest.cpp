@@ -16,21 +16,21 @@
 #include <algorithm>
 #include <tuple>
 
-// Home and End by number: the codes are the editor's historical ones.
+// By number: the codes are the editor's historical ones, which every host
+// sends.
 TEST(EditorKeys, KeysymsBecomeTheEditorsCodes)
 {
     using namespace EditorKeys;
     const struct {
         unsigned long keysym;
         unsigned code;
-    } table[] = {{'v', Letter('V')}, {'V', Letter('V')},    {'3', Digit(3)},    {0x20, Space},      {0xffff, Delete},
-                 {0x2b, OemPlus},    {0xffab, Add},         {0x2d, OemMinus},   {0xffad, Subtract}, {0xff51, Left},
-                 {0xffe4, Ctrl},     {0xffe1, Shift},       {0xffe9, Alt},      {0xfe03, Alt},      {0xffbe, F1},
-                 {0x1008ff11, 0},    {0xff08, Backspace},   {0xff09, Tab},      {0xff0d, Return},   {0xff8d, Return},
-                 {0xff1b, Escape},   {0xff9f, Delete},      {0xff50, 0x24},     {0xff97, Up},       {0xff53, Right},
-                 {0xff99, Down},     {0xff55, PageUp},      {0xff56, PageDown}, {0xff57, 0x23},     {0xffaa, Multiply},
-                 {0xffaf, Divide},   {0xffb3, NumPad0 + 3}, {0xffc9, F1 + 11},  {0xffe3, Ctrl},     {0xffe8, Alt},
-                 {0x3d, OemPlus},    {0x5f, OemMinus},      {0xffe2, Shift},    {0xffea, Alt}};
+    } table[] = {{'v', 0x56},    {'V', 0x56},    {'3', 0x33},    {0x20, 0x20},    {0xffff, 0x2E}, {0x2b, 0xBB},
+                 {0xffab, 0x6B}, {0x2d, 0xBD},   {0xffad, 0x6D}, {0xff51, 0x25},  {0xffe4, 0x11}, {0xffe1, 0x10},
+                 {0xffe9, 0x12}, {0xfe03, 0x12}, {0xffbe, 0x70}, {0x1008ff11, 0}, {0xff08, 0x08}, {0xff09, 0x09},
+                 {0xff0d, 0x0D}, {0xff8d, 0x0D}, {0xff1b, 0x1B}, {0xff9f, 0x2E},  {0xff50, 0x24}, {0xff97, 0x26},
+                 {0xff53, 0x27}, {0xff99, 0x28}, {0xff55, 0x21}, {0xff56, 0x22},  {0xff57, 0x23}, {0xffaa, 0x6A},
+                 {0xffaf, 0x6F}, {0xffb3, 0x63}, {0xffc9, 0x7B}, {0xffe3, 0x11},  {0xffe8, 0x12}, {0x3d, 0xBB},
+                 {0x5f, 0xBD},   {0xffe2, 0x10}, {0xffea, 0x12}, {0xffb0, 0x60},  {0xff52, 0x26}, {0xff54, 0x28}};
     for (const auto& k : table)
         EXPECT_EQ(EditorKeyFromKeysym(k.keysym), k.code) << std::hex << k.keysym;
     EXPECT_TRUE(IsPlus(0x2B) && IsPlus(OemPlus) && IsPlus(Add) && IsMinus(0x2D) && !IsMinus(Delete));
@@ -66,14 +66,19 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->NewLevel();
     ui->ResizeLevel(60, 40, 0, 0);
 
-    // A held 3 paints the third variant where the pointer goes, until let go.
+    // A held 1 or 3 paints the first or third variant where the pointer
+    // goes, until let go: on row 5, then on row 7.
     pick(u"Floors", u"grass");
-    ui->MouseMove(view, 5 * 32 + 5, 5 * 32 + 5);
-    ui->KeyDown(view, Digit(3));
-    ui->MouseMove(view, 6 * 32 + 5, 5 * 32 + 5);
-    ui->KeyUp(view, Digit(3));
-    ui->MouseMove(view, 7 * 32 + 5, 5 * 32 + 5);
-    EXPECT_EQ(std::vector<int>({variant(5, 5), variant(6, 5), world->GetBlockAt(7, 5)}), std::vector<int>({2, 2, -1}));
+    for (int d : {3, 1}) {
+        const int y = 8 - d;
+        ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
+        ui->KeyDown(view, Digit(d));
+        ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5));
+        ui->KeyUp(view, Digit(d));
+        ui->MouseMove(view, 7 * 32 + 5, float(y * 32 + 5));
+        EXPECT_EQ(std::vector<int>({variant(5, y), variant(6, y), world->GetBlockAt(7, y)}),
+                  std::vector<int>({d - 1, d - 1, -1}));
+    }
     // With R held a line takes every third cell, on the upper row of its drag.
     pick(u"Walls", u"brick wall");
     ui->KeyDown(view, Letter('R'));

@@ -11,6 +11,7 @@
 #include "game/shell/editor/IEditorUI.h"
 #include "game/shell/editor/IEditorView.h"
 #include "support-game/FakeResourceHost.h"
+#include "support-game/RendererRig.h"
 #include "support/GlWindows.h"
 #include "support/TestSupport.h"
 
@@ -58,10 +59,7 @@ struct Session {
     // when a step fails.
     bool Open(const std::string& folder, std::string* why)
     {
-        {
-            TestSupport::ScopedChdir in(folder);
-            engine = std::make_unique<Engine>();
-        }
+        engine.reset(NewEngineIn(folder));
         window = windows.Make(1024, 768);
         if (!window)
             return *why = "no GLX window", false;

@@ -173,6 +173,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         const int dirt = world->GetBlockAt(2, 24);
         EXPECT_NE(dirt, world->GetBlockAt(0, 0));
         EXPECT_EQ(world->GetBlockAt(10, 26), dirt) << "three tiles square at each stop";
+        std::string variants;
+        for (int y = 24; y <= 26; ++y)
+            for (int x = 2; x <= 10; ++x)
+                variants += char('0' + ((world->GetCell(x, y) & World::kVariantMask) >> World::kVariantShift));
+        EXPECT_EQ(variants, "020012211220202330332112132") << "each tile its own, the press's too";
         EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(39, 29)) << Util::Narrow(grass->GetName());
         EXPECT_EQ(world->GetBlockAt(18, 10), world->GetBlockAt(15, 8));
         EXPECT_NE(world->GetBlockAt(18, 10), world->GetBlockAt(0, 0));
@@ -485,8 +490,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         });
         EXPECT_EQ(pines, 1);
         // Jittered to one of the eight directions.
-        EXPECT_EQ(std::fmod(pineAngle, 45.0f), 0.0f) << pineAngle;
-        EXPECT_NE(pineAngle, 0.0f) << "not turned";
+        EXPECT_EQ(pineAngle, 135.0f);
         finland = placed[u"finland start"]->GetId();
         russia = placed[u"russia start"]->GetId();
     }

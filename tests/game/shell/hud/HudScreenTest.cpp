@@ -150,6 +150,8 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     player->SetHealth(87.0f);
     player->SetArmour(1200.0f);
     scene.stamina = 6.0f;
+    // Up from a dive: the breath indicator fades out.
+    scene.breathFade = 0.5f;
     scene.grenadeCharge = 128.0f;
     scene.brightnessReadout = 2.0f;
     state->Options().SetBrightness(0.45f);
@@ -433,19 +435,13 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     state->SetActiveHandler(server);
     sheet.Add(all, 250, 205, 270, 356);
     sheet.Add(all, 0, 720, 200, 48);
-    sheet.ExpectGolden("game/shell/hud/golden", "map");
-
     // Tab held shows the scoreboard over play.
-    const Picture plain = Shot("plain");
+    Draw();
     Press(SDLK_TAB);
     Draw();
-    const Picture scores = Shot("scores");
+    sheet.Add(Shot("scores"), 290, 110, 430, 390);
     Release(SDLK_TAB);
-    int changed = 0;
-    for (int y = 100; y < 600; y += 4)
-        for (int x = 300; x < 700; x += 4)
-            changed += scores.At(x, y) != plain.At(x, y);
-    EXPECT_GT(changed, 1000);
+    sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 
 // Chat typed into the line: "Chat (team):" with the field, the line sent to
@@ -486,6 +482,10 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     EXPECT_FALSE(game->StepScene());
     Release('n');
     EXPECT_EQ(scene.overlay, OverlayMode::None);
+    // O opens the team menu, which stays once let go.
+    Tap('o');
+    ASSERT_EQ(scene.overlay, OverlayMode::TeamSelect);
+    sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
 }
 

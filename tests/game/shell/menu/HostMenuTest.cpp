@@ -3,12 +3,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/StringKit.h"
+#include "engine/render/ITexture.h"
 #include "game/shell/client/Game.h"
 #include "game/shell/menu/HostMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
+#include "support-game/RendererRig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +34,7 @@ struct Form {
 TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
 {
     setenv("VORNHAL_UI", "headless", 1);
-    std::unique_ptr<Engine> engine;
-    {
-        TestSupport::ScopedChdir in(VORNHAL_BUILD_DIR);
-        engine.reset(new Engine());
-    }
+    std::unique_ptr<Engine> engine(NewEngineIn(VORNHAL_BUILD_DIR));
     Game game;
     game.Init(engine.get());
     IGameOptions& options = game.GetGameSystem()->Options();
@@ -45,7 +44,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        EXPECT_EQ(menu.gameMode->selected, 1);
+        EXPECT_EQ(std::make_pair(menu.gameMode->selected, menu.level->selected), std::make_pair(1, 0));
     }
     const std::u16string n64(64, u'n'), n65(65, u'n');
     const Form forms[] = {
@@ -153,15 +152,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     rename(u"abc");
     s.Click(r, in, 647, 724, [&] { return menu.GetMessage() != nullptr; });
     std::vector<Picture> shots;
-    auto shoot = [&] {
-        s.Add([&] { screen.TakeScreenshot("menu", "host_form"); },
-              [&] {
-                  const std::string taken = screen.TakenScreenshot();
-                  if (!taken.empty())
-                      shots.push_back(screen.Shot(taken));
-                  return !taken.empty();
-              });
-    };
+    auto shoot = [&] { screen.Shoot(s, shots, "host_form"); };
     s.Add([&] { WindowInput::MoveTo(950, 40); }, [&] { return menu.quit->hovered; });
     shoot();
     s.Click(r, in, 415, 258, [&] { return menu.level->open; });
@@ -188,8 +179,12 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     EXPECT_TRUE(options.GetServerLocked());
     EXPECT_EQ(std::u16string(options.GetServerPassword()), u"sesame");
     ASSERT_EQ(shots.size(), 4u);
-    // The open list's fill, exactly.
-    EXPECT_EQ(shots[1].At(250, 350), 0x36302Au);
+    // Each button takes the pointer over exactly its picture's width.
+    ITexture* const* pictures = game.GetMedia()->textures;
+    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
+                           {menu.joinTab, CommonMedia::JoinGameTab},
+                           {menu.start, CommonMedia::HostButton}})
+        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     Sheet sheet;
     sheet.Add(shots[0], 15, 140, 625, 310);
     sheet.Add(shots[0], 590, 700, 110, 45);

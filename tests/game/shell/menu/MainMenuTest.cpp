@@ -1,10 +1,12 @@
 #include "../ScreenGame.h"
 
+#include "engine/render/ITexture.h"
 #include "engine/web/StandIn.h"
 #include "game/shell/menu/MainMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuEdit.h"
 #include "game/shell/menu/MenuList.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 
 #include <ctime>
@@ -86,15 +88,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         s.Add([] { WindowInput::Button(1, false); }, [in] { return !in->IsMouseButtonDown(0); });
     };
     std::vector<Picture> shots;
-    auto shoot = [&] {
-        s.Add([&] { screen.TakeScreenshot("menu", "main_menu"); },
-              [&] {
-                  const std::string taken = screen.TakenScreenshot();
-                  if (!taken.empty())
-                      shots.push_back(screen.Shot(taken));
-                  return !taken.empty();
-              });
-    };
+    auto shoot = [&] { screen.Shoot(s, shots, "main_menu"); };
     shoot(); // sorted by name as it opens
     const int modeHeader = 15 + 300 + 70 + 40 + 20;
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 2; });
@@ -135,6 +129,13 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
     ASSERT_EQ(shots.size(), 6u);
+    // Each button takes the pointer over exactly its picture's width.
+    ITexture* const* pictures = game.GetMedia()->textures;
+    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
+                           {menu.hostTab, CommonMedia::HostGameTab},
+                           {menu.refresh, CommonMedia::RefreshButton},
+                           {menu.join, CommonMedia::JoinButton}})
+        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;

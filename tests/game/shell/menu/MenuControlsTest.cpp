@@ -16,8 +16,9 @@
 namespace {
 
 constexpr int kBackspaceAction = 3;
-constexpr int kShiftAction = 55;
-constexpr int kCtrlAction = 58;
+// Right and left each.
+constexpr int kShiftActions[] = {55, 56};
+constexpr int kCtrlActions[] = {57, 58};
 
 struct Screen : MenuSystem {
     explicit Screen(MenuHost* h) : MenuSystem(h), h(h) {}
@@ -101,13 +102,15 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     host.renderer.typed = u"a\x4E00\x08x";
     screen.Frame(500, 500, false);
     screen.Frame(500, 500, false); // each character is taken once
-    host.input.actions = {kShiftAction};
-    host.renderer.typed = u"a";
-    screen.Frame(500, 500, false);
-    host.input.actions = {kCtrlAction};
+    for (int shift : kShiftActions) {
+        host.input.actions = {shift};
+        host.renderer.typed = u"a";
+        screen.Frame(500, 500, false);
+    }
+    host.input.actions = {kCtrlActions[1]};
     host.renderer.typed = u"x";
     screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAx");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
 
     // Ctrl+C copies the selection and types nothing; Ctrl+V pastes it over
     // a new selection.
@@ -115,9 +118,10 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->cursor = 3;
     host.renderer.typed = u"c";
     screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAx");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
     edit->anchor = 0;
-    edit->cursor = 4;
+    edit->cursor = 5;
+    host.input.actions = {kCtrlActions[0]};
     host.renderer.typed = u"v";
     screen.Frame(500, 500, false);
     EXPECT_EQ(std::u16string(edit->GetText()), u"xA");
@@ -191,6 +195,21 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     screen.Frame(400, 110, false);
     EXPECT_FALSE(edit->focused);
     EXPECT_EQ(edit->cursor, 5);
+    // Focused, the caret shows the first half of each second; the arrows
+    // move it a character, each press at once.
+    edit->focused = true;
+    host.dt = 0.25f;
+    std::string caret, at;
+    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25}) {
+        host.input.actions = {action};
+        host.renderer.Clear();
+        screen.Frame(400, 400, false);
+        edit->Draw(&host.renderer);
+        caret += host.renderer.Named("DrawLine").empty() ? '.' : '|';
+        at += char('0' + edit->cursor);
+    }
+    EXPECT_EQ(caret, "|..||...|");
+    EXPECT_EQ(at, "555555445");
 }
 
 TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
@@ -315,6 +334,12 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     data.rows.assign(40, {u"x", 1});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
+    // A taller font measures the rows again.
+    host.renderer.textHeight = 17;
+    screen.Frame(500, 500, false);
+    EXPECT_EQ(list->vbar.overflow, 630);
+    host.renderer.textHeight = 13;
+    screen.Frame(500, 500, false);
     for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-// A renderer with an 8-pixel fixed-width font whose mouse and typed text the
-// test sets.
+// A renderer with an 8-pixel fixed-width font whose height, mouse and typed
+// text the test sets.
 class MenuRenderer : public RecordingRenderer {
 public:
     int mouseX = 0, mouseY = 0;
@@ -19,6 +19,8 @@ public:
     void ClearTypedChars() override { typed.clear(); }
     bool PrepareTextures() override { return true; }
     int GetTextWidth(const char16_t* text) override { return 8 * int(std::u16string(text).size()); }
+    int textHeight = 13;
+    int GetTextHeight() override { return textHeight; }
 };
 
 // A fixed frame time and the run mode a screen leaves.

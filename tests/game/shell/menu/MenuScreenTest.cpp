@@ -31,49 +31,25 @@
 
 namespace {
 
-void Push(Uint8 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
-{
-    SDL_Event e = {};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = Uint16(x);
-        e.motion.y = Uint16(y);
-    } else {
-        e.button.button = button;
-    }
-    SDL_PushEvent(&e);
-}
-
-void Key(SDLKey sym, Uint16 unicode)
-{
-    SDL_Event e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    SDL_PushEvent(&e);
-}
-
 using Script = std::map<int, std::function<void()>>;
 
 // Pointer to (x, y), then the button down and up, a frame each.
 void Click(int x, int y, Script& script, int frame)
 {
-    script[frame] = [=] { Push(SDL_MOUSEMOTION, x, y); };
-    script[frame + 1] = [] { Push(SDL_MOUSEBUTTONDOWN, 0, 0); };
-    script[frame + 2] = [] { Push(SDL_MOUSEBUTTONUP, 0, 0); };
+    script[frame] = [=] { WindowInput::MoveTo(x, y); };
+    script[frame + 1] = [] { WindowInput::Button(1, true); };
+    script[frame + 2] = [] { WindowInput::Button(1, false); };
 }
 
 // The button pressed at (x0, y0), moved to (x1, y1) over a few frames and
 // let go there.
 void Drag(int x0, int y0, int x1, int y1, Script& script, int frame)
 {
-    script[frame] = [=] { Push(SDL_MOUSEMOTION, x0, y0); };
-    script[frame + 1] = [] { Push(SDL_MOUSEBUTTONDOWN, 0, 0); };
+    script[frame] = [=] { WindowInput::MoveTo(x0, y0); };
+    script[frame + 1] = [] { WindowInput::Button(1, true); };
     for (int i = 1; i <= 3; ++i)
-        script[frame + 1 + i] = [=] { Push(SDL_MOUSEMOTION, x0 + (x1 - x0) * i / 3, y0 + (y1 - y0) * i / 3); };
-    script[frame + 5] = [] { Push(SDL_MOUSEBUTTONUP, 0, 0); };
+        script[frame + 1 + i] = [=] { WindowInput::MoveTo(x0 + (x1 - x0) * i / 3, y0 + (y1 - y0) * i / 3); };
+    script[frame + 5] = [] { WindowInput::Button(1, false); };
 }
 
 // A steady frame time: the caret blinks and the lists scroll alike on any
@@ -197,69 +173,57 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     Script& script = screen.script;
     Click(105, 155, script, 1); // the check box
     Click(110, 210, script, 4); // focus the field
-    script[7] = [] {
-        for (char c : std::string("hi there"))
-            Key(SDLKey(c), Uint16(c));
-    };
-    script[8] = [] {
-        SDL_Event e = {};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_BACKSPACE;
-        SDL_PushEvent(&e);
-    };
+    script[7] = [] { WindowInput::Type(u"hi there"); };
+    script[8] = [] { WindowInput::Key(SDLK_BACKSPACE, true); };
     script[9] = [] {
-        SDL_Event e = {};
-        e.type = SDL_KEYUP;
-        e.key.keysym.sym = SDLK_BACKSPACE;
-        SDL_PushEvent(&e);
-        Key(SDLK_o, 'o');
-        Key(SDLK_k, 'k');
-        // Closing the window does not end a menu screen.
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        WindowInput::Key(SDLK_BACKSPACE, false);
+        WindowInput::Type(u"ok");
+        WindowInput::Close(); // which does not end a menu screen
     };
     Drag(114, 210, 130, 210, script, 11);   // select a few letters
     Click(100 + 250 - 10, 308, script, 17); // open the drop-down
     // The pointer leaves and comes back with the button up: still open.
-    script[20] = [] { Push(SDL_MOUSEMOTION, 700, 600); };
-    script[21] = [] { Push(SDL_MOUSEBUTTONDOWN, 0, 0, 5); };              // the wheel down a step
+    script[20] = [] { WindowInput::MoveTo(700, 600); };
+    script[21] = [] { WindowInput::Button(5, true); };                    // the wheel down a step
     Drag(100 + 250 - 10, top + 60, 100 + 250 - 10, top + 80, script, 22); // the thumb down
     // Held on the second item shown, then below the list: it scrolls.
-    script[28] = [=] { Push(SDL_MOUSEMOTION, 150, top + item + 9); };
-    script[29] = [] { Push(SDL_MOUSEBUTTONDOWN, 0, 0); };
-    script[30] = [=] { Push(SDL_MOUSEMOTION, 150, top + 200 + 20); };
-    std::vector<Picture> shots;
+    script[28] = [=] { WindowInput::MoveTo(150, top + item + 9); };
+    script[29] = [] { WindowInput::Button(1, true); };
+    script[30] = [=] { WindowInput::MoveTo(150, top + 200 + 20); };
+    // The frames pictured, by number; a picture is taken beside what the
+    // script does in its frame.
+    std::map<int, Picture> shots;
     const std::string kept = (std::filesystem::path(VORNHAL_BUILD_DIR) / "screenshots" / "menu").string();
     auto shoot = [&](int at) {
-        script[at] = [&] {
+        std::function<void()> act = script[at], next = script[at + 1];
+        script[at] = [&, act] {
+            if (act)
+                act();
             std::filesystem::remove_all(kept + "/.taking-menu");
             std::filesystem::create_directories(kept + "/.taking-menu");
             r.SaveScreenshot(Util::FromOs(kept + "/.taking-menu").c_str());
         };
-        script[at + 1] = [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(kept + "/.taking-menu")) {
-                shots.emplace_back();
-                EXPECT_TRUE(shots.back().Read(&files, Util::FromOs(entry.path().string()), 1 | 2));
-            }
+        script[at + 1] = [&, at, next] {
+            if (next)
+                next();
+            for (const auto& entry : std::filesystem::directory_iterator(kept + "/.taking-menu"))
+                EXPECT_TRUE(shots[at].Read(&files, Util::FromOs(entry.path().string()), 1 | 2));
         };
     };
     shoot(34);
-    script[36] = [=] { Push(SDL_MOUSEMOTION, 150, top + 100); };
-    script[37] = [] { Push(SDL_MOUSEBUTTONUP, 0, 0); }; // chooses the item under it
+    script[36] = [=] { WindowInput::MoveTo(150, top + 100); };
+    script[37] = [] { WindowInput::Button(1, false); }; // chooses the item under it
     Click(460 + 200, 110, script, 39);                  // sort by order
     Click(460 + 200, 110, script, 42);                  // and the other way
     // The vertical thumb down, the horizontal one right.
     Drag(450 + 500 - 10, 126 + 20, 450 + 500 - 10, 126 + 80, script, 45);
     Drag(450 + 40, 126 + 254 + 10, 450 + 90, 126 + 254 + 10, script, 51);
-    Click(600, 126 + extra + 5 + item + 4, script, 57);   // the second row shown
-    Click(100 + 250 - 10, 308, script, 60);               // the drop-down again: its choice lit
-    script[63] = [] { Push(SDL_MOUSEMOTION, 500, 110); }; // over a header
+    Click(600, 126 + extra + 5 + item + 4, script, 57); // the second row shown
+    Click(100 + 250 - 10, 308, script, 60);             // the drop-down again: its choice lit
+    script[63] = [] { WindowInput::MoveTo(500, 110); }; // over a header
     shoot(65);
     // The pointer on the drop-down's thumb lights it.
-    script[67] = [&] {
-        Push(SDL_MOUSEMOTION, 340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight));
-    };
+    script[67] = [&] { WindowInput::MoveTo(340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight)); };
     shoot(69);
     // A text far wider than its field, the caret at its start; End shows its end.
     std::u16string typed;
@@ -272,9 +236,16 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         screen.edit->cursor = 0;
         screen.edit->focused = true;
     };
-    script[72] = [] { Key(SDLK_END, 0); };
+    script[72] = [] {
+        WindowInput::Key(SDLK_END, true);
+        WindowInput::Key(SDLK_END, false);
+    };
     shoot(74);
     script[77] = [&] { screen.result = 5; };
+    // The thumbs held: the drop-down's, the list's upright one, then the
+    // list's flat one, the upright one lit once let go.
+    for (int at : {25, 48, 51, 54})
+        shoot(at);
     MenuSystem::Run(&screen);
 
     EXPECT_EQ(host.runMode, 5);
@@ -295,21 +266,15 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     // The row under the click, the rows scrolled up.
     EXPECT_EQ(screen.list->selectedRow, (item + 4 + screen.list->vbar.scroll) / item);
     EXPECT_EQ(screen.teams.selected, screen.list->GetDataRow(screen.list->selectedRow));
-    ASSERT_EQ(shots.size(), 4u);
-    int inked = 0;
-    for (int y = 203; y < 220; ++y)
-        for (int x = 175; x < 245; ++x)
-            inked += !Near(shots[3].At(x, y), shots[3].At(102, 202), 60);
-    EXPECT_GT(inked, 60) << "the text's end beside the caret";
-    // The drop-down's colours exactly: the arrow box's frame, the lit thumb.
-    EXPECT_TRUE(NearAround(shots[1], 330, 308, 0x412E16, 0));
-    EXPECT_TRUE(
-        NearAround(shots[2], 340, top + 10 + screen.drop->bar.ThumbPosition(screen.drop->listHeight), 0x704723, 0));
+    ASSERT_EQ(shots.size(), 8u);
     // A picture of text holds only on the font it was taken with.
     if (r.GetTextHeight() == TextLayout::kDesignHeight) {
         Sheet sheet;
-        for (const Picture& shot : {shots[0], shots[1]})
-            sheet.Add(shot, 0, 0, 1024, 768);
+        for (int at : {34, 65})
+            sheet.Add(shots[at], 0, 0, 1024, 768);
+        // The lit thumb of the drop-down, the text's end beside the caret.
+        for (int at : {25, 48, 51, 54, 69, 74})
+            sheet.Add(shots[at], 80, 80, 900, 450);
         sheet.ExpectGolden("game/shell/menu/golden", "controls");
     }
     r.Shutdown();

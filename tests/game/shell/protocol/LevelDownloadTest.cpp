@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -211,8 +212,10 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
         Reconnect();
         LevelStart(u"levels/old.lvl");
         First(overlong ? 900 : 3000, u"old.lvl", level, 0, 975);
+        // A short chunk ends the upload: what follows cannot make it whole.
         Chunk(level, 975, 25);
         Chunk(level, 1000, 1000);
+        Chunk(level, 2000, 1000);
         Value(GameMessage::LevelReady, 0);
         handler().ProcessNetwork();
         oldIntact(overlong ? "past the total" : "short");
@@ -468,7 +471,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     if (waterX >= 0)
         GameMessages::WriteExplosion(packet_, float(waterX * 32 + 16), float(waterY * 32 + 16), 2), Queue(packet_);
     GameMessages::WriteBlood(packet_, fx, fy, 1.0f), Queue(packet_);
-    GameMessages::WriteSmoke(packet_, fx, fy, 90.0f), Queue(packet_);
+    // With a float past its fields, which is not read.
+    GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), packet_.WriteFloat(NAN), Queue(packet_);
     // Four bytes: y and the size are missing.
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());
@@ -518,6 +522,12 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     ASSERT_EQ(placed.size(), messesBefore + 2);
     EXPECT_EQ(placed[placed.size() - 2], std::make_pair(fx, fy));
     EXPECT_EQ(placed.back(), std::make_pair(fx, 0.0f));
+    // The smoke drifts the way its angle says, here east: 100 pixels in two seconds.
+    for (int i = 0; i < 20; ++i)
+        Services().particles->Update(0.1f);
+    EXPECT_EQ(std::make_pair(Services().particles->IsInside(fx + 100.0f, fy, 0.0f),
+                             Services().particles->IsInside(fx - 100.0f, fy, 0.0f)),
+              std::make_pair(true, false));
 
     // A player and an item as replication brings them.
     auto replicate = [&](int type, int subType, int id) {
@@ -566,4 +576,15 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);
     EXPECT_EQ(inventory.GetSelectedExplosive(), -1);
     EXPECT_TRUE(conn_.sent.empty()) << "the client answered what needs no answer";
+    // Chat lines of 1 to 255 units go out; an empty or a longer one does not.
+    handler().SendChat(nullptr, false);
+    for (size_t n : {0, 1, 255, 256})
+        handler().SendChat(std::u16string(n, u'x').c_str(), n == 1);
+    ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{5, 5}));
+    EXPECT_EQ(Sent()[0], (std::vector<uint8_t>{5, 1, 'x', 0}));
+    EXPECT_EQ(Sent()[1].size(), 2u + 510u);
+    // The next level starts without the last one's smoke and blood.
+    LevelStart(u"levels/ctf_harbour.lvl");
+    handler().ProcessNetwork();
+    EXPECT_EQ(Services().particles->Count(), 0);
 }

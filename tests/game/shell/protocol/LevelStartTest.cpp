@@ -196,7 +196,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     // Its address is kept from its greeting: a closed connection forgets it.
     links_.push_back(std::make_unique<Link>());
     Link* stranger = links_.back().get();
-    stranger->address = 0x0B00000A;
+    stranger->address = 0x0B07030B;
     server_->waiting.push_back(stranger);
     handler_->Update(0.01f);
     stranger->address = 0;
@@ -210,7 +210,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     Frame();
     EXPECT_EQ(lines.back(), u"Player boris dropped.\n");
     Frame();
-    EXPECT_EQ(lines.back(), u"Player from 10.0.0.11 disconnected.\n");
+    EXPECT_EQ(lines.back(), u"Player from 11.3.7.11 disconnected.\n");
     EXPECT_EQ(handler_->CountConnections(), 1);
     EXPECT_EQ(Services().objects->CountPlayers(), 1);
     std::vector<Msg> m = Drain(watcher);
@@ -351,6 +351,8 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
     // Unbanning needs a server, and finds the name in any case.
+    EXPECT_FALSE(ServerHandler(game_.get()).UnbanPlayer(u"ANNA"));
+    EXPECT_EQ(game_->Options().GetBanCount(), 1);
     EXPECT_TRUE(handler_->UnbanPlayer(u"ANNA"));
     EXPECT_TRUE(server_->bans.empty());
     EXPECT_EQ(game_->Options().GetBanCount(), 0);
@@ -399,6 +401,11 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     EXPECT_EQ(say(anna, 0, u"hello"), (std::vector<Bytes>{toAll, toAll, toAll}));
     EXPECT_EQ(hostLine(), u"<anna> hello");
     EXPECT_EQ(printed, std::vector<std::u16string>{u"<anna> hello\n"});
+    // The longest line a peer sends comes back cut to what a message holds.
+    const std::u16string longest = (u"<anna> " + std::u16string(255, u'x')).substr(0, 255);
+    const Bytes cut = Bytes{0} + Text(longest);
+    EXPECT_EQ(say(anna, 0, std::u16string(255, u'x').c_str()), (std::vector<Bytes>{cut, cut, cut}));
+    EXPECT_EQ(printed.back(), longest + u"\n");
     // Only exactly 1 asks for the team.
     const Bytes alsoToAll = Bytes{0} + Text(u"<anna> two");
     EXPECT_EQ(say(anna, 2, u"two"), (std::vector<Bytes>{alsoToAll, alsoToAll, alsoToAll}));

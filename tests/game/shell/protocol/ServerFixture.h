@@ -16,6 +16,7 @@
 #include "game/world/net/GameMessage.h"
 #include "game/world/net/IPlayerRoster.h"
 #include "game/world/system/GameSystem.h"
+#include "support-game/RendererRig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,20 @@ struct Msg {
     }
 };
 
+// What the other end was sent since the last call.
+inline std::vector<Msg> Drain(MemoryConnection* link)
+{
+    std::vector<Msg> out;
+    const std::vector<uint8_t>& b = link->sent;
+    for (size_t at = 0; at + 4 <= b.size();) {
+        size_t n = size_t(b[at + 2] | b[at + 3] << 8);
+        out.push_back({GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
+        at += 4 + n;
+    }
+    link->sent.clear();
+    return out;
+}
+
 // Rules that let players be made while the real modes are elsewhere.
 struct PlainMode : GameMod {
     MissionItem* CreateFlagObject(int) override { return nullptr; }
@@ -99,10 +114,7 @@ protected:
     void SetUp() override
     {
         TestSupport::MakeDirs(dir_.File("levels"));
-        {
-            TestSupport::ScopedChdir in(dir_.Path());
-            engine_ = std::make_unique<Engine>();
-        }
+        engine_.reset(NewEngineIn(dir_.Path()));
         game_ = std::make_unique<GameSystem>(engine_.get(), map_.world.get(), &map_.resources, nullptr, nullptr);
         handler_ = std::make_unique<ServerHandler>(game_.get());
         game_->SetHandlers(handler_.get(), nullptr);
@@ -169,20 +181,6 @@ protected:
             seed_.insert(seed_.end(), {1, index, uint8_t(n)});
             seed_.insert(seed_.end(), data + at, data + at + n);
         }
-    }
-    // What the client was sent since the last call.
-    static std::vector<Msg> Drain(Link* link)
-    {
-        std::vector<Msg> out;
-        const std::vector<uint8_t>& b = link->sent;
-        for (size_t at = 0; at + 4 <= b.size();) {
-            size_t n = size_t(b[at + 2] | b[at + 3] << 8);
-            out.push_back(
-                {GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
-            at += 4 + n;
-        }
-        link->sent.clear();
-        return out;
     }
     void Frame()
     {

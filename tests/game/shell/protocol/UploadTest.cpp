@@ -19,6 +19,10 @@ TEST_F(Serving, UploadGoesInChunksOnlyWithRoomAndEndsWithLevelReady)
     std::vector<uint8_t> level = TestSupport::PseudoRandomBytes(3000, 7);
     TestSupport::WriteAll(dir_.File("levels/abcdefghij.lvl"), level);
     Link link;
+    EXPECT_FALSE(handler_->StartUpload(nullptr, path.c_str()));
+    // A level there under a path past 255 units is not sent.
+    TestSupport::WriteAll(dir_.File("levels/" + std::string(249, 'x')), level);
+    EXPECT_FALSE(handler_->StartUpload(&link, (u"levels/" + std::u16string(249, u'x')).c_str()));
     ASSERT_TRUE(handler_->StartUpload(&link, path.c_str()));
     std::vector<Msg> first = Drain(&link);
     ASSERT_EQ(first.size(), 1u);
