@@ -111,7 +111,11 @@ menu File/Save
 key Delete
 expect modified 1
 key Delete
-# the Clipboard's settings reach the scatter brush: no spread, no turn
+# the Clipboard as it first shows; its settings reach the scatter brush: no spread, no turn
+menu View/Clipboard
+shot )" + shots +
+            R"(/clipboard0.png Clipboard
+menu View/Clipboard
 drop Objects pine
 clipboard Scatter 0
 clipboard Count 2
@@ -263,14 +267,7 @@ exit
     std::vector<uint32_t> exported;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &exported));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
-    // Noon is brighter than evening; night is darker still, and blue.
     const Rect frame = Where(out, "frame"), view = Where(out, "LevelView");
-    const double noon = ViewMean(shots + "/noon.png", frame, view, 8),
-                 evening = ViewMean(shots + "/evening.png", frame, view, 8),
-                 night = ViewMean(shots + "/night.png", frame, view, 8);
-    EXPECT_GT(noon, evening + 10);
-    EXPECT_GT(evening, night + 10);
-    EXPECT_GT(ViewMean(shots + "/night.png", frame, view, 0), ViewMean(shots + "/night.png", frame, view, 16));
     const size_t page = out.find("open page: file://");
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
@@ -298,8 +295,8 @@ exit
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
     // The minimap, its view's frame where the view is; the toolbar, the
     // Move Tool's button pressed; the palette's page with the barrel picked;
-    // the status bar; the dialogs as they opened and the Clipboard: against
-    // one golden picture.
+    // the status bar; the dialogs as they opened and the Clipboard, first and
+    // last: against one golden picture.
     std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
     const Rect map = Where(out, "MiniMap");
@@ -310,10 +307,16 @@ exit
         r.x -= frame.x, r.y -= frame.y;
         parts.Add(shot, w, r);
     }
-    for (const std::string name : {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard"}) {
+    for (const std::string name :
+         {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard0", "clipboard"}) {
         std::vector<uint32_t> window;
         ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &window));
         parts.Add(window, w, {0, 0, w, h});
+    }
+    // The wall and the grass beside it under each lighting.
+    for (const std::string name : {"night", "evening", "noon"}) {
+        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &shot));
+        parts.Add(shot, w, {view.x - frame.x + 64, view.y - frame.y, 192, 64});
     }
     // The package dialog's foot, below its list: the version row and the buttons.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/dialog6.png", &w, &h, &shot));
