@@ -144,12 +144,13 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         return Where(editor->Output(), "Objects/" + std::to_string(i) + part);
     };
     const Rect first = item(0, "");
-    int i = 1, lowest = 0;
+    int i = 1, lowest = 0, columns = 0, inSight = 0;
     for (; item(i, "").w > 0; ++i) {
         const Rect p = item(i, ""), before = item(i - 1, ""), label = item(i, "/label");
         if (p.y == before.y) {
             EXPECT_GT(p.x, before.x + before.w) << i;
         } else {
+            columns = columns ? columns : i;
             EXPECT_EQ(p.x, first.x) << i;
             EXPECT_GE(p.y, item(i - 1, "/label").y + item(i - 1, "/label").h) << i;
             EXPECT_GT(before.x + item(1, "").x - first.x + before.w, objects.x + objects.w) << "wrapped early at " << i;
@@ -159,16 +160,46 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         EXPECT_LE(std::abs(2 * label.x + label.w - 2 * p.x - p.w), 2) << i;
         if (label.y >= objects.y && label.y + label.h < objects.y + objects.h) {
             EXPECT_GT(shot.CountOther(0xffffff, label.x, label.y, label.w, label.h), 0) << i;
+            inSight = i;
         }
         lowest = std::max(lowest, label.y + label.h);
     }
     EXPECT_GT(i, 12);
     EXPECT_GT(lowest - first.y, objects.h) << "the rows end short of the pane's foot";
-    // Up, when picking the barrel scrolled it into sight.
-    const int barX = objects.x + objects.w - 7;
+    const int barX = objects.x + objects.w - 7, paneW = objects.w - 20;
     EXPECT_EQ(shot.CountOther(0xffffff, barX, objects.y + 4, 1, objects.h - 8), objects.h - 8);
-    x.Click(x.Screen(), barX, first.y < objects.y ? objects.y + 12 : objects.y + objects.h - 12);
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, objects.w - 20, objects.h));
+    // A click picks the lowest item in sight, its label marked; a slow
+    // second click there edits the label, and Return takes the name. Up then
+    // moves the pick a row at a time, each scrolled into sight and marked,
+    // the top row's at the pane's top; F2 edits that one, and Escape keeps
+    // its name. P takes the pan tool back.
+    const Rect pick = item(inSight, ""), name = item(inSight, "/label");
+    x.Click(x.Screen(), pick.x + pick.w / 2, pick.y + pick.h / 2);
+    uint32_t marked = 0xffffff;
+    EXPECT_TRUE(
+        x.WaitUntil(x.Screen(), [&](const XShot& s) { return (marked = s.At(name.x - 1, name.y + 1)) != 0xffffff; }));
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
+    x.Type("kept name");
+    x.Key("Return");
+    for (int row = inSight / columns; row > 0; --row) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        x.Key("Up");
+        const int band = row > 1 ? objects.h : item(columns, "").y - first.y;
+        EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
+            return !s.SameIn(shot, objects.x, objects.y, paneW, objects.h) &&
+                   s.CountOther(marked, objects.x, objects.y, paneW, band) < paneW * band;
+        })) << row;
+    }
+    x.Key("F2");
+    x.Type("never kept");
+    x.Key("Escape");
+    x.Key("p");
+    // The bar scrolls the list down.
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Click(x.Screen(), barX, objects.y + objects.h - 12);
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
     // A pan drag in the view moves the minimap's frame with it; Ctrl+B there
     // shows the Clipboard; the pan changed nothing, so leaving asks nothing.
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
@@ -197,6 +228,11 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Chord("Alt_L", "f");
     x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
+    std::string names; // of whichever script holds the item
+    for (const char* script : {"/objects.cfg", "/items.cfg", "/weapons_fin_vs_rus.cfg"})
+        names += TestSupport::ReadText(folder_ + script);
+    EXPECT_NE(names.find("\"kept name\""), std::string::npos);
+    EXPECT_EQ(names.find("never kept"), std::string::npos);
 }
 
 TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
