@@ -26,17 +26,12 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
         x.Screen(), [&](const XShot& s) { return s.CountOther(0xffffff, view.x + 204, view.y + 252, 100, 1) == 0; }));
     x.Key("c");
     x.Focus(main);
-    // The first floor of the palette, then a stroke across the view.
-    x.MoveTo(x.Screen(), floors.x + 40, floors.y + 40);
-    x.Button(true);
-    x.Button(false);
-    x.MoveTo(x.Screen(), view.x + 60, view.y + 80);
-    x.Button(true);
-    for (int i = 1; i <= 10; ++i) {
-        x.MoveTo(x.Screen(), view.x + 60 + i * 24, view.y + 80);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    x.Button(false);
+    // Caps Lock shows CAP in the status bar's second pane.
+    XShot bar;
+    ASSERT_TRUE(x.Capture(main, &bar));
+    x.Key("Caps_Lock");
+    EXPECT_TRUE(x.WaitForChange(main, bar, bar.width - 256, bar.height - 24, 34, 24));
+    x.Key("Caps_Lock");
     // Ctrl+N let go in the question box, which Escape closes: no Ctrl stays
     // held, so B takes the brush, which made 2 wide paints a square of grass.
     x.Key(0xffe3 /* Control_L */, true);
@@ -94,13 +89,14 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
 {
     unsetenv("VORNHAL_UI");
     const std::vector<uint8_t> before = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
-    auto editor = Start("pick Objects \"metal barrel\"\nwhere MiniMap\nwhere Objects\nitems Objects\nwhere LevelView\n"
-                        "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
-                        "where R\nstay\n",
-                        {"levels/tdm_riotcity.lvl"});
+    auto editor = Start(
+        "pick Objects \"metal barrel\"\nwhere MiniMap\nwhere Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
+        "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
+        "where R\nstay\n",
+        {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: menu \"Tools/Light Area Tool\"", 60000)) << editor->Output();
     const Rect map = Where(editor->Output(), "MiniMap"), objects = Where(editor->Output(), "Objects"),
-               view = Where(editor->Output(), "LevelView");
+               view = Where(editor->Output(), "LevelView"), tools = Where(editor->Output(), "Toolbar");
     XDriver x;
     ASSERT_TRUE(x.Ok());
     const XWindow main = x.WaitForWindow("tdm_riotcity.lvl - Editor");
@@ -168,16 +164,18 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_GT(lowest - first.y, objects.h) << "the rows end short of the pane's foot";
     const int barX = objects.x + objects.w - 7, paneW = objects.w - 20;
     EXPECT_EQ(shot.CountOther(0xffffff, barX, objects.y + 4, 1, objects.h - 8), objects.h - 8);
-    // A click picks the lowest item in sight, its label marked; a slow
-    // second click there edits the label, and Return takes the name. Up then
-    // moves the pick a row at a time, each scrolled into sight and marked,
-    // the top row's at the pane's top; F2 edits that one, and Escape keeps
-    // its name. P takes the pan tool back.
+    // A click picks the lowest item in sight, its label marked and the
+    // Object Tool taken; a slow second click there edits the label, and
+    // Return takes the name. Up then moves the pick a row at a time, each
+    // scrolled into sight and marked, the top row's at the pane's top; F2
+    // edits that one, and Escape keeps its name. P takes the pan tool back.
     const Rect pick = item(inSight, ""), name = item(inSight, "/label");
     x.Click(x.Screen(), pick.x + pick.w / 2, pick.y + pick.h / 2);
     uint32_t marked = 0xffffff;
-    EXPECT_TRUE(
-        x.WaitUntil(x.Screen(), [&](const XShot& s) { return (marked = s.At(name.x - 1, name.y + 1)) != 0xffffff; }));
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
+        return (marked = s.At(name.x - 1, name.y + 1)) != 0xffffff &&
+               !s.SameIn(shot, tools.x, tools.y, tools.w, tools.h);
+    }));
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
