@@ -23,11 +23,12 @@ expect title "Untitled - Editor"
 )" + tools + R"(expect modified 0
 move 300 200
 status 4
-# a line begun at the view's edge stays where it began; the fill tool grasses the rest
+# a line begun at the view's edge stays where it began; Shift let go in a
+# text field is let go at the next click, where the fill tool grasses the rest
 pick Walls "brick wall"
 keydown Shift_L
-drag 100 5 200 5
-keyup Shift_L
+drag 100 5 200 40
+key Shift_L in Scatter
 expect modified 1
 pick Floors grass
 menu "Tools/Fill Tool"
