@@ -121,14 +121,6 @@ void ClipboardWindow::ToggleShown()
     DrawView();
 }
 
-bool ClipboardWindow::HasFocusInside() const
-{
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-        if (w == this)
-            return true;
-    return false;
-}
-
 IResource* ClipboardWindow::ResourceAt(long item) const
 {
     if (item < 0 || item >= list_->GetItemCount())

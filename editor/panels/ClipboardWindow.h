@@ -36,8 +36,6 @@ public:
     // Sends the settings to the scatter brush.
     void SendSettings();
     wxListCtrl* GetList() { return list_; }
-    // The window or one of its controls has the focus.
-    bool HasFocusInside() const;
 
 private:
     void OnSize(wxSizeEvent& e);

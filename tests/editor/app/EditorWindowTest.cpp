@@ -89,11 +89,11 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
 {
     unsetenv("VORNHAL_UI");
     const std::vector<uint8_t> before = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
-    auto editor = Start(
-        "pick Objects \"metal barrel\"\nwhere MiniMap\nwhere Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
-        "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
-        "where R\nstay\n",
-        {"levels/tdm_riotcity.lvl"});
+    auto editor = Start("pick Objects \"metal barrel\"\ndrop Objects \"metal barrel\"\nwhere MiniMap\nwhere "
+                        "Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
+                        "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
+                        "where R\nstay\n",
+                        {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: menu \"Tools/Light Area Tool\"", 60000)) << editor->Output();
     const Rect map = Where(editor->Output(), "MiniMap"), objects = Where(editor->Output(), "Objects"),
                view = Where(editor->Output(), "LevelView"), tools = Where(editor->Output(), "Toolbar");
@@ -212,7 +212,14 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Chord("Control_L", "b");
     const XWindow clipboard = x.WaitForWindow("Clipboard");
     ASSERT_NE(clipboard, 0u);
-    // Its close box hides it.
+    // A click on the barrel there picks it for the Object Tool; Return takes
+    // the Block Brush with it. Its close box hides it.
+    x.Focus(clipboard);
+    for (const char* key : {"", "Return"}) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        *key ? x.Key(key) : x.Click(clipboard, 46, 116);
+        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, tools.w, tools.h)) << key;
+    }
     x.Close(clipboard);
     EXPECT_TRUE(x.WaitGone(clipboard));
     // Saved, a level file dropped on the window opens.
