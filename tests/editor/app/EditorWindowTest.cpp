@@ -213,12 +213,13 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     const XWindow clipboard = x.WaitForWindow("Clipboard");
     ASSERT_NE(clipboard, 0u);
     // A click on the barrel there picks it for the Object Tool; Return takes
-    // the Block Brush with it. Its close box hides it.
+    // the Block Brush with it (their buttons left of the Clipboard). Its
+    // close box hides it.
     x.Focus(clipboard);
     for (const char* key : {"", "Return"}) {
         ASSERT_TRUE(x.Capture(x.Screen(), &shot));
         *key ? x.Key(key) : x.Click(clipboard, 46, 116);
-        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, tools.w, tools.h)) << key;
+        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, 222, tools.h)) << key;
     }
     x.Close(clipboard);
     EXPECT_TRUE(x.WaitGone(clipboard));
