@@ -330,10 +330,10 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     setenv("VORNHAL_UI", "headless", 1);
     TestSupport::WriteAll(Level("broken.lvl"), std::vector<uint8_t>(40, 7));
     const std::vector<uint8_t> level = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
+    TestSupport::WriteAll(Level("gone.lvl"), level);
     const std::vector<uint8_t> data = TestSupport::ReadAll(folder_ + "/game.data");
     const std::string longName(70, 'x');
-    // A script that cannot be read ends the program, and so does a level
-    // named on the command line that does not open.
+    // A script that cannot be read ends the program.
     TestSupport::ChildProcess unread(kBuild + "/Editor", {"--script", dir_.File("none.script")}, folder_);
     EXPECT_NE(unread.WaitExit(30000), 0);
     EXPECT_NE(unread.Output().find("Editor: "), std::string::npos);
@@ -343,15 +343,17 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     unsetenv("LIBGL_DRIVERS_PATH");
     EXPECT_NE(noGl->WaitExit(30000), 0);
     EXPECT_NE(noGl->Output().find("box: Error!: Failed to initialize renderer\n"), std::string::npos);
-    auto refused = Start("stay\n", {"levels/missing.lvl"});
-    EXPECT_NE(refused->WaitExit(30000), 0);
-    EXPECT_NE(refused->Output().find("box: Error!: Cannot open levels/missing.lvl"), std::string::npos);
     // A question or a file chooser the script did not answer fails the run,
     // and so does a menu entry other than the script expects.
     for (const auto& [script, said] :
          {std::pair{"menu \"Tools/Light Tool\"\nclick 10 10\nexit\n", "script: no "},
           {"menu File/Open...\nexit\n", "script: no "},
           {"expect checked View/Toolbar 0\nexit\n", "script: line 1: View/Toolbar is not checked 0\n"},
+          // A dialog's step it has no control for, or after it closed.
+          {"dialog \"About Editor\" No=1\nmenu \"Help/About Editor...\"\nexit\n",
+           "has no No to take 1\nscript: the dialog \"About Editor\" is still open after its steps\n"},
+          {"dialog \"About Editor\" press=OK No=1\nmenu \"Help/About Editor...\"\nexit\n",
+           "closed before its step No=1"},
           // The package's list, the scripts first, one name a line.
           {"dialog \"Make Package\" \"?Following files will be packed:=\" press=Cancel\nmenu \"Map/Make "
            "Package\"\nexit\n",
@@ -361,11 +363,19 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
         EXPECT_NE(unanswered->Output().find(said), std::string::npos) << unanswered->Output();
     }
     // So does a dialog that shows other than the script looks for.
-    auto differs = Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {});
+    auto differs =
+        Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {"levels/gone.lvl"});
     EXPECT_EQ(differs->WaitExit(30000), 1);
     EXPECT_NE(differs->Output().find("shows Width="), std::string::npos) << differs->Output();
     // Said after the line that showed it, as the lines are said when they run.
     EXPECT_LT(differs->Output().find("script: menu Map/Properties\n"), differs->Output().find("shows Width="));
+    // A level named on the command line that does not open ends the program,
+    // and leaves the recent files.
+    std::filesystem::remove(Level("gone.lvl"));
+    auto refused = Start("stay\n", {"levels/gone.lvl"});
+    EXPECT_NE(refused->WaitExit(30000), 0);
+    EXPECT_NE(refused->Output().find("box: Error!: Cannot open levels/gone.lvl"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadText(dir_.File("vornhal/editor.ini")).find("gone"), std::string::npos);
     // A level whose path, 4090 characters long, leaves no room for the name
     // of the file a save writes first.
     std::string deep = "deep";
