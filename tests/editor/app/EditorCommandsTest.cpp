@@ -228,13 +228,11 @@ exit
         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    EXPECT_NE(out.find("box: Vornhal Editor: File can't be loaded.\n"), std::string::npos);
     LevelContents empty;
     ASSERT_TRUE(TestGame::ReadLevelFile(Level("empty.lvl"), &empty));
-    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty());
-    EXPECT_EQ(std::count_if(empty.world.cells.begin(), empty.world.cells.end(),
-                            [](uint32_t cell) { return (cell & World::kWall) != 0; }),
-              0);
+    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty() &&
+                std::none_of(empty.world.cells.begin(), empty.world.cells.end(),
+                             [](uint32_t cell) { return (cell & World::kWall) != 0; }));
     LevelContents made;
     ASSERT_TRUE(TestGame::ReadLevelFile(Level("new.lvl"), &made));
     EXPECT_EQ(made.header.name, u"Made Here");
@@ -245,9 +243,9 @@ exit
     for (int x = 0; x < 14; ++x)
         EXPECT_EQ(bool(made.world.cells[size_t(2 * 14 + x)] & World::kWall), x >= 5 && x <= 8) << x;
     ASSERT_EQ(made.world.boxes.size(), 1u);
-    EXPECT_EQ(made.world.boxes[0].intensity, 0.5f);
-    EXPECT_EQ(made.world.boxes[0].red, 0.0f);
-    EXPECT_EQ(made.world.boxes[0].green, 51 / 255.0f);
+    const auto& box = made.world.boxes[0];
+    EXPECT_EQ(std::vector<float>({box.intensity, box.red, box.green, box.blue}),
+              std::vector<float>({0.5f, 0, 51 / 255.0f, 1}));
     ASSERT_EQ(made.lights.size(), 2u);
     const LevelLight& light = made.lights[0];
     EXPECT_EQ(light.type, 1);
@@ -257,13 +255,11 @@ exit
     ASSERT_GE(made.objects.size(), 4u);
     for (const LevelObject& o : made.objects)
         EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";
-    EXPECT_EQ(std::vector<float>({made.objects[0].x, made.objects[0].y, made.objects[0].angle}),
-              std::vector<float>({352, 160, 45}));
-    EXPECT_EQ(std::vector<float>({made.objects[1].x, made.objects[1].y, made.objects[1].angle}),
-              std::vector<float>({360, 320, 0}));
     EXPECT_EQ(made.objects[2].definitionId, made.objects[0].definitionId) << "a barrel";
-    EXPECT_EQ(std::vector<float>({made.objects[2].x, made.objects[2].y, made.objects[2].angle}),
-              std::vector<float>({224, 264, 0}));
+    std::vector<float> placed;
+    for (size_t i = 0; i < 3; ++i)
+        placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
+    EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
     int w = 0, h = 0;
     std::vector<uint32_t> exported;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &exported));
@@ -285,9 +281,10 @@ exit
         last.h);
     const std::string tile = "status 4: X: " + std::to_string((624 - last.w / 2) / 32) +
                              ", Y: " + std::to_string((624 - last.h / 2) / 32) + "\n";
-    EXPECT_NE(out.find(tile), std::string::npos) << tile;
-    EXPECT_NE(out.find("view: light area menu at 100 100\n"), std::string::npos);
-    EXPECT_NE(out.find("view: object menu at 200 248\n"), std::string::npos);
+    for (const std::string& said :
+         {tile, std::string("box: Vornhal Editor: File can't be loaded.\n"),
+          std::string("view: light area menu at 100 100\n"), std::string("view: object menu at 200 248\n")})
+        EXPECT_NE(out.find(said), std::string::npos) << said;
     // A new file takes the usual mode.
     const mode_t mask = umask(0);
     umask(mask);
@@ -463,18 +460,15 @@ exit
                         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    EXPECT_NE(out.find("box: Error!: Failed to load level levels/broken.lvl"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: Cannot write deep/"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: Cannot write /nonexistent/folder/x.lvl"), std::string::npos) << out;
-    EXPECT_NE(out.find("rename: refused\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("rename: taken\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Editor: Save changes to tdm_riotcity.lvl?"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Vornhal Editor: File can't be saved."), std::string::npos) << out;
     const size_t side = out.find("box: Error!: Width and height must be between 1 and 4096.");
-    EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("box: Error!: Enter a version between 0 and 1000000."), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: The editor reads its data from this game.data"), std::string::npos) << out;
+    for (const char* said :
+         {"box: Error!: Failed to load level levels/broken.lvl", "box: Error!: Cannot write deep/",
+          "box: Error!: Cannot write /nonexistent/folder/x.lvl", "rename: refused\n", "rename: taken\n",
+          "box: Editor: Save changes to tdm_riotcity.lvl?", "box: Vornhal Editor: File can't be saved.",
+          "box: Error!: Enter a version between 0 and 1000000.",
+          "box: Error!: The editor reads its data from this game.data"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
+    EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos);
     EXPECT_EQ(TestSupport::ReadAll(folder_ + "/game.data"), data);
     // Nothing was saved over the level; the script holds the new name.
     EXPECT_EQ(farBytes(nullptr), level);

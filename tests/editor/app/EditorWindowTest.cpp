@@ -55,13 +55,11 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Chord("Alt_L", "v");
     x.Key("c");
     const XWindow clipboard = x.WaitForWindow("Clipboard");
-    EXPECT_NE(clipboard, 0u);
+    ASSERT_NE(clipboard, 0u);
     // The Clipboard has the keyboard: B hides it, and picks no tool.
-    if (clipboard) {
-        x.Focus(clipboard);
-        x.Key("b");
-        EXPECT_TRUE(x.WaitGone(clipboard));
-    }
+    x.Focus(clipboard);
+    x.Key("b");
+    EXPECT_TRUE(x.WaitGone(clipboard));
     // File > Save by its accelerator, then File > Exit, which asks nothing
     // once the level is saved.
     x.Focus(main);
