@@ -66,8 +66,9 @@ ClipboardWindow::ClipboardWindow(wxWindow* parent)
                wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX),
       images_(kThumbnailSize, kThumbnailSize, false, 1)
 {
-    // The list first: it has the keyboard when the window opens.
-    list_ = new wxListCtrl(this, wxID_ANY, wxPoint(0, kListTop), wxSize(300, 240),
+    // The list first: it has the keyboard when the window opens. Its place
+    // and size are OnSize's, before the window first shows.
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE | wxVSCROLL);
     auto* fields = new wxFlexGridSizer(4, 4, 2);
     for (int f = 0; f < ClipboardModel::kFields; ++f) {
