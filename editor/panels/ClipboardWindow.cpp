@@ -170,7 +170,13 @@ void ClipboardWindow::RemoveSelected()
     }
 }
 
-void ClipboardWindow::TypeField(ClipboardModel::Field field, const wxString& text) { edits_[field]->SetValue(text); }
+void ClipboardWindow::TypeField(ClipboardModel::Field field, const wxString& text)
+{
+    edits_[field]->SetValue(text);
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, edits_[field]->GetId());
+    leave.SetEventObject(edits_[field]);
+    edits_[field]->GetEventHandler()->ProcessEvent(leave);
+}
 
 void ClipboardWindow::PressSpin(ClipboardModel::Field field, int direction)
 {

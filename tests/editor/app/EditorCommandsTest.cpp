@@ -137,9 +137,9 @@ clipboard spin Count 1
 move 160 200
 key r
 click 160 200
-# many at once, spread: all barrels, the pine being out
+# many at once, spread (the field shows the number it took): all barrels, the pine being out
 clipboard Count 6
-clipboard Scatter 60
+clipboard Scatter 060
 move 300 150
 key r
 click 300 150
