@@ -166,7 +166,8 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     // Object Tool taken; a slow second click there edits the label, and
     // Return takes the name. Up then moves the pick a row at a time, each
     // scrolled into sight and marked, the top row's at the pane's top; F2
-    // edits that one, and Escape keeps its name. P takes the pan tool back.
+    // edits that one, and Escape keeps its name. P takes the pan tool, Return
+    // the pick's again, and P the pan tool back.
     const Rect pick = item(inSight, ""), name = item(inSight, "/label");
     x.Click(x.Screen(), pick.x + pick.w / 2, pick.y + pick.h / 2);
     uint32_t marked = 0xffffff;
@@ -191,7 +192,11 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Key("F2");
     x.Type("never kept");
     x.Key("Escape");
-    x.Key("p");
+    for (const char* key : {"p", "Return", "p"}) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        x.Key(key);
+        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, tools.w, tools.h)) << key;
+    }
     // The bar scrolls the list down.
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.Click(x.Screen(), barX, objects.y + objects.h - 12);
