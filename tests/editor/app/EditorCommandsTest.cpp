@@ -248,10 +248,9 @@ exit
               std::vector<float>({0.5f, 0, 51 / 255.0f, 1}));
     ASSERT_EQ(made.lights.size(), 2u);
     const LevelLight& light = made.lights[0];
-    EXPECT_EQ(light.type, 1);
-    EXPECT_EQ(std::vector<float>({light.x, light.y, light.size, light.angle, light.power}),
-              std::vector<float>({200, 248, 500, 90, 5}));
-    EXPECT_EQ(std::vector<float>({light.red, light.green, light.blue}), std::vector<float>({1, 0, 128 / 255.0f}));
+    EXPECT_EQ(std::vector<float>({float(light.type), light.x, light.y, light.size, light.angle, light.power, light.red,
+                                  light.green, light.blue}),
+              std::vector<float>({1, 200, 248, 500, 90, 5, 1, 0, 128 / 255.0f}));
     ASSERT_GE(made.objects.size(), 4u);
     for (const LevelObject& o : made.objects)
         EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";
@@ -261,28 +260,27 @@ exit
         placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
     EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
     int w = 0, h = 0;
-    std::vector<uint32_t> exported;
-    ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &exported));
+    std::vector<uint32_t> shot;
+    ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
     const Rect frame = Where(out, "frame"), view = Where(out, "LevelView");
     const size_t page = out.find("open page: file://");
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
     EXPECT_NE(TestSupport::ReadText(path).find("Fill Tool"), std::string::npos) << path;
-    // The status bar's tile under the pointer, before and after the minimap
-    // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
-    // the move after the button went up moved nothing.
-    EXPECT_NE(out.find("status 4: X: 9, Y: 6\n"), std::string::npos);
     const Rect last = Where(out, "LevelView");
     // Without the status bar the view had its room.
     const size_t bare = out.find("script: menu \"View/Status Bar\"");
     EXPECT_GT(
         Where(out.substr(bare, out.find("script: expect checked \"View/Status Bar\"", bare) - bare), "LevelView").h,
         last.h);
+    // The status bar's tile under the pointer, before and after the minimap
+    // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
+    // the move after the button went up moved nothing.
     const std::string tile = "status 4: X: " + std::to_string((624 - last.w / 2) / 32) +
                              ", Y: " + std::to_string((624 - last.h / 2) / 32) + "\n";
     for (const std::string& said :
-         {tile, std::string("box: Vornhal Editor: File can't be loaded.\n"),
+         {tile, std::string("status 4: X: 9, Y: 6\n"), std::string("box: Vornhal Editor: File can't be loaded.\n"),
           std::string("view: light area menu at 100 100\n"), std::string("view: object menu at 200 248\n")})
         EXPECT_NE(out.find(said), std::string::npos) << said;
     // A new file takes the usual mode.
@@ -295,7 +293,6 @@ exit
     // Move Tool's button pressed; the palette's page with the barrel picked;
     // the status bar; the dialogs as they opened and the Clipboard, first and
     // last: against one golden picture.
-    std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
     const Rect map = Where(out, "MiniMap");
     ASSERT_EQ(std::make_pair(map.w, map.h), std::make_pair(200, 200));

@@ -78,8 +78,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     struct stat st = {};
     ASSERT_EQ(stat(Level("tdm_riotcity.lvl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u) << "a saved level keeps its file's mode";
-    EXPECT_EQ(now.objects.size(), old.objects.size());
-    EXPECT_EQ(now.lights.size(), old.lights.size() + 2);
+    EXPECT_EQ(std::make_pair(now.objects.size(), now.lights.size()),
+              std::make_pair(old.objects.size(), old.lights.size() + 2));
     EXPECT_EQ(now.header.name, old.header.name);
 }
 
