@@ -25,7 +25,8 @@ public:
     void AddResource(IResource* resource);
     // The Delete key on the selected item.
     void RemoveSelected();
-    // Sets the edit of that field as typing does, then leaves it.
+    // Sets the edit of that field as typing does; leaving it shows the
+    // number the brush takes.
     void TypeField(ClipboardModel::Field field, const wxString& text);
     void SetAngleJitter(bool on);
     // As a person's input reaches the controls: the field's spin button
