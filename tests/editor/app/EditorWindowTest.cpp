@@ -249,7 +249,7 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     setenv("VORNHAL_UI", "headless", 1); // the script answers the dialog
     auto editor = Start("dialog \"Map Properties\" Width=40 Height=30 press=OK\nmenu File/New\npick Floors grass\n"
                         "menu \"Tools/Fill Tool\"\nclick 200 200\nmenu \"View/Lighting/Noon\"\n"
-                        "pick Objects \"wooden door\"\nmenu \"Tools/Object Tool\"\nwhere LevelView\nstay\n",
+                        "pick Objects \"wooden door\"\nmenu \"Tools/Object Tool\"\nwait-draw\nwhere LevelView\nstay\n",
                         {});
     ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
     const Rect v = Where(editor->Output(), "LevelView");
@@ -259,7 +259,9 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     auto pastLevel = [&](const XShot& s) { return s.CountOther(0, v.x + v.w - 40, v.y + v.h - 40, 30, 30) < 900; };
     XShot before, placed, last;
     const int doorX = v.x + v.w - 200, doorY = v.y + v.h - 200;
-    ASSERT_TRUE(x.Capture(x.Screen(), &before));
+    // The level lit at noon before the door: the view shows the same twice.
+    ASSERT_TRUE(x.WaitUntil(x.Screen(),
+                            [&](const XShot& s) { return std::exchange(before, s).SameIn(s, v.x, v.y, v.w, v.h); }));
     x.Click(x.Screen(), doorX, doorY);
     // Its shadow falls below it; the rest of the view keeps its grass.
     ASSERT_TRUE(x.WaitUntil(
