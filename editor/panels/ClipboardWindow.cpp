@@ -66,8 +66,9 @@ ClipboardWindow::ClipboardWindow(wxWindow* parent)
                wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX),
       images_(kThumbnailSize, kThumbnailSize, false, 1)
 {
-    // The list first: it has the keyboard when the window opens.
-    list_ = new wxListCtrl(this, wxID_ANY, wxPoint(0, kListTop), wxSize(300, 240),
+    // The list first: it has the keyboard when the window opens. Its place
+    // and size are OnSize's, before the window first shows.
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE | wxVSCROLL);
     auto* fields = new wxFlexGridSizer(4, 4, 2);
     for (int f = 0; f < ClipboardModel::kFields; ++f) {
@@ -121,14 +122,6 @@ void ClipboardWindow::ToggleShown()
     DrawView();
 }
 
-bool ClipboardWindow::HasFocusInside() const
-{
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-        if (w == this)
-            return true;
-    return false;
-}
-
 IResource* ClipboardWindow::ResourceAt(long item) const
 {
     if (item < 0 || item >= list_->GetItemCount())
@@ -177,7 +170,13 @@ void ClipboardWindow::RemoveSelected()
     }
 }
 
-void ClipboardWindow::TypeField(ClipboardModel::Field field, const wxString& text) { edits_[field]->SetValue(text); }
+void ClipboardWindow::TypeField(ClipboardModel::Field field, const wxString& text)
+{
+    edits_[field]->SetValue(text);
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, edits_[field]->GetId());
+    leave.SetEventObject(edits_[field]);
+    edits_[field]->GetEventHandler()->ProcessEvent(leave);
+}
 
 void ClipboardWindow::PressSpin(ClipboardModel::Field field, int direction)
 {

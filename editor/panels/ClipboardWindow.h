@@ -25,7 +25,8 @@ public:
     void AddResource(IResource* resource);
     // The Delete key on the selected item.
     void RemoveSelected();
-    // Sets the edit of that field as typing does.
+    // Sets the edit of that field as typing does; leaving it shows the
+    // number the brush takes.
     void TypeField(ClipboardModel::Field field, const wxString& text);
     void SetAngleJitter(bool on);
     // As a person's input reaches the controls: the field's spin button
@@ -36,8 +37,6 @@ public:
     // Sends the settings to the scatter brush.
     void SendSettings();
     wxListCtrl* GetList() { return list_; }
-    // The window or one of its controls has the focus.
-    bool HasFocusInside() const;
 
 private:
     void OnSize(wxSizeEvent& e);

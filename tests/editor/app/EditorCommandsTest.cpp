@@ -23,11 +23,12 @@ expect title "Untitled - Editor"
 )" + tools + R"(expect modified 0
 move 300 200
 status 4
-# a line begun at the view's edge stays where it began; the fill tool grasses the rest
+# a line begun at the view's edge stays where it began; Shift let go in a
+# text field is let go at the next click, where the fill tool grasses the rest
 pick Walls "brick wall"
 keydown Shift_L
-drag 100 5 200 5
-keyup Shift_L
+drag 100 5 200 40
+key Shift_L in Scatter
 expect modified 1
 pick Floors grass
 menu "Tools/Fill Tool"
@@ -111,7 +112,11 @@ menu File/Save
 key Delete
 expect modified 1
 key Delete
-# the Clipboard's settings reach the scatter brush: no spread, no turn
+# the Clipboard as it first shows; its settings reach the scatter brush: no spread, no turn
+menu View/Clipboard
+shot )" + shots +
+            R"(/clipboard0.png Clipboard
+menu View/Clipboard
 drop Objects pine
 clipboard Scatter 0
 clipboard Count 2
@@ -132,9 +137,9 @@ clipboard spin Count 1
 move 160 200
 key r
 click 160 200
-# many at once, spread: all barrels, the pine being out
+# many at once, spread (the field shows the number it took): all barrels, the pine being out
 clipboard Count 6
-clipboard Scatter 60
+clipboard Scatter 060
 move 300 150
 key r
 click 300 150
@@ -223,13 +228,11 @@ exit
         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    EXPECT_NE(out.find("box: Vornhal Editor: File can't be loaded.\n"), std::string::npos);
     LevelContents empty;
     ASSERT_TRUE(TestGame::ReadLevelFile(Level("empty.lvl"), &empty));
-    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty());
-    EXPECT_EQ(std::count_if(empty.world.cells.begin(), empty.world.cells.end(),
-                            [](uint32_t cell) { return (cell & World::kWall) != 0; }),
-              0);
+    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty() &&
+                std::none_of(empty.world.cells.begin(), empty.world.cells.end(),
+                             [](uint32_t cell) { return (cell & World::kWall) != 0; }));
     LevelContents made;
     ASSERT_TRUE(TestGame::ReadLevelFile(Level("new.lvl"), &made));
     EXPECT_EQ(made.header.name, u"Made Here");
@@ -240,56 +243,46 @@ exit
     for (int x = 0; x < 14; ++x)
         EXPECT_EQ(bool(made.world.cells[size_t(2 * 14 + x)] & World::kWall), x >= 5 && x <= 8) << x;
     ASSERT_EQ(made.world.boxes.size(), 1u);
-    EXPECT_EQ(made.world.boxes[0].intensity, 0.5f);
-    EXPECT_EQ(made.world.boxes[0].red, 0.0f);
-    EXPECT_EQ(made.world.boxes[0].green, 51 / 255.0f);
+    const auto& box = made.world.boxes[0];
+    EXPECT_EQ(std::vector<float>({box.intensity, box.red, box.green, box.blue}),
+              std::vector<float>({0.5f, 0, 51 / 255.0f, 1}));
     ASSERT_EQ(made.lights.size(), 2u);
     const LevelLight& light = made.lights[0];
-    EXPECT_EQ(light.type, 1);
-    EXPECT_EQ(std::vector<float>({light.x, light.y, light.size, light.angle, light.power}),
-              std::vector<float>({200, 248, 500, 90, 5}));
-    EXPECT_EQ(std::vector<float>({light.red, light.green, light.blue}), std::vector<float>({1, 0, 128 / 255.0f}));
+    EXPECT_EQ(std::vector<float>({float(light.type), light.x, light.y, light.size, light.angle, light.power, light.red,
+                                  light.green, light.blue}),
+              std::vector<float>({1, 200, 248, 500, 90, 5, 1, 0, 128 / 255.0f}));
     ASSERT_GE(made.objects.size(), 4u);
     for (const LevelObject& o : made.objects)
         EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";
-    EXPECT_EQ(std::vector<float>({made.objects[0].x, made.objects[0].y, made.objects[0].angle}),
-              std::vector<float>({352, 160, 45}));
-    EXPECT_EQ(std::vector<float>({made.objects[1].x, made.objects[1].y, made.objects[1].angle}),
-              std::vector<float>({360, 320, 0}));
     EXPECT_EQ(made.objects[2].definitionId, made.objects[0].definitionId) << "a barrel";
-    EXPECT_EQ(std::vector<float>({made.objects[2].x, made.objects[2].y, made.objects[2].angle}),
-              std::vector<float>({224, 264, 0}));
+    std::vector<float> placed;
+    for (size_t i = 0; i < 3; ++i)
+        placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
+    EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
     int w = 0, h = 0;
-    std::vector<uint32_t> exported;
-    ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &exported));
+    std::vector<uint32_t> shot;
+    ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
-    // Noon is brighter than evening; night is darker still, and blue.
     const Rect frame = Where(out, "frame"), view = Where(out, "LevelView");
-    const double noon = ViewMean(shots + "/noon.png", frame, view, 8),
-                 evening = ViewMean(shots + "/evening.png", frame, view, 8),
-                 night = ViewMean(shots + "/night.png", frame, view, 8);
-    EXPECT_GT(noon, evening + 10);
-    EXPECT_GT(evening, night + 10);
-    EXPECT_GT(ViewMean(shots + "/night.png", frame, view, 0), ViewMean(shots + "/night.png", frame, view, 16));
     const size_t page = out.find("open page: file://");
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
     EXPECT_NE(TestSupport::ReadText(path).find("Fill Tool"), std::string::npos) << path;
-    // The status bar's tile under the pointer, before and after the minimap
-    // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
-    // the move after the button went up moved nothing.
-    EXPECT_NE(out.find("status 4: X: 9, Y: 6\n"), std::string::npos);
     const Rect last = Where(out, "LevelView");
     // Without the status bar the view had its room.
     const size_t bare = out.find("script: menu \"View/Status Bar\"");
     EXPECT_GT(
         Where(out.substr(bare, out.find("script: expect checked \"View/Status Bar\"", bare) - bare), "LevelView").h,
         last.h);
+    // The status bar's tile under the pointer, before and after the minimap
+    // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
+    // the move after the button went up moved nothing.
     const std::string tile = "status 4: X: " + std::to_string((624 - last.w / 2) / 32) +
                              ", Y: " + std::to_string((624 - last.h / 2) / 32) + "\n";
-    EXPECT_NE(out.find(tile), std::string::npos) << tile;
-    EXPECT_NE(out.find("view: light area menu at 100 100\n"), std::string::npos);
-    EXPECT_NE(out.find("view: object menu at 200 248\n"), std::string::npos);
+    for (const std::string& said :
+         {tile, std::string("status 4: X: 9, Y: 6\n"), std::string("box: Vornhal Editor: File can't be loaded.\n"),
+          std::string("view: light area menu at 100 100\n"), std::string("view: object menu at 200 248\n")})
+        EXPECT_NE(out.find(said), std::string::npos) << said;
     // A new file takes the usual mode.
     const mode_t mask = umask(0);
     umask(mask);
@@ -298,9 +291,8 @@ exit
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
     // The minimap, its view's frame where the view is; the toolbar, the
     // Move Tool's button pressed; the palette's page with the barrel picked;
-    // the status bar; the dialogs as they opened and the Clipboard: against
-    // one golden picture.
-    std::vector<uint32_t> shot;
+    // the status bar; the dialogs as they opened and the Clipboard, first and
+    // last: against one golden picture.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
     const Rect map = Where(out, "MiniMap");
     ASSERT_EQ(std::make_pair(map.w, map.h), std::make_pair(200, 200));
@@ -310,10 +302,16 @@ exit
         r.x -= frame.x, r.y -= frame.y;
         parts.Add(shot, w, r);
     }
-    for (const std::string name : {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard"}) {
+    for (const std::string name :
+         {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard0", "clipboard"}) {
         std::vector<uint32_t> window;
         ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &window));
         parts.Add(window, w, {0, 0, w, h});
+    }
+    // The wall and the grass beside it under each lighting.
+    for (const std::string name : {"night", "evening", "noon"}) {
+        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &shot));
+        parts.Add(shot, w, {view.x - frame.x + 64, view.y - frame.y, 192, 64});
     }
     // The package dialog's foot, below its list: the version row and the buttons.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/dialog6.png", &w, &h, &shot));
@@ -326,10 +324,10 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     setenv("VORNHAL_UI", "headless", 1);
     TestSupport::WriteAll(Level("broken.lvl"), std::vector<uint8_t>(40, 7));
     const std::vector<uint8_t> level = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
+    TestSupport::WriteAll(Level("gone.lvl"), level);
     const std::vector<uint8_t> data = TestSupport::ReadAll(folder_ + "/game.data");
     const std::string longName(70, 'x');
-    // A script that cannot be read ends the program, and so does a level
-    // named on the command line that does not open.
+    // A script that cannot be read ends the program.
     TestSupport::ChildProcess unread(kBuild + "/Editor", {"--script", dir_.File("none.script")}, folder_);
     EXPECT_NE(unread.WaitExit(30000), 0);
     EXPECT_NE(unread.Output().find("Editor: "), std::string::npos);
@@ -339,15 +337,17 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     unsetenv("LIBGL_DRIVERS_PATH");
     EXPECT_NE(noGl->WaitExit(30000), 0);
     EXPECT_NE(noGl->Output().find("box: Error!: Failed to initialize renderer\n"), std::string::npos);
-    auto refused = Start("stay\n", {"levels/missing.lvl"});
-    EXPECT_NE(refused->WaitExit(30000), 0);
-    EXPECT_NE(refused->Output().find("box: Error!: Cannot open levels/missing.lvl"), std::string::npos);
     // A question or a file chooser the script did not answer fails the run,
     // and so does a menu entry other than the script expects.
     for (const auto& [script, said] :
          {std::pair{"menu \"Tools/Light Tool\"\nclick 10 10\nexit\n", "script: no "},
           {"menu File/Open...\nexit\n", "script: no "},
           {"expect checked View/Toolbar 0\nexit\n", "script: line 1: View/Toolbar is not checked 0\n"},
+          // A dialog's step it has no control for, or after it closed.
+          {"dialog \"About Editor\" No=1\nmenu \"Help/About Editor...\"\nexit\n",
+           "has no No to take 1\nscript: the dialog \"About Editor\" is still open after its steps\n"},
+          {"dialog \"About Editor\" press=OK No=1\nmenu \"Help/About Editor...\"\nexit\n",
+           "closed before its step No=1"},
           // The package's list, the scripts first, one name a line.
           {"dialog \"Make Package\" \"?Following files will be packed:=\" press=Cancel\nmenu \"Map/Make "
            "Package\"\nexit\n",
@@ -357,11 +357,19 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
         EXPECT_NE(unanswered->Output().find(said), std::string::npos) << unanswered->Output();
     }
     // So does a dialog that shows other than the script looks for.
-    auto differs = Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {});
+    auto differs =
+        Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {"levels/gone.lvl"});
     EXPECT_EQ(differs->WaitExit(30000), 1);
     EXPECT_NE(differs->Output().find("shows Width="), std::string::npos) << differs->Output();
     // Said after the line that showed it, as the lines are said when they run.
     EXPECT_LT(differs->Output().find("script: menu Map/Properties\n"), differs->Output().find("shows Width="));
+    // A level named on the command line that does not open ends the program,
+    // and leaves the recent files.
+    std::filesystem::remove(Level("gone.lvl"));
+    auto refused = Start("stay\n", {"levels/gone.lvl"});
+    EXPECT_NE(refused->WaitExit(30000), 0);
+    EXPECT_NE(refused->Output().find("box: Error!: Cannot open levels/gone.lvl"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadText(dir_.File("vornhal/editor.ini")).find("gone"), std::string::npos);
     // A level whose path, 4090 characters long, leaves no room for the name
     // of the file a save writes first.
     std::string deep = "deep";
@@ -449,18 +457,15 @@ exit
                         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    EXPECT_NE(out.find("box: Error!: Failed to load level levels/broken.lvl"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: Cannot write deep/"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: Cannot write /nonexistent/folder/x.lvl"), std::string::npos) << out;
-    EXPECT_NE(out.find("rename: refused\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("rename: taken\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Editor: Save changes to tdm_riotcity.lvl?"), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Vornhal Editor: File can't be saved."), std::string::npos) << out;
     const size_t side = out.find("box: Error!: Width and height must be between 1 and 4096.");
-    EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("box: Error!: Enter a version between 0 and 1000000."), std::string::npos) << out;
-    EXPECT_NE(out.find("box: Error!: The editor reads its data from this game.data"), std::string::npos) << out;
+    for (const char* said :
+         {"box: Error!: Failed to load level levels/broken.lvl", "box: Error!: Cannot write deep/",
+          "box: Error!: Cannot write /nonexistent/folder/x.lvl", "rename: refused\n", "rename: taken\n",
+          "box: Editor: Save changes to tdm_riotcity.lvl?", "box: Vornhal Editor: File can't be saved.",
+          "box: Error!: Enter a version between 0 and 1000000.",
+          "box: Error!: The editor reads its data from this game.data"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
+    EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos);
     EXPECT_EQ(TestSupport::ReadAll(folder_ + "/game.data"), data);
     // Nothing was saved over the level; the script holds the new name.
     EXPECT_EQ(farBytes(nullptr), level);

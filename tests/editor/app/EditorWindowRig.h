@@ -102,19 +102,3 @@ inline bool MostlyOf(const XShot& s, int shift, int x, int y, int side)
     }
     return n > side * side / 2;
 }
-
-// The mean of one colour channel over the view's middle in a picture of the
-// main window; -1 when the picture does not read.
-inline double ViewMean(const std::string& png, const Rect& frame, const Rect& view, int shift)
-{
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    if (!TestSupport::ReadPng(png, &w, &h, &pixels))
-        return -1;
-    double sum = 0;
-    int n = 0;
-    for (int y = view.y - frame.y + 20; y < view.y - frame.y + 300 && y < h; ++y)
-        for (int x = view.x - frame.x + 20; x < view.x - frame.x + 360 && x < w; ++x, ++n)
-            sum += (pixels[size_t(y * w + x)] >> shift) & 0xff;
-    return n ? sum / n : -1;
-}

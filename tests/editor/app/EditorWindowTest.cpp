@@ -26,17 +26,12 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
         x.Screen(), [&](const XShot& s) { return s.CountOther(0xffffff, view.x + 204, view.y + 252, 100, 1) == 0; }));
     x.Key("c");
     x.Focus(main);
-    // The first floor of the palette, then a stroke across the view.
-    x.MoveTo(x.Screen(), floors.x + 40, floors.y + 40);
-    x.Button(true);
-    x.Button(false);
-    x.MoveTo(x.Screen(), view.x + 60, view.y + 80);
-    x.Button(true);
-    for (int i = 1; i <= 10; ++i) {
-        x.MoveTo(x.Screen(), view.x + 60 + i * 24, view.y + 80);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    x.Button(false);
+    // Caps Lock shows CAP in the status bar's second pane.
+    XShot bar;
+    ASSERT_TRUE(x.Capture(main, &bar));
+    x.Key("Caps_Lock");
+    EXPECT_TRUE(x.WaitForChange(main, bar, bar.width - 256, bar.height - 24, 34, 24));
+    x.Key("Caps_Lock");
     // Ctrl+N let go in the question box, which Escape closes: no Ctrl stays
     // held, so B takes the brush, which made 2 wide paints a square of grass.
     x.Key(0xffe3 /* Control_L */, true);
@@ -60,13 +55,11 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Chord("Alt_L", "v");
     x.Key("c");
     const XWindow clipboard = x.WaitForWindow("Clipboard");
-    EXPECT_NE(clipboard, 0u);
+    ASSERT_NE(clipboard, 0u);
     // The Clipboard has the keyboard: B hides it, and picks no tool.
-    if (clipboard) {
-        x.Focus(clipboard);
-        x.Key("b");
-        EXPECT_TRUE(x.WaitGone(clipboard));
-    }
+    x.Focus(clipboard);
+    x.Key("b");
+    EXPECT_TRUE(x.WaitGone(clipboard));
     // File > Save by its accelerator, then File > Exit, which asks nothing
     // once the level is saved.
     x.Focus(main);
@@ -85,8 +78,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     struct stat st = {};
     ASSERT_EQ(stat(Level("tdm_riotcity.lvl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u) << "a saved level keeps its file's mode";
-    EXPECT_EQ(now.objects.size(), old.objects.size());
-    EXPECT_EQ(now.lights.size(), old.lights.size() + 2);
+    EXPECT_EQ(std::make_pair(now.objects.size(), now.lights.size()),
+              std::make_pair(old.objects.size(), old.lights.size() + 2));
     EXPECT_EQ(now.header.name, old.header.name);
 }
 
@@ -94,13 +87,14 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
 {
     unsetenv("VORNHAL_UI");
     const std::vector<uint8_t> before = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
-    auto editor = Start("pick Objects \"metal barrel\"\nwhere MiniMap\nwhere Objects\nitems Objects\nwhere LevelView\n"
+    auto editor = Start("pick Objects \"metal barrel\"\ndrop Objects \"metal barrel\"\nwhere MiniMap\nwhere "
+                        "Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
                         "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
                         "where R\nstay\n",
                         {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: menu \"Tools/Light Area Tool\"", 60000)) << editor->Output();
     const Rect map = Where(editor->Output(), "MiniMap"), objects = Where(editor->Output(), "Objects"),
-               view = Where(editor->Output(), "LevelView");
+               view = Where(editor->Output(), "LevelView"), tools = Where(editor->Output(), "Toolbar");
     XDriver x;
     ASSERT_TRUE(x.Ok());
     const XWindow main = x.WaitForWindow("tdm_riotcity.lvl - Editor");
@@ -144,12 +138,13 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         return Where(editor->Output(), "Objects/" + std::to_string(i) + part);
     };
     const Rect first = item(0, "");
-    int i = 1, lowest = 0;
+    int i = 1, lowest = 0, columns = 0, inSight = 0;
     for (; item(i, "").w > 0; ++i) {
         const Rect p = item(i, ""), before = item(i - 1, ""), label = item(i, "/label");
         if (p.y == before.y) {
             EXPECT_GT(p.x, before.x + before.w) << i;
         } else {
+            columns = columns ? columns : i;
             EXPECT_EQ(p.x, first.x) << i;
             EXPECT_GE(p.y, item(i - 1, "/label").y + item(i - 1, "/label").h) << i;
             EXPECT_GT(before.x + item(1, "").x - first.x + before.w, objects.x + objects.w) << "wrapped early at " << i;
@@ -159,16 +154,53 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         EXPECT_LE(std::abs(2 * label.x + label.w - 2 * p.x - p.w), 2) << i;
         if (label.y >= objects.y && label.y + label.h < objects.y + objects.h) {
             EXPECT_GT(shot.CountOther(0xffffff, label.x, label.y, label.w, label.h), 0) << i;
+            inSight = i;
         }
         lowest = std::max(lowest, label.y + label.h);
     }
     EXPECT_GT(i, 12);
     EXPECT_GT(lowest - first.y, objects.h) << "the rows end short of the pane's foot";
-    // Up, when picking the barrel scrolled it into sight.
-    const int barX = objects.x + objects.w - 7;
+    const int barX = objects.x + objects.w - 7, paneW = objects.w - 20;
     EXPECT_EQ(shot.CountOther(0xffffff, barX, objects.y + 4, 1, objects.h - 8), objects.h - 8);
-    x.Click(x.Screen(), barX, first.y < objects.y ? objects.y + 12 : objects.y + objects.h - 12);
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, objects.w - 20, objects.h));
+    // A click picks the lowest item in sight, its label marked and the
+    // Object Tool taken; a slow second click there edits the label, and
+    // Return takes the name. Up then moves the pick a row at a time, each
+    // scrolled into sight and marked, the top row's at the pane's top; F2
+    // edits that one, and Escape keeps its name. P takes the pan tool, Return
+    // the pick's again, and P the pan tool back.
+    const Rect pick = item(inSight, ""), name = item(inSight, "/label");
+    x.Click(x.Screen(), pick.x + pick.w / 2, pick.y + pick.h / 2);
+    uint32_t marked = 0xffffff;
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
+        return (marked = s.At(name.x - 1, name.y + 1)) != 0xffffff &&
+               !s.SameIn(shot, tools.x, tools.y, tools.w, tools.h);
+    }));
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
+    x.Type("kept name");
+    x.Key("Return");
+    for (int row = inSight / columns; row > 0; --row) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        x.Key("Up");
+        const int band = row > 1 ? objects.h : item(columns, "").y - first.y;
+        EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
+            return !s.SameIn(shot, objects.x, objects.y, paneW, objects.h) &&
+                   s.CountOther(marked, objects.x, objects.y, paneW, band) < paneW * band;
+        })) << row;
+    }
+    x.Key("F2");
+    x.Type("never kept");
+    x.Key("Escape");
+    for (const char* key : {"p", "Return", "p"}) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        x.Key(key);
+        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, tools.w, tools.h)) << key;
+    }
+    // The bar scrolls the list down.
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Click(x.Screen(), barX, objects.y + objects.h - 12);
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
     // A pan drag in the view moves the minimap's frame with it; Ctrl+B there
     // shows the Clipboard; the pan changed nothing, so leaving asks nothing.
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
@@ -183,7 +215,15 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Chord("Control_L", "b");
     const XWindow clipboard = x.WaitForWindow("Clipboard");
     ASSERT_NE(clipboard, 0u);
-    // Its close box hides it.
+    // A click on the barrel there picks it for the Object Tool; Return takes
+    // the Block Brush with it (their buttons left of the Clipboard). Its
+    // close box hides it.
+    x.Focus(clipboard);
+    for (const char* key : {"", "Return"}) {
+        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+        *key ? x.Key(key) : x.Click(clipboard, 46, 116);
+        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, 222, tools.h)) << key;
+    }
     x.Close(clipboard);
     EXPECT_TRUE(x.WaitGone(clipboard));
     // Saved, a level file dropped on the window opens.
@@ -197,6 +237,11 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Chord("Alt_L", "f");
     x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
+    std::string names; // of whichever script holds the item
+    for (const char* script : {"/objects.cfg", "/items.cfg", "/weapons_fin_vs_rus.cfg"})
+        names += TestSupport::ReadText(folder_ + script);
+    EXPECT_NE(names.find("\"kept name\""), std::string::npos);
+    EXPECT_EQ(names.find("never kept"), std::string::npos);
 }
 
 TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
@@ -204,7 +249,7 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     setenv("VORNHAL_UI", "headless", 1); // the script answers the dialog
     auto editor = Start("dialog \"Map Properties\" Width=40 Height=30 press=OK\nmenu File/New\npick Floors grass\n"
                         "menu \"Tools/Fill Tool\"\nclick 200 200\nmenu \"View/Lighting/Noon\"\n"
-                        "pick Objects \"wooden door\"\nmenu \"Tools/Object Tool\"\nwhere LevelView\nstay\n",
+                        "pick Objects \"wooden door\"\nmenu \"Tools/Object Tool\"\nwait-draw\nwhere LevelView\nstay\n",
                         {});
     ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
     const Rect v = Where(editor->Output(), "LevelView");
@@ -214,7 +259,9 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     auto pastLevel = [&](const XShot& s) { return s.CountOther(0, v.x + v.w - 40, v.y + v.h - 40, 30, 30) < 900; };
     XShot before, placed, last;
     const int doorX = v.x + v.w - 200, doorY = v.y + v.h - 200;
-    ASSERT_TRUE(x.Capture(x.Screen(), &before));
+    // The level lit at noon before the door: the view shows the same twice.
+    ASSERT_TRUE(x.WaitUntil(x.Screen(),
+                            [&](const XShot& s) { return std::exchange(before, s).SameIn(s, v.x, v.y, v.w, v.h); }));
     x.Click(x.Screen(), doorX, doorY);
     // Its shadow falls below it; the rest of the view keeps its grass.
     ASSERT_TRUE(x.WaitUntil(
