@@ -1,6 +1,7 @@
 #include "MapFixture.h"
 
 #include "engine/core/ByteReader.h"
+#include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IFile.h"
 #include "game/world/map/LevelFile.h"
@@ -8,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -73,6 +76,50 @@ struct LevelIO {
     }
 };
 
+// A level as read, whole: header, picture size, world with its cells and
+// boxes, objects and lights.
+std::string Dumped(const LevelContents& l)
+{
+    std::ostringstream o;
+    o << std::setprecision(9) << "version " << l.header.version << " check " << l.header.checkValue << " '"
+      << Util::Narrow(l.header.name) << "' mode " << l.header.gameMode << " picture " << l.picture.size() << " world "
+      << l.worldVersion << " " << l.world.width << "x" << l.world.height << " packed " << l.world.compressed
+      << std::hex;
+    for (uint8_t byte : l.picture)
+        o << " " << int(byte);
+    for (uint32_t cell : l.world.cells)
+        o << " " << cell;
+    o << std::dec;
+    for (const World::LightBox& b : l.world.boxes)
+        o << "\nbox " << b.intensity << " " << b.red << " " << b.green << " " << b.blue << " " << b.x0 << " " << b.y0
+          << " " << b.x1 << " " << b.y1;
+    for (const LevelObject& b : l.objects)
+        o << "\nobject " << b.definitionId << " " << b.x << " " << b.y << " " << b.angle;
+    o << "\nlights " << l.lightTag;
+    for (const LevelLight& b : l.lights)
+        o << "\nlight " << b.type << " " << b.x << " " << b.y << " " << b.angle << " " << b.size << " " << b.power
+          << " " << b.red << " " << b.green << " " << b.blue;
+    return o.str();
+}
+
+// What a level written from these parts reads back as.
+LevelContents Expected(const World& w, const LevelHeader& header, int check, const std::vector<uint8_t>& picture,
+                       const std::vector<LevelObject>& objects, const std::vector<LevelLight>& lights)
+{
+    LevelContents l;
+    l.header = header;
+    l.header.name = header.name.substr(0, 64);
+    l.header.checkValue = check;
+    l.picture = picture;
+    l.world.width = w.GetWidth(), l.world.height = w.GetHeight(), l.world.compressed = w.GetCompressBlocks();
+    for (int i = 0; i < w.GetWidth() * w.GetHeight(); ++i)
+        l.world.cells.push_back(w.GetCell(i % w.GetWidth(), i / w.GetWidth()) & World::kStoredMask);
+    for (int i = 0; i < w.GetLightBoxCount(); ++i)
+        l.world.boxes.push_back(*w.GetLightBox(i));
+    l.objects = objects, l.lights = lights;
+    return l;
+}
+
 } // namespace
 
 TEST(LevelFile, WritesTheFormatByteForByte)
@@ -116,8 +163,12 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
 
-    // Saving the unchanged level again gives the same bytes.
+    // Saving the unchanged level again gives the same bytes; reading gives
+    // back what was saved.
     EXPECT_EQ(io.Written(w, header, picture, objects, {light}), bytes);
+    LevelContents level;
+    ASSERT_TRUE(io.Read(bytes, &map.resources, &level));
+    EXPECT_EQ(Dumped(level), Dumped(Expected(w, header, 0x1DBE, picture, objects, {light})));
 }
 
 TEST(LevelFile, RoundTripThroughACompressedWorld)
@@ -142,15 +193,8 @@ TEST(LevelFile, RoundTripThroughACompressedWorld)
     TestSupport::WriteFuzzSeed("level_reader", "compressed", bytes);
     LevelContents level;
     ASSERT_TRUE(io.Read(bytes, &map.resources, &level));
-    EXPECT_EQ(level.header.name, header.name.substr(0, 64));
-    EXPECT_EQ(level.header.gameMode, 2);
-    EXPECT_EQ(level.header.checkValue, LevelCheckValue(bytes.data(), bytes.size()));
-    EXPECT_TRUE(level.picture.empty());
-    ASSERT_EQ(level.objects.size(), 2u);
-    EXPECT_EQ(level.objects[1].definitionId, 26214400);
-    EXPECT_FLOAT_EQ(level.objects[1].angle, 270.0f);
-    ASSERT_EQ(level.lights.size(), 3u);
-    EXPECT_FLOAT_EQ(level.lights[2].blue, 0.75f);
+    const int check = LevelCheckValue(bytes.data(), bytes.size());
+    EXPECT_EQ(Dumped(level), Dumped(Expected(w, header, check, {}, objects, lights)));
 
     MapFixture other(3, 3);
     level.world.ApplyTo(*other.world);
@@ -186,16 +230,9 @@ TEST(LevelFile, ReadsEveryFileVersion)
     v1.I(3000).I(4000).I(2).F(1).F(2).F(3).F(4);
     LevelContents level;
     ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    EXPECT_EQ(level.header.checkValue, 1234);
-    EXPECT_TRUE(level.header.name.empty());
-    EXPECT_EQ(level.header.gameMode, 0);
-    EXPECT_TRUE(level.objects.empty());
-    ASSERT_EQ(level.lights.size(), 2u);
-    EXPECT_FLOAT_EQ(level.lights[1].x, 3.0f);
-    EXPECT_FLOAT_EQ(level.lights[1].size, 256.0f);
-    EXPECT_EQ(level.world.cells[0], uint32_t(MapFixture::kBrick) | World::kWall);
-    EXPECT_EQ(level.world.cells[1], World::kEmpty) << "an unknown block id stays harmless";
-    EXPECT_TRUE(level.world.boxes.empty());
+    // An unknown block id stays harmless: the cell is empty.
+    EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
+                             "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 3 4 0 256 0 0 0 0");
 
     // Version 2 with world 1002: a picture, boxes of default colour.
     Bytes v2;
@@ -203,14 +240,9 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v2, 1002);
     v2.I(3001).I(0).I(4001).I(1).F(5).F(6).F(99);
     ASSERT_TRUE(io.Read(v2.b, &map.resources, &level));
-    EXPECT_EQ(level.picture, (std::vector<uint8_t>{1, 2}));
-    ASSERT_EQ(level.world.boxes.size(), 1u);
-    const World::LightBox& box = level.world.boxes[0];
-    EXPECT_FLOAT_EQ(box.intensity, 0.7f);
-    EXPECT_FLOAT_EQ(box.green, 1.0f);
-    EXPECT_FLOAT_EQ(box.x1, 64.0f) << "repaired to x0 + 100, then clamped to the map";
-    EXPECT_FLOAT_EQ(box.y1, 20.0f);
-    EXPECT_FLOAT_EQ(level.lights[0].size, 99.0f);
+    // The box's x1 is repaired to x0 + 100, then clamped to the map.
+    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 2 world 1002 2x1 packed 0 1 2 40002 3ffff\nbox "
+                             "0.699999988 1 1 1 10 5 64 20\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
 
     // Version 3 with world 1003: a name; box colour clamped on read.
     Bytes v3;
@@ -218,10 +250,8 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v3, 1003);
     v3.I(3001).I(0).I(4002).I(0);
     ASSERT_TRUE(io.Read(v3.b, &map.resources, &level));
-    EXPECT_EQ(level.header.name, u"Old");
-    EXPECT_FLOAT_EQ(level.world.boxes[0].intensity, 0.25f);
-    EXPECT_FLOAT_EQ(level.world.boxes[0].red, 0.0f);
-    EXPECT_FLOAT_EQ(level.world.boxes[0].blue, 1.0f);
+    EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 2x1 packed 0 40002 3ffff\nbox 0.25 0 "
+                             "0.5 1 10 5 64 20\nlights 4002");
 
     // Any other world version, or magic, is refused.
     Bytes bad;

@@ -1,5 +1,7 @@
 #include "game/world/settings/GameOptions.h"
+#include "engine/core/StringKit.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -181,22 +183,23 @@ TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
     EXPECT_FALSE(o.IsActionDown(&input, 12));
     EXPECT_TRUE(input.keysRead.empty());
 
-    // Every binding's fallback, whole: a mouse button as 100 + its number.
+    // The whole default table: each binding's key, and what counts while it
+    // is unbound.
     auto fallback = [&](int binding) {
         o.SetKeyBinding(binding, -1);
         for (int v = 0; v < 64; ++v) {
             input.buttons = {v}, input.actions = {};
             if (o.IsActionDown(&input, binding))
-                return 100 + v;
+                return "mouse button " + std::to_string(v);
             input.buttons = {}, input.actions = {v};
             if (o.IsActionDown(&input, binding))
-                return v;
+                return "action " + std::to_string(v);
         }
-        return -1;
+        return std::string("nothing");
     };
-    std::vector<int> fallbacks(kKeyBindingCount, -1);
-    const int expected[20] = {101, 47, 52, 100, 30, 33, 44, 18, 19, 20, 21, 22, -1, 32, 45, 34, 50, 46, 31, 28};
-    std::copy(expected, expected + 20, fallbacks.begin());
+    std::string table;
     for (int b = 0; b < kKeyBindingCount; ++b)
-        EXPECT_EQ(fallback(b), fallbacks[b]) << "binding " << b;
+        table += Util::Narrow(GetKeyBindingInfo(b)->element) + " " + std::to_string(GameOptions().GetKeyBinding(b)) +
+                 ", unbound " + fallback(b) + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/world/settings/golden", "key_bindings", table);
 }
