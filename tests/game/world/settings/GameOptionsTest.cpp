@@ -183,8 +183,16 @@ TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
     EXPECT_FALSE(o.IsActionDown(&input, 12));
     EXPECT_TRUE(input.keysRead.empty());
 
-    // The whole default table: each binding's key, and what counts while it
-    // is unbound.
+    // The whole default table: each binding's key, the keys that press it,
+    // and what counts while it is unbound.
+    auto keys = [&](int binding) {
+        std::string by;
+        input.actions = {}, input.buttons = {};
+        for (int k = 0; k < 1100; ++k)
+            if (input.keys = {k}, GameOptions().IsActionDown(&input, binding))
+                by += " " + std::to_string(k);
+        return input.keys = {}, by;
+    };
     auto fallback = [&](int binding) {
         o.SetKeyBinding(binding, -1);
         for (int v = 0; v < 64; ++v) {
@@ -200,6 +208,6 @@ TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
     std::string table;
     for (int b = 0; b < kKeyBindingCount; ++b)
         table += Util::Narrow(GetKeyBindingInfo(b)->element) + " " + std::to_string(GameOptions().GetKeyBinding(b)) +
-                 ", unbound " + fallback(b) + "\n";
+                 ", pressed by" + keys(b) + ", unbound " + fallback(b) + "\n";
     TestSupport::ExpectMatchesGoldenText("game/world/settings/golden", "key_bindings", table);
 }
