@@ -227,12 +227,13 @@ TEST(LevelFile, ReadsEveryFileVersion)
     Bytes v1;
     v1.I(100).I(1).I(-1).I(1234);
     world(v1, 1000);
-    v1.I(3000).I(4000).I(2).F(1).F(2).F(3).F(4);
+    v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
     LevelContents level;
     ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    // An unknown block id stays harmless: the cell is empty.
+    // An unknown block id stays harmless: the cell is empty. A light far off
+    // the map comes to its margin.
     EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
-                             "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 3 4 0 256 0 0 0 0");
+                             "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
 
     // Version 2 with world 1002: a picture, boxes of default colour.
     Bytes v2;

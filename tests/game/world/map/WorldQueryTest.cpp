@@ -44,34 +44,7 @@ TEST(WorldSight, LineVisibilityCases)
     EXPECT_FLOAT_EQ(w.GetLineVisibility(nan, 0, 100, 100), 0.0f);
     EXPECT_FLOAT_EQ(w.GetLineVisibility(0, 0, inf, 100), 0.0f);
     EXPECT_FLOAT_EQ(w.GetLineVisibility(-1e30f, 5, 1e30f, 5), 1.0f) << "far outside the grid is open";
-}
-
-TEST(WorldSight, CastRayHitsTheNearestWallSide)
-{
-    MapFixture map;
-    World& w = *map.world;
-    map.Wall(5, 5);
-    map.Wall(8, 5);
-    float hx = 0, hy = 0;
-    int tx = -1, ty = -1, side = 0;
-    EXPECT_FLOAT_EQ(w.CastRay(&hx, &hy, 100, 176, 400, 176, &tx, &ty, &side), 59.0f);
-    EXPECT_EQ(tx, 5);
-    EXPECT_EQ(ty, 5);
-    EXPECT_EQ(side, 4);
-    EXPECT_FLOAT_EQ(hx, 159.0f);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 176, 300, 176, 100, nullptr, nullptr, &side), 107.0f);
-    EXPECT_EQ(side, 3);
-    EXPECT_FLOAT_EQ(w.CastRay(&hx, &hy, 400, 176, 100, 176, &tx, nullptr, &side), 400.0f - 289.0f) << "from the right";
-    EXPECT_EQ(tx, 8);
-    EXPECT_EQ(side, 2);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 100, 100, 140, 100, nullptr, nullptr, nullptr), -1.0f);
-    // Destroyed and window-covered walls let rays through.
-    map.Wall(5, 5, 255);
-    w.SetCell(8, 5, w.GetCell(8, 5) | World::kWindow);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 100, 176, 400, 176, nullptr, nullptr, nullptr), -1.0f);
-    EXPECT_FALSE(w.IsSolidWallAt(5, 5));
-    EXPECT_TRUE(w.IsSolidWallAt(-1, 0)) << "outside the grid is solid";
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, std::nanf(""), 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
+    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, nan, 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
 }
 
 // A small map's answers whole: each cell with a ring outside the map, the
@@ -82,8 +55,8 @@ TEST(WorldSight, ASmallMapAnswersWhole)
 {
     MapFixture map(8, 6);
     World& w = *map.world;
-    for (auto [x, y] : {std::pair{2, 1}, {3, 1}, {5, 3}, {7, 2}, {4, 5}, {7, 5}, {0, 3}, {2, 3}, {5, 1}})
-        map.Wall(x, y, x == 5 && y == 1 ? 255 : 0);
+    for (auto [x, y] : {std::pair{2, 1}, {3, 1}, {5, 1}, {5, 3}, {7, 2}, {4, 5}, {7, 5}, {0, 3}, {2, 3}, {6, 1}})
+        map.Wall(x, y, x == 6 ? 255 : 0);
     w.SetCell(2, 3, w.GetCell(2, 3) | World::kWindow);
     w.SetTileVariant(0, 5, MapFixture::kWater, 0);
     w.SetTile(1, 5, -1);
@@ -120,19 +93,20 @@ TEST(WorldSight, ASmallMapAnswersWhole)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             o << (w.GetCell(x, y) & World::kInLightBox ? 'L' : '.') << (x == 7 ? "\n" : "");
-    const float at[] = {16, 112, 176, 248};
-    for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 16; ++b) {
-            const float x0 = at[a % 4], y0 = at[a / 4] * 0.75f, x1 = at[b % 4], y1 = at[b / 4] * 0.75f;
-            float hx = 0, hy = 0;
-            int tx = 0, ty = 0, side = 0;
-            const float ray = w.CastRay(&hx, &hy, x0, y0, x1, y1, &tx, &ty, &side);
-            o << x0 << "," << y0 << " to " << x1 << "," << y1 << ": sight " << w.GetLineVisibility(x0, y0, x1, y1)
-              << " ray " << ray;
-            if (ray >= 0)
-                o << " at " << tx << "," << ty << " side " << side << " " << hx << "," << hy;
-            o << "\n";
-        }
+    // Lines between points, a tile's last pixel before a wall diagonally
+    // beside it among them.
+    const float xs[] = {16, 112, 136, 159.5f, 176, 248}, ys[] = {12, 84, 95.5f, 132, 186};
+    for (int a = 0; a < 30 * 30; ++a) {
+        const float x0 = xs[a / 30 % 6], y0 = ys[a / 180], x1 = xs[a % 6], y1 = ys[a % 30 / 6];
+        float hx = 0, hy = 0;
+        int tx = 0, ty = 0, side = 0;
+        const float ray = w.CastRay(&hx, &hy, x0, y0, x1, y1, &tx, &ty, &side);
+        o << x0 << "," << y0 << " to " << x1 << "," << y1 << ": sight " << w.GetLineVisibility(x0, y0, x1, y1)
+          << " ray " << ray;
+        if (ray >= 0)
+            o << " at " << tx << "," << ty << " side " << side << " " << hx << "," << hy;
+        o << "\n";
+    }
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "small_map", o.str());
 }
 
