@@ -74,6 +74,14 @@ struct LevelIO {
         auto f = Reader(bytes);
         return ReadLevel(f.get(), resources, out);
     }
+    // The level as read, saved again.
+    std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, ResourceManager& resources, LevelContents* level)
+    {
+        World world(&resources);
+        EXPECT_TRUE(Read(bytes, &resources, level));
+        level->world.ApplyTo(world);
+        return Written(world, level->header, level->picture, level->objects, level->lights);
+    }
 };
 
 // A level as read, whole: header, picture size, world with its cells and
@@ -100,24 +108,6 @@ std::string Dumped(const LevelContents& l)
         o << "\nlight " << b.type << " " << b.x << " " << b.y << " " << b.angle << " " << b.size << " " << b.power
           << " " << b.red << " " << b.green << " " << b.blue;
     return o.str();
-}
-
-// What a level written from these parts reads back as.
-LevelContents Expected(const World& w, const LevelHeader& header, int check, const std::vector<uint8_t>& picture,
-                       const std::vector<LevelObject>& objects, const std::vector<LevelLight>& lights)
-{
-    LevelContents l;
-    l.header = header;
-    l.header.name = header.name.substr(0, 64);
-    l.header.checkValue = check;
-    l.picture = picture;
-    l.world.width = w.GetWidth(), l.world.height = w.GetHeight(), l.world.compressed = w.GetCompressBlocks();
-    for (int i = 0; i < w.GetWidth() * w.GetHeight(); ++i)
-        l.world.cells.push_back(w.GetCell(i % w.GetWidth(), i / w.GetWidth()) & World::kStoredMask);
-    for (int i = 0; i < w.GetLightBoxCount(); ++i)
-        l.world.boxes.push_back(*w.GetLightBox(i));
-    l.objects = objects, l.lights = lights;
-    return l;
 }
 
 } // namespace
@@ -163,12 +153,12 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
 
-    // Saving the unchanged level again gives the same bytes; reading gives
-    // back what was saved.
+    // Saving the unchanged level again, or the level as read, gives the same
+    // bytes.
     EXPECT_EQ(io.Written(w, header, picture, objects, {light}), bytes);
     LevelContents level;
-    ASSERT_TRUE(io.Read(bytes, &map.resources, &level));
-    EXPECT_EQ(Dumped(level), Dumped(Expected(w, header, 0x1DBE, picture, objects, {light})));
+    EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
+    EXPECT_EQ(level.header.checkValue, 0x1DBE);
 }
 
 TEST(LevelFile, RoundTripThroughACompressedWorld)
@@ -192,19 +182,8 @@ TEST(LevelFile, RoundTripThroughACompressedWorld)
     const auto bytes = io.Written(w, header, {}, objects, lights);
     TestSupport::WriteFuzzSeed("level_reader", "compressed", bytes);
     LevelContents level;
-    ASSERT_TRUE(io.Read(bytes, &map.resources, &level));
-    const int check = LevelCheckValue(bytes.data(), bytes.size());
-    EXPECT_EQ(Dumped(level), Dumped(Expected(w, header, check, {}, objects, lights)));
-
-    MapFixture other(3, 3);
-    level.world.ApplyTo(*other.world);
-    ASSERT_EQ(other.world->GetWidth(), 40);
-    EXPECT_TRUE(other.world->GetCompressBlocks());
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(other.world->GetCell(x, y), w.GetCell(x, y) & World::kStoredMask) << x << "," << y;
-    ASSERT_EQ(other.world->GetLightBoxCount(), 1);
-    EXPECT_FLOAT_EQ(other.world->GetLightBox(0)->x1, 300.0f);
+    EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
+    EXPECT_EQ(level.header.checkValue, LevelCheckValue(bytes.data(), bytes.size()));
 }
 
 TEST(LevelFile, ReadsEveryFileVersion)

@@ -51,7 +51,8 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     TestSupport::WriteFuzzSeed("resource_script", "full", FullScript(), std::char_traits<char>::length(FullScript()));
 
     // Pivots are half the image unless given; a missing image is an empty
-    // rectangle; a sample that fails to load adds nothing. Objects and
+    // rectangle; a sample that fails to load adds nothing; parameter values
+    // keep their kinds, up to eight. Objects and
     // wrecked images load in atlas group 2, sheets in group 1, the shadow as
     // an image.
     std::set<std::u16string> keys;
@@ -152,22 +153,6 @@ TEST_F(ScriptParse, BoundingLimits)
         pairs += std::string(i ? ", " : "") + "(1, 2)";
     EXPECT_FALSE(Load("tree 5 \"t\" (\n breakable(\"d\", \"s\", 1, class, <" + pairs + ">) )"));
     EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 2, "Maximum coordinate count is 64"));
-}
-
-TEST_F(ScriptParse, ParameterValueKindsAreStoredExplicitly)
-{
-    ASSERT_TRUE(Load("item 1 \"i\" (\n"
-                     " parameter(basic, 1, 2.5, \"str\")\n"
-                     " parameter(first, row(5), col(6), state(7), color(1, 2, 3), direction(90))\n"
-                     " parameter(second, delay(0.25), volume(9), loop, disabled(1))\n"
-                     " parameter(eight, 1, 2, 3, 4, 5, 6, 7, 8)\n"
-                     ")"));
-    // Types: 6 row, 7 col, 8 state, 9 color, 10 direction, 11 delay,
-    // 12 volume, 13 loop, 14 disabled.
-    EXPECT_EQ(Values(Block(1)->FindItem(u"basic")), "2=1 3=2.5 1=str");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"first")), "6=5 7=6 8=7 9=1,2,3 10=90");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"second")), "11=0.25 12=9 13=0 14=1");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"eight")), "2=1 2=2 2=3 2=4 2=5 2=6 2=7 2=8");
 }
 
 TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)

@@ -16,8 +16,8 @@ const char kGolden[] = "game/world/resources/golden";
 std::string Cycles(const WeaponTable& table, IResourceManager& names)
 {
     Inventory inventory(&table);
-    for (int i = 0; i < table.GetWeaponCount(); ++i)
-        inventory.SetWeapon(table.GetWeaponAt(i)->id, table.GetWeaponAt(i)->clip, table.GetWeaponAt(i)->pickClip);
+    for (int i = 0; const WeaponDef* w = table.GetWeaponAt(i); ++i)
+        inventory.SetWeapon(w->id, w->clip, w->pickClip);
     std::string out;
     for (int category = 0; category <= 5; ++category) {
         out += "category " + std::to_string(category) + ":";
@@ -49,13 +49,11 @@ TEST_F(ShippedData, TheScriptsAsTheManagerHoldsThem)
     std::string text = Held(media, keys);
     WeaponTable table(nullptr, &media);
     EXPECT_TRUE(media.ApplyItemDefinitions(&table));
-    for (int i = 0; i < table.GetAmmoTypeCount(); ++i)
-        text += "ammo type " + std::to_string(table.GetAmmoTypeAt(i)->id) + " most " +
-                std::to_string(table.GetAmmoTypeAt(i)->maxAmmo) + "\n";
-    for (int i = 0; i < table.GetAmmoPickupCount(); ++i)
-        text += "pick-up " + std::to_string(table.GetAmmoPickupAt(i)->id) + " of " +
-                std::to_string(table.GetAmmoPickupAt(i)->ammoType) + " adds " +
-                std::to_string(table.GetAmmoPickupAt(i)->amount) + "\n";
+    for (int i = 0; const AmmoTypeDef* type = table.GetAmmoTypeAt(i); ++i)
+        text += "ammo type " + std::to_string(type->id) + " most " + std::to_string(type->maxAmmo) + "\n";
+    for (int i = 0; const AmmoPickupDef* p = table.GetAmmoPickupAt(i); ++i)
+        text += "pick-up " + std::to_string(p->id) + " of " + std::to_string(p->ammoType) + " adds " +
+                std::to_string(p->amount) + "\n";
     for (int i = 0; i < table.GetWeaponCount(); ++i)
         text += weapontest::Fields(*table.GetWeaponAt(i)) + "\n";
     TestSupport::ExpectMatchesGoldenText(kGolden, "shipped_scripts", text + Cycles(table, media));
@@ -89,44 +87,17 @@ TEST_F(ShippedData, CommonMediaLoadsItsTable)
     };
     for (int i = 0; i < CommonMedia::kTextureSlots; ++i)
         o << "slot " << i << " " << file(m.textures[i]) << "\n";
-    const std::pair<const char*, ITexture*> views[] = {{"ranks", m.teamIcons[0]},
-                                                       {"ranks", m.teamIcons[1]},
-                                                       {"large blast", m.explosionLarge},
-                                                       {"small blast", m.explosionSmall},
-                                                       {"pool", m.bloodPools[0]},
-                                                       {"pool", m.bloodPools[1]},
-                                                       {"pool", m.bloodPools[2]},
-                                                       {"drop", m.bloodDrop},
-                                                       {"puff", m.smokePuff},
-                                                       {"trail", m.smokeTrails[0]},
-                                                       {"trail", m.smokeTrails[1]},
-                                                       {"flame", m.flames[0]},
-                                                       {"flame", m.flames[1]},
-                                                       {"flame", m.flames[2]},
-                                                       {"wood", m.fragmentWood},
-                                                       {"metal", m.fragmentMetal},
-                                                       {"wall", m.fragmentWall},
-                                                       {"glass", m.fragmentGlass},
-                                                       {"dust", m.dust[0]},
-                                                       {"dust", m.dust[1]},
-                                                       {"base", m.missionItemBase},
-                                                       {"carried", m.carriedFlags[0]},
-                                                       {"carried", m.carriedFlags[1]},
-                                                       {"dropped", m.droppedFlags[0]},
-                                                       {"dropped", m.droppedFlags[1]},
-                                                       {"legs", m.playerLegs[0]},
-                                                       {"legs", m.playerLegs[1]},
-                                                       {"legs", m.playerLegs[2]},
-                                                       {"body", m.playerBodies[0]},
-                                                       {"body", m.playerBodies[1]},
-                                                       {"body", m.playerBodies[2]},
-                                                       {"body", m.playerBodies[3]},
-                                                       {"overlay", m.playerOverlay},
-                                                       {"flash", m.muzzleFlash},
-                                                       {"dead", m.deadBodies[0]},
-                                                       {"dead", m.deadBodies[1]}};
-    for (const auto& view : views)
-        o << view.first << " " << file(view.second) << "\n";
+    // The named views: ranks, blasts, blood, smoke, flames, fragments, dust,
+    // flags, legs, bodies, overlay, muzzle flash and the dead.
+    for (ITexture* t : {m.teamIcons[0],    m.teamIcons[1],    m.explosionLarge,  m.explosionSmall,  m.bloodPools[0],
+                        m.bloodPools[1],   m.bloodPools[2],   m.bloodDrop,       m.smokePuff,       m.smokeTrails[0],
+                        m.smokeTrails[1],  m.flames[0],       m.flames[1],       m.flames[2],       m.fragmentWood,
+                        m.fragmentMetal,   m.fragmentWall,    m.fragmentGlass,   m.dust[0],         m.dust[1],
+                        m.missionItemBase, m.carriedFlags[0], m.carriedFlags[1], m.droppedFlags[0], m.droppedFlags[1],
+                        m.playerLegs[0],   m.playerLegs[1],   m.playerLegs[2],   m.playerBodies[0], m.playerBodies[1],
+                        m.playerBodies[2], m.playerBodies[3], m.playerOverlay,   m.muzzleFlash,     m.deadBodies[0],
+                        m.deadBodies[1]})
+        o << "view " << file(t) << "\n";
     auto sample = [&](IAudioBuffer* b) {
         for (const LoadCall& load : media.loads)
             if (b && media.Sample(load.file) == b)
