@@ -3,6 +3,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/IFile.h"
 #include "engine/png/PngImage.h"
+#include "support/TestSupport.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace TestSupport {
@@ -61,27 +63,77 @@ std::vector<uint32_t> ReadFrame(int x, int y, int w, int h, int frameHeight)
     return topDown;
 }
 
+namespace {
+
+// The golden's path; false when there is none to compare with: then it is
+// written, unless under CI or after a failure in the test, which fail.
+bool FindGolden(const std::string& folder, const std::string& file,
+                const std::function<void(const std::string&)>& write, std::string* path)
+{
+    const std::filesystem::path dir = std::filesystem::path(VORNHAL_SOURCE_DIR) / "tests" / folder;
+    *path = (dir / file).string();
+    if (std::filesystem::exists(*path))
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") {
+        ADD_FAILURE() << "golden missing: " << *path;
+        return false;
+    }
+    // What a test that already failed made is no reference.
+    if (testing::Test::HasFailure()) {
+        ADD_FAILURE() << "golden not written, the test failed: " << *path;
+        return false;
+    }
+    std::filesystem::create_directories(dir);
+    write(*path);
+    std::printf("wrote golden %s\n", path->c_str());
+    return false;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+void ExpectMatchesGoldenText(const std::string& folder, const std::string& name, const std::string& text)
+{
+    std::string path;
+    auto write = [&](const std::string& to) { WriteAll(to, text.data(), text.size()); };
+    if (!FindGolden(folder, name + ".txt", write, &path))
+        return;
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    const std::vector<std::string> want = Lines(std::string(bytes.begin(), bytes.end())), got = Lines(text);
+    int shown = 0;
+    for (size_t i = 0; i < std::max(want.size(), got.size()) && shown < 5; ++i) {
+        const std::string* w = i < want.size() ? &want[i] : nullptr;
+        const std::string* g = i < got.size() ? &got[i] : nullptr;
+        if (w && g && *w == *g)
+            continue;
+        ++shown;
+        ADD_FAILURE() << name << ", line " << i + 1 << ":\n  golden: " << (w ? *w : "(none)")
+                      << "\n  now:    " << (g ? *g : "(none)");
+    }
+    EXPECT_EQ(got.size(), want.size()) << name << ": lines";
+}
+
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,
                          int h, int tolerance)
 {
-    const std::filesystem::path dir = std::filesystem::path(VORNHAL_SOURCE_DIR) / "tests" / folder;
-    const std::string path = (dir / (name + ".png")).string();
-    if (!std::filesystem::exists(path)) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") {
-            ADD_FAILURE() << "golden image missing: " << path;
-            return;
-        }
-        // A picture from a test that already failed is no reference.
-        if (testing::Test::HasFailure()) {
-            ADD_FAILURE() << "golden image not written, the test failed: " << path;
-            return;
-        }
-        std::filesystem::create_directories(dir);
-        WritePng(path, w, h, pixels);
-        std::printf("wrote golden %s\n", path.c_str());
+    std::string path;
+    if (!FindGolden(
+            folder, name + ".png", [&](const std::string& to) { WritePng(to, w, h, pixels); }, &path))
         return;
-    }
     int gw = 0, gh = 0;
     std::vector<uint32_t> golden;
     ASSERT_TRUE(ReadPng(path, &gw, &gh, &golden)) << path;

@@ -27,5 +27,8 @@ std::vector<uint32_t> ReadFrame(int x, int y, int w, int h, int frameHeight = 76
 // take a picture that changed on purpose.
 void ExpectMatchesGolden(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pixels, int w,
                          int h, int tolerance = 8);
+// Compares a text with tests/<folder>/<name>.txt, line by line, by the same
+// rules as the pictures; a difference names the first few differing lines.
+void ExpectMatchesGoldenText(const std::string& folder, const std::string& name, const std::string& text);
 
 } // namespace TestSupport

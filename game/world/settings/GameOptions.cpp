@@ -4,6 +4,8 @@
 #include "engine/core/StringKit.h"
 #include "engine/render/IInput.h"
 
+#include <algorithm>
+
 namespace {
 
 std::u16string Cut(const char16_t* text, size_t limit)
@@ -57,12 +59,9 @@ void GameOptions::SetServerPassword(const char16_t* password) { serverPassword_ 
 void GameOptions::SetServerInfoFile(const char16_t* path) { serverInfoFile_ = Cut(path, SIZE_MAX); }
 void GameOptions::SetUpdaterString(const char16_t* host) { masterServer_ = Cut(host, kShortText); }
 
-void GameOptions::SetServerPort(int32_t port) { serverPort_ = port < 1 ? 1 : (port > 65535 ? 65535 : port); }
+void GameOptions::SetServerPort(int32_t port) { serverPort_ = std::clamp(port, 1, 65535); }
 
-void GameOptions::SetServerLighting(int32_t lighting)
-{
-    serverLighting_ = lighting < 0 ? 0 : (lighting > 2 ? 2 : lighting);
-}
+void GameOptions::SetServerLighting(int32_t lighting) { serverLighting_ = std::clamp(lighting, 0, 2); }
 
 // ---- key bindings ----
 

@@ -4,6 +4,7 @@
 #include "game/world/settings/IGameOptions.h"
 #include "game/world/settings/KeyBindingTable.h"
 
+#include <algorithm>
 #include <string>
 
 // The one settings object of the game state, built with the defaults.
@@ -70,7 +71,7 @@ public:
     const char16_t* GetDefaultAddress() override { return defaultAddress_.c_str(); }
     void SetServerPort(int32_t port) override;
     int32_t GetServerPort() override { return serverPort_; }
-    void SetServerUpstream(int32_t upstream) override { serverUpstream_ = upstream < 0 ? 0 : upstream; }
+    void SetServerUpstream(int32_t upstream) override { serverUpstream_ = std::max(upstream, 0); }
     int32_t GetServerUpstream() override { return serverUpstream_; }
     void SetServerUploading(bool on) override { serverUploading_ = on; }
     bool GetServerUploading() override { return serverUploading_; }

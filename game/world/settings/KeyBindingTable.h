@@ -9,8 +9,8 @@ struct KeyBindingInfo {
 
     const char16_t* element;
     int32_t defaultKey;
-    Fallback fallback;
-    int32_t fallbackValue; // mouse button (0 left, 1 right) or input action
+    Fallback fallback = None;
+    int32_t fallbackValue = 0; // mouse button (0 left, 1 right) or input action
 };
 
 const int kKeyBindingCount = 37;

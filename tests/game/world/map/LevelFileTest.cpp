@@ -1,6 +1,7 @@
 #include "MapFixture.h"
 
 #include "engine/core/ByteReader.h"
+#include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IFile.h"
 #include "game/world/map/LevelFile.h"
@@ -8,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -71,7 +74,41 @@ struct LevelIO {
         auto f = Reader(bytes);
         return ReadLevel(f.get(), resources, out);
     }
+    // The level as read, saved again.
+    std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, ResourceManager& resources, LevelContents* level)
+    {
+        World world(&resources);
+        EXPECT_TRUE(Read(bytes, &resources, level));
+        level->world.ApplyTo(world);
+        return Written(world, level->header, level->picture, level->objects, level->lights);
+    }
 };
+
+// A level as read, whole: header, picture size, world with its cells and
+// boxes, objects and lights.
+std::string Dumped(const LevelContents& l)
+{
+    std::ostringstream o;
+    o << std::setprecision(9) << "version " << l.header.version << " check " << l.header.checkValue << " '"
+      << Util::Narrow(l.header.name) << "' mode " << l.header.gameMode << " picture " << l.picture.size() << " world "
+      << l.worldVersion << " " << l.world.width << "x" << l.world.height << " packed " << l.world.compressed
+      << std::hex;
+    for (uint8_t byte : l.picture)
+        o << " " << int(byte);
+    for (uint32_t cell : l.world.cells)
+        o << " " << cell;
+    o << std::dec;
+    for (const World::LightBox& b : l.world.boxes)
+        o << "\nbox " << b.intensity << " " << b.red << " " << b.green << " " << b.blue << " " << b.x0 << " " << b.y0
+          << " " << b.x1 << " " << b.y1;
+    for (const LevelObject& b : l.objects)
+        o << "\nobject " << b.definitionId << " " << b.x << " " << b.y << " " << b.angle;
+    o << "\nlights " << l.lightTag;
+    for (const LevelLight& b : l.lights)
+        o << "\nlight " << b.type << " " << b.x << " " << b.y << " " << b.angle << " " << b.size << " " << b.power
+          << " " << b.red << " " << b.green << " " << b.blue;
+    return o.str();
+}
 
 } // namespace
 
@@ -116,8 +153,12 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
 
-    // Saving the unchanged level again gives the same bytes.
+    // Saving the unchanged level again, or the level as read, gives the same
+    // bytes.
     EXPECT_EQ(io.Written(w, header, picture, objects, {light}), bytes);
+    LevelContents level;
+    EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
+    EXPECT_EQ(level.header.checkValue, 0x1DBE);
 }
 
 TEST(LevelFile, RoundTripThroughACompressedWorld)
@@ -141,26 +182,8 @@ TEST(LevelFile, RoundTripThroughACompressedWorld)
     const auto bytes = io.Written(w, header, {}, objects, lights);
     TestSupport::WriteFuzzSeed("level_reader", "compressed", bytes);
     LevelContents level;
-    ASSERT_TRUE(io.Read(bytes, &map.resources, &level));
-    EXPECT_EQ(level.header.name, header.name.substr(0, 64));
-    EXPECT_EQ(level.header.gameMode, 2);
+    EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
     EXPECT_EQ(level.header.checkValue, LevelCheckValue(bytes.data(), bytes.size()));
-    EXPECT_TRUE(level.picture.empty());
-    ASSERT_EQ(level.objects.size(), 2u);
-    EXPECT_EQ(level.objects[1].definitionId, 26214400);
-    EXPECT_FLOAT_EQ(level.objects[1].angle, 270.0f);
-    ASSERT_EQ(level.lights.size(), 3u);
-    EXPECT_FLOAT_EQ(level.lights[2].blue, 0.75f);
-
-    MapFixture other(3, 3);
-    level.world.ApplyTo(*other.world);
-    ASSERT_EQ(other.world->GetWidth(), 40);
-    EXPECT_TRUE(other.world->GetCompressBlocks());
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(other.world->GetCell(x, y), w.GetCell(x, y) & World::kStoredMask) << x << "," << y;
-    ASSERT_EQ(other.world->GetLightBoxCount(), 1);
-    EXPECT_FLOAT_EQ(other.world->GetLightBox(0)->x1, 300.0f);
 }
 
 TEST(LevelFile, ReadsEveryFileVersion)
@@ -183,19 +206,13 @@ TEST(LevelFile, ReadsEveryFileVersion)
     Bytes v1;
     v1.I(100).I(1).I(-1).I(1234);
     world(v1, 1000);
-    v1.I(3000).I(4000).I(2).F(1).F(2).F(3).F(4);
+    v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
     LevelContents level;
     ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    EXPECT_EQ(level.header.checkValue, 1234);
-    EXPECT_TRUE(level.header.name.empty());
-    EXPECT_EQ(level.header.gameMode, 0);
-    EXPECT_TRUE(level.objects.empty());
-    ASSERT_EQ(level.lights.size(), 2u);
-    EXPECT_FLOAT_EQ(level.lights[1].x, 3.0f);
-    EXPECT_FLOAT_EQ(level.lights[1].size, 256.0f);
-    EXPECT_EQ(level.world.cells[0], uint32_t(MapFixture::kBrick) | World::kWall);
-    EXPECT_EQ(level.world.cells[1], World::kEmpty) << "an unknown block id stays harmless";
-    EXPECT_TRUE(level.world.boxes.empty());
+    // An unknown block id stays harmless: the cell is empty. A light far off
+    // the map comes to its margin.
+    EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
+                             "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
 
     // Version 2 with world 1002: a picture, boxes of default colour.
     Bytes v2;
@@ -203,14 +220,9 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v2, 1002);
     v2.I(3001).I(0).I(4001).I(1).F(5).F(6).F(99);
     ASSERT_TRUE(io.Read(v2.b, &map.resources, &level));
-    EXPECT_EQ(level.picture, (std::vector<uint8_t>{1, 2}));
-    ASSERT_EQ(level.world.boxes.size(), 1u);
-    const World::LightBox& box = level.world.boxes[0];
-    EXPECT_FLOAT_EQ(box.intensity, 0.7f);
-    EXPECT_FLOAT_EQ(box.green, 1.0f);
-    EXPECT_FLOAT_EQ(box.x1, 64.0f) << "repaired to x0 + 100, then clamped to the map";
-    EXPECT_FLOAT_EQ(box.y1, 20.0f);
-    EXPECT_FLOAT_EQ(level.lights[0].size, 99.0f);
+    // The box's x1 is repaired to x0 + 100, then clamped to the map.
+    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 2 world 1002 2x1 packed 0 1 2 40002 3ffff\nbox "
+                             "0.699999988 1 1 1 10 5 64 20\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
 
     // Version 3 with world 1003: a name; box colour clamped on read.
     Bytes v3;
@@ -218,10 +230,8 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v3, 1003);
     v3.I(3001).I(0).I(4002).I(0);
     ASSERT_TRUE(io.Read(v3.b, &map.resources, &level));
-    EXPECT_EQ(level.header.name, u"Old");
-    EXPECT_FLOAT_EQ(level.world.boxes[0].intensity, 0.25f);
-    EXPECT_FLOAT_EQ(level.world.boxes[0].red, 0.0f);
-    EXPECT_FLOAT_EQ(level.world.boxes[0].blue, 1.0f);
+    EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 2x1 packed 0 40002 3ffff\nbox 0.25 0 "
+                             "0.5 1 10 5 64 20\nlights 4002");
 
     // Any other world version, or magic, is refused.
     Bytes bad;

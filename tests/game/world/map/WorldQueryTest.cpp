@@ -1,10 +1,13 @@
 #include "MapFixture.h"
 
 #include "game/world/phys/PhysicsEngine.h"
+#include "support/Golden.h"
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <set>
+#include <sstream>
 
 TEST(WorldSight, LineVisibilityCases)
 {
@@ -41,34 +44,70 @@ TEST(WorldSight, LineVisibilityCases)
     EXPECT_FLOAT_EQ(w.GetLineVisibility(nan, 0, 100, 100), 0.0f);
     EXPECT_FLOAT_EQ(w.GetLineVisibility(0, 0, inf, 100), 0.0f);
     EXPECT_FLOAT_EQ(w.GetLineVisibility(-1e30f, 5, 1e30f, 5), 1.0f) << "far outside the grid is open";
+    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, nan, 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
 }
 
-TEST(WorldSight, CastRayHitsTheNearestWallSide)
+// A small map's answers whole: each cell with a ring outside the map, the
+// light box bits as set, as the boxes give them and after one box is
+// cleared, the floor tint at night, and sight and rays between points on a
+// grid that reaches into the last column and row.
+TEST(WorldSight, ASmallMapAnswersWhole)
 {
-    MapFixture map;
+    MapFixture map(8, 6);
     World& w = *map.world;
-    map.Wall(5, 5);
-    map.Wall(8, 5);
-    float hx = 0, hy = 0;
-    int tx = -1, ty = -1, side = 0;
-    EXPECT_FLOAT_EQ(w.CastRay(&hx, &hy, 100, 176, 400, 176, &tx, &ty, &side), 59.0f);
-    EXPECT_EQ(tx, 5);
-    EXPECT_EQ(ty, 5);
-    EXPECT_EQ(side, 4);
-    EXPECT_FLOAT_EQ(hx, 159.0f);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 176, 300, 176, 100, nullptr, nullptr, &side), 107.0f);
-    EXPECT_EQ(side, 3);
-    EXPECT_FLOAT_EQ(w.CastRay(&hx, &hy, 400, 176, 100, 176, &tx, nullptr, &side), 400.0f - 289.0f) << "from the right";
-    EXPECT_EQ(tx, 8);
-    EXPECT_EQ(side, 2);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 100, 100, 140, 100, nullptr, nullptr, nullptr), -1.0f);
-    // Destroyed and window-covered walls let rays through.
-    map.Wall(5, 5, 255);
-    w.SetCell(8, 5, w.GetCell(8, 5) | World::kWindow);
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, 100, 176, 400, 176, nullptr, nullptr, nullptr), -1.0f);
-    EXPECT_FALSE(w.IsSolidWallAt(5, 5));
-    EXPECT_TRUE(w.IsSolidWallAt(-1, 0)) << "outside the grid is solid";
-    EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, std::nanf(""), 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
+    for (auto [x, y] : {std::pair{2, 1}, {3, 1}, {5, 1}, {5, 3}, {7, 2}, {4, 5}, {7, 5}, {0, 3}, {2, 3}, {6, 1}})
+        map.Wall(x, y, x == 6 ? 255 : 0);
+    w.SetCell(2, 3, w.GetCell(2, 3) | World::kWindow);
+    w.SetTileVariant(0, 5, MapFixture::kWater, 0);
+    w.SetTile(1, 5, -1);
+    auto* first = new World::LightBox(150, 90, 256, 192);
+    first->SetColor(1.0f, 0.5f, 2.0f);
+    first->SetBrightness(0.8f);
+    auto* second = new World::LightBox(100, 60, 200, 120);
+    for (World::LightBox* box : {first, second}) {
+        w.AddLightBox(box);
+        w.SetLightBoxBits(box);
+    }
+    w.SetLighting(2);
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(3);
+    for (int y = -1; y <= 6; ++y) {
+        for (int x = -1; x <= 8; ++x)
+            o << (w.IsSolidWallAt(x, y)                   ? '#'
+                  : w.GetCell(x, y) & World::kWall        ? 'o'
+                  : w.GetWaterAt(x * 32, y * 32, nullptr) ? '~'
+                  : w.GetBlockAt(x, y) < 0                ? ' '
+                                                          : '.');
+        o << " |";
+        for (int x = 0; x < 8; ++x)
+            o << (w.GetCell(x, y) & World::kInLightBox ? 'L' : '.') << (w.IsInLightBox(x, y) ? 'B' : '.');
+        o << " |";
+        for (int x = 0; x < 8; ++x) {
+            float r, g, b;
+            w.GetFloorTintAt(x * 32 + 16, y * 32 + 16, &r, &g, &b);
+            o << " " << int(r * 100 + 0.5f) << "," << int(g * 100 + 0.5f) << "," << int(b * 100 + 0.5f);
+        }
+        o << "\n";
+    }
+    w.ClearLightBoxBits(first);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            o << (w.GetCell(x, y) & World::kInLightBox ? 'L' : '.') << (x == 7 ? "\n" : "");
+    // Lines between points, a tile's last pixel before a wall diagonally
+    // beside it among them.
+    const float xs[] = {16, 112, 136, 159.5f, 176, 248}, ys[] = {12, 84, 95.5f, 132, 186};
+    for (int a = 0; a < 30 * 30; ++a) {
+        const float x0 = xs[a / 30 % 6], y0 = ys[a / 180], x1 = xs[a % 6], y1 = ys[a % 30 / 6];
+        float hx = 0, hy = 0;
+        int tx = 0, ty = 0, side = 0;
+        const float ray = w.CastRay(&hx, &hy, x0, y0, x1, y1, &tx, &ty, &side);
+        o << x0 << "," << y0 << " to " << x1 << "," << y1 << ": sight " << w.GetLineVisibility(x0, y0, x1, y1)
+          << " ray " << ray;
+        if (ray >= 0)
+            o << " at " << tx << "," << ty << " side " << side << " " << hx << "," << hy;
+        o << "\n";
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "small_map", o.str());
 }
 
 TEST(WorldEdit, PaintFillAndOutline)
@@ -129,7 +168,7 @@ TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
     EXPECT_EQ(w.GetBlockAt(5, 1), MapFixture::kBrick);
 }
 
-TEST(WorldQueries, WaterAmbientAndNegativePixels)
+TEST(WorldQueries, WaterAtNegativePixels)
 {
     MapFixture map(4, 4);
     World& w = *map.world;
@@ -139,28 +178,6 @@ TEST(WorldQueries, WaterAmbientAndNegativePixels)
     EXPECT_FLOAT_EQ(depth, 0.6f);
     EXPECT_FALSE(w.GetWaterAt(40, 0, &depth));
     EXPECT_FALSE(w.GetWaterAt(-32, 0, &depth));
-
-    w.SetLighting(2);
-    auto* first = new World::LightBox(0, 0, 64, 64);
-    first->SetColor(1.0f, 0.5f, 2.0f);
-    first->SetBrightness(0.8f);
-    w.AddLightBox(first);
-    auto* second = new World::LightBox(32, 32, 100, 100);
-    w.AddLightBox(second);
-    w.SetLightBoxBits(second);
-    EXPECT_TRUE(w.GetCell(3, 3) & World::kInLightBox) << "the level's last column and row";
-    w.ClearLightBoxBits(second);
-    EXPECT_FALSE(w.GetCell(3, 3) & World::kInLightBox) << "cleared there too";
-    w.SetLightBoxBits(second);
-    float r, g, b;
-    w.GetFloorTintAt(40, 40, &r, &g, &b);
-    EXPECT_FLOAT_EQ(r, 0.4f);
-    EXPECT_FLOAT_EQ(g, 0.2f);
-    EXPECT_FLOAT_EQ(b, 0.4f) << "colour clamped to 1, first box wins, halved at night";
-    // Outside the boxes the night is the ambient pass's alone.
-    w.GetFloorTintAt(110, 110, &r, &g, &b);
-    EXPECT_FLOAT_EQ(r, 1.0f);
-    EXPECT_FLOAT_EQ(b, 1.0f);
 }
 
 TEST(WorldBlast, DamageReachesOnlyOpenWallsAndDestroysBodies)

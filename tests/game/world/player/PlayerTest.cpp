@@ -233,10 +233,10 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     p->GetInventory().FindAmmo(kRifleAmmo)->amount = 0;
     EXPECT_TRUE(p->PickUpWeapon(kRifle, -1)) << "an empty one refills";
     EXPECT_EQ(Clip(p, kRifle), 5);
-    EXPECT_TRUE(p->PickUpWeapon(kShotgun, -1));
-    EXPECT_FALSE(p->PickUpWeapon(kShotgun, -1)) << "one weapon of category 3";
 
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
+    EXPECT_TRUE(p->PickUpWeapon(kShotgun, -1)) << "explosives are not of category 3";
+    EXPECT_FALSE(p->PickUpWeapon(kShotgun, -1)) << "one weapon of category 3";
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
     p->GetInventory().FindAmmo(kCharges)->amount += 1; // five carried
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1)) << "one of the two, up to six";

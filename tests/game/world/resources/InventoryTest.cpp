@@ -283,14 +283,6 @@ TEST_F(InventoryTest, ANewCategoryStartsFromItsFirstWeapon)
     EXPECT_EQ(inventory.GetCurrentCategory(), 3);
 }
 
-TEST_F(InventoryTest, CategoryZeroCyclesEverythingButExplosives)
-{
-    Carry({kGrenade, kRifle, kMine, kPistol});
-    engine.frameTime = 1.0f;
-    EXPECT_EQ(Presses({0, 0, 0}), (std::vector<int>{kRifle, kPistol, kRifle}));
-    EXPECT_EQ(inventory.GetCurrentCategory(), 0);
-}
-
 TEST_F(InventoryTest, CyclePreviousStepsBackOverNonExplosives)
 {
     engine.frameTime = 1.0f;

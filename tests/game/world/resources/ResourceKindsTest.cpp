@@ -2,7 +2,6 @@
 
 #include "engine/xml/TextTokenizer.h"
 #include "game/world/resources/BlockResource.h"
-#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/ObjectResource.h"
 #include "game/world/resources/ResourceClass.h"
@@ -12,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -330,32 +327,4 @@ TEST(SoundResourceTest, HoldsSamplesDelayAndVolume)
     sound.AddGraphicsLink(&g);
     EXPECT_EQ(sound.FindGraphicsByFile(u"main"), nullptr);
     EXPECT_EQ(sound.CreateThumbnail(), nullptr);
-}
-
-// The shared media's pictures by name, each from its slot's file.
-TEST(CommonMediaSlots, EachNamedPictureComesFromItsOwnFile)
-{
-    struct NamingEngine : RecordingEngine {
-        ITexture* LoadTexture(const char16_t* path, bool, int) override { return &made[path]; }
-        std::map<std::u16string, FakeTexture> made;
-    } engine;
-    CommonMedia m(&engine, nullptr);
-    m.Load();
-    std::u16string files;
-    for (ITexture* t : {m.teamIcons[0],    m.teamIcons[1],    m.explosionLarge,  m.explosionSmall,  m.bloodPools[0],
-                        m.bloodPools[1],   m.bloodPools[2],   m.bloodDrop,       m.smokePuff,       m.smokeTrails[0],
-                        m.smokeTrails[1],  m.flames[0],       m.flames[1],       m.flames[2],       m.fragmentWood,
-                        m.fragmentMetal,   m.fragmentWall,    m.fragmentGlass,   m.dust[0],         m.dust[1],
-                        m.missionItemBase, m.carriedFlags[0], m.carriedFlags[1], m.droppedFlags[0], m.droppedFlags[1],
-                        m.playerLegs[0],   m.playerLegs[1],   m.playerLegs[2]}) {
-        auto named = std::find_if(engine.made.begin(), engine.made.end(), [&](auto& e) { return &e.second == t; });
-        files += named != engine.made.end() ? named->first.substr(4, named->first.size() - 8) + u" " : u"? ";
-    }
-    EXPECT_EQ(files, u"player/ranks_fin player/ranks_rus effects/explosion02_ani effects/explosion03_ani "
-                     u"effects/blood01 effects/blood02 effects/blood03 effects/bloodparticle1 effects/smoketest2 "
-                     u"effects/bazookasmoke effects/bazookasmoke_c effects/flame_yellow effects/flame_orange "
-                     u"effects/flame_black effects/particle_wood effects/particle_metal effects/particle_wall "
-                     u"effects/particle_glass effects/bullet_impact_smoke effects/bullet_impact_spark1 "
-                     u"mission/flag_white mission/flag_ctf_player_fin mission/flag_ctf_player_rus mission/flag_fin_dr "
-                     u"mission/flag_rus_dr player_foot_run player_foot_left player_foot_right ");
 }

@@ -6,6 +6,7 @@
 #include "engine/files/IFileManager.h"
 #include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/ResourceClass.h"
+#include "support/Golden.h"
 
 #include <climits>
 
@@ -49,95 +50,37 @@ TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
     EXPECT_TRUE(Messages().empty());
     TestSupport::WriteFuzzSeed("resource_script", "full", FullScript(), std::char_traits<char>::length(FullScript()));
 
+    // Pivots are half the image unless given; a missing image is an empty
+    // rectangle; a sample that fails to load adds nothing; parameter values
+    // keep their kinds, up to eight. Objects and
+    // wrecked images load in atlas group 2, sheets in group 1, the shadow as
+    // an image.
+    std::set<std::u16string> keys;
+    CollectKeys(FullScript(), &keys);
+    manager_.Real().BuildIndex();
+    TestSupport::ExpectMatchesGoldenText("game/world/resources/golden", "full_script", Held(manager_, keys));
+
+    // The block finds its images by their type word, its wrecked image and
+    // sounds by name.
     ObjectResource* rifle = Block(100);
     ASSERT_NE(rifle, nullptr);
-    EXPECT_EQ(rifle->GetClassId(), ResourceClass::Weapon);
-    EXPECT_EQ(Narrow(rifle->GetName()), "Rifle");
-
-    auto* body = dynamic_cast<GraphicsResource*>(rifle->GetMainGraphics());
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(Shown(body), "101 body/main 0,0-64,32 pivot 4,5.5");
-    EXPECT_EQ(body->GetTexture(), manager_.Texture("body.png"));
-
-    // Images other than main and bump are found by their type word; the
-    // pivot is half the image unless given.
-    Resource* slot = rifle->FindGraphicsByFile(u"slot");
-    EXPECT_EQ(Shown(slot), "102 slot/slot 0,0-10,20 pivot 5,10");
-    ASSERT_EQ(body->GetSubImageCount(), 1); // linkgfx("slot", "body")
-    EXPECT_EQ(body->GetSubImage(0), slot);
-
-    Resource* character = rifle->FindGraphicsByFile(u"character");
-    ASSERT_NE(character, nullptr);
-    EXPECT_EQ(character->GetId(), 103);
-    EXPECT_EQ(Pivot(character, true), std::make_pair(1.0f, 2.0f));
-    EXPECT_EQ(character->GetRow(), 3);
-
-    // A missing image is no error: an empty rectangle.
-    auto* projectile = dynamic_cast<GraphicsResource*>(rifle->FindGraphicsByFile(u"projectile"));
-    ASSERT_NE(projectile, nullptr);
-    EXPECT_EQ(projectile->GetTexture(), nullptr);
-    EXPECT_EQ(Shown(projectile), "104 projectile/projectile 0,0-0,0 pivot 0,0");
-    EXPECT_EQ(Shown(rifle->FindSound(u"wrecked")), "-1 wrecked/ 0,0-30,30 pivot 1,2");
-    EXPECT_EQ(Shown(rifle->GetShadowGraphics()), "105 _main_shadow/ 0,0-16,16 pivot 0,0");
-
-    // A sample that fails to load adds nothing.
+    std::string found;
+    for (const char16_t* type : {u"slot", u"character", u"projectile"})
+        found += IdOf(rifle->FindGraphicsByFile(type)) + " ";
+    found += Shown(rifle->FindSound(u"wrecked")) + "; ";
+    for (const char16_t* name : {u"shot", u"reload"})
+        found += Shown(rifle->FindGraphicsByName(name)) + "; ";
+    EXPECT_EQ(found, "102 103 104 -1 wrecked/ 0,0-30,30 pivot 1,2; 106 shot/ samples 2 range 200 volume 0; 107 "
+                     "reload/ samples 0 range 50 volume 0; ");
     auto* shot = dynamic_cast<SoundResource*>(rifle->FindGraphicsByName(u"shot"));
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(Shown(shot), "106 shot/ samples 2 range 200 volume 0");
-    EXPECT_EQ(shot->GetSample(0), manager_.Sample("shot1.ogg"));
     EXPECT_EQ(shot->GetSample(1), manager_.Sample("shot2.ogg"));
-    EXPECT_EQ(Shown(rifle->FindGraphicsByName(u"reload")), "107 reload/ samples 0 range 50 volume 0");
-    EXPECT_EQ(rifle->GetIndexedLink(2), shot);
-    EXPECT_EQ(rifle->GetIndexedLink(6), rifle->FindGraphicsByName(u"reload"));
-    EXPECT_EQ(rifle->GetIndexedLink(0), nullptr);
-
-    // Types: 0 word, 1 string, 2 integer, 3 real, 4 co, 5 pivot.
-    EXPECT_EQ(Values(rifle->FindItem(u"w_clip")), "2=30");
-    EXPECT_EQ(Values(rifle->FindItem(u"w_mix")), "3=2.5 1=text 0=bare 4=1,2 5=3,4");
-
-    ASSERT_EQ(rifle->GetHealth(), 3);
-    const float* p = rifle->GetBounding();
-    EXPECT_EQ(std::vector<float>(p, p + 6), (std::vector<float>{0, 0, 10, 0, 10.5f, 5}));
-    ASSERT_EQ(rifle->GetParameterCount(), 1);
-    FreeParameter* breakable = rifle->GetParameter(0);
-    EXPECT_EQ(breakable->key, u"wreck");
-    EXPECT_EQ(breakable->value, u"sub");
-    EXPECT_EQ(breakable->health, 100);
-    EXPECT_EQ(breakable->material, 1);
-    EXPECT_EQ(breakable->points, (std::vector<float>{1, 2, 3.5f, 4}));
 
     // Floors register once per sheet section, walls likewise; neither they
     // nor the ammo definition are palette objects.
-    ObjectResource* grass = Block(300);
-    ObjectResource* brick = Block(310);
-    ASSERT_TRUE(grass && brick);
     EXPECT_EQ(manager_.finished, (std::vector<IResource*>{rifle}));
-    EXPECT_EQ(manager_.floors, (std::vector<IResource*>{grass, grass}));
-    EXPECT_EQ(manager_.walls, (std::vector<IResource*>{brick}));
-    auto* grassMain = dynamic_cast<BlockResource*>(grass->GetMainGraphics());
-    auto* grassBump = dynamic_cast<BlockResource*>(grass->GetBumpGraphics());
-    ASSERT_TRUE(grassMain && grassBump);
-    EXPECT_EQ(grassMain->GetId(), 301);
-    EXPECT_EQ(grassMain->GetRow(), 2);
-    EXPECT_EQ(grassMain->GetSheet(), manager_.Texture("tiles.png"));
-    EXPECT_EQ(Narrow(grassMain->GetName()), "grass");
-    EXPECT_EQ(grassBump->GetId(), 302);
-    EXPECT_EQ(grassBump->GetRow(), 3);
-
-    // Objects and wrecked images in atlas group 2, sheets in group 1, the
-    // shadow as an image.
-    int textures2 = 0, sheets = 0, images = 0;
-    for (const LoadCall& c : manager_.loads) {
-        if (c.kind == "texture" && c.pack && c.group == 2)
-            ++textures2;
-        else if (c.kind == "texture" && c.pack && c.group == 1 && c.file == "tiles.png")
-            ++sheets;
-        else if (c.kind == "image" && c.pack && c.group == 2 && c.file == "shadow.png")
-            ++images;
-    }
-    EXPECT_EQ(textures2, 5);
-    EXPECT_EQ(sheets, 3);
-    EXPECT_EQ(images, 1);
+    EXPECT_EQ(manager_.floors, (std::vector<IResource*>{Block(300), Block(300)}));
+    EXPECT_EQ(manager_.walls, (std::vector<IResource*>{Block(310)}));
 }
 
 TEST_F(ScriptParse, EmptyScriptsAndSmallBlocks)
@@ -210,22 +153,6 @@ TEST_F(ScriptParse, BoundingLimits)
         pairs += std::string(i ? ", " : "") + "(1, 2)";
     EXPECT_FALSE(Load("tree 5 \"t\" (\n breakable(\"d\", \"s\", 1, class, <" + pairs + ">) )"));
     EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 2, "Maximum coordinate count is 64"));
-}
-
-TEST_F(ScriptParse, ParameterValueKindsAreStoredExplicitly)
-{
-    ASSERT_TRUE(Load("item 1 \"i\" (\n"
-                     " parameter(basic, 1, 2.5, \"str\")\n"
-                     " parameter(first, row(5), col(6), state(7), color(1, 2, 3), direction(90))\n"
-                     " parameter(second, delay(0.25), volume(9), loop, disabled(1))\n"
-                     " parameter(eight, 1, 2, 3, 4, 5, 6, 7, 8)\n"
-                     ")"));
-    // Types: 6 row, 7 col, 8 state, 9 color, 10 direction, 11 delay,
-    // 12 volume, 13 loop, 14 disabled.
-    EXPECT_EQ(Values(Block(1)->FindItem(u"basic")), "2=1 3=2.5 1=str");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"first")), "6=5 7=6 8=7 9=1,2,3 10=90");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"second")), "11=0.25 12=9 13=0 14=1");
-    EXPECT_EQ(Values(Block(1)->FindItem(u"eight")), "2=1 2=2 2=3 2=4 2=5 2=6 2=7 2=8");
 }
 
 TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)

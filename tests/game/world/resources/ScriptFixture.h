@@ -7,6 +7,7 @@
 #include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IFile.h"
+#include "engine/xml/TextToken.h"
 #include "game/world/resources/BlockResource.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/ObjectResource.h"
@@ -22,6 +23,7 @@
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,10 +45,23 @@ public:
 
     void AddTexture(const std::string& file, int w, int h) { textures_[file] = std::make_unique<FakeTexture>(w, h); }
     void AddSample(const std::string& file) { samples_[file] = std::make_unique<FakeAudioBuffer>(); }
-    IAudioBuffer* Sample(const std::string& file) { return samples_.count(file) ? samples_[file].get() : nullptr; }
-    ITexture* Texture(const std::string& file) { return textures_.count(file) ? textures_[file].get() : nullptr; }
+    // With anyMedia every picture asked for is a 64 x 32 fake and every
+    // sound a sample.
+    IAudioBuffer* Sample(const std::string& file)
+    {
+        if (anyMedia && !samples_.count(file))
+            AddSample(file);
+        return samples_.count(file) ? samples_[file].get() : nullptr;
+    }
+    ITexture* Texture(const std::string& file)
+    {
+        if (anyMedia && !textures_.count(file))
+            AddTexture(file, 64, 32);
+        return textures_.count(file) ? textures_[file].get() : nullptr;
+    }
     ResourceManager& Real() { return real_; }
 
+    bool anyMedia = false;
     std::vector<LoadCall> loads;
     std::vector<IResource*> floors, walls, finished;
 
@@ -189,6 +204,68 @@ inline std::string Shown(IResource* r)
     else if (auto* s = dynamic_cast<SoundResource*>(r))
         o << " samples " << s->GetSampleCount() << " range " << s->GetRange() << " volume " << s->GetVolume();
     return o.str();
+}
+
+// The names of every "parameter" section of a script.
+inline void CollectKeys(const std::string& text, std::set<std::u16string>* keys)
+{
+    TextTokenizer tokenizer(false);
+    tokenizer.LoadNarrow(int(text.size()), text.data());
+    for (TextToken *t = tokenizer.NextToken(), *last = nullptr, *before = nullptr; t; t = tokenizer.NextToken()) {
+        if (before && before->GetKind() == TextToken::Word && before->ToNarrowString() == "parameter")
+            keys->insert(t->ToWideString());
+        before = last, last = t;
+    }
+}
+
+inline std::string IdOf(IResource* r) { return r ? std::to_string(r->GetId()) : "-"; }
+
+// A resource as a manager holds it: class, what Shown tells and its
+// placement, and for a block its images, polygon, indexed sounds, breakable
+// parts and the parameters of those names.
+inline std::string Described(IResource* r, const std::set<std::u16string>& keys)
+{
+    std::ostringstream o;
+    float x = 0, y = 0;
+    r->GetOffset(&x, &y);
+    o << std::setprecision(9) << "class " << r->GetClassId() << " " << Shown(r) << " row " << r->GetRow() << " at " << x
+      << "," << y;
+    for (int i = 0; i < r->GetSubImageCount(); ++i)
+        o << " sub " << IdOf(r->GetSubImage(i));
+    if (auto* tile = dynamic_cast<BlockResource*>(r); tile && tile->GetSheet())
+        o << " sheet " << tile->GetSheet()->GetWidth() << "x" << tile->GetSheet()->GetHeight();
+    auto* block = dynamic_cast<ObjectResource*>(r);
+    if (!block)
+        return o.str() + "\n";
+    o << " images " << IdOf(block->GetMainGraphics()) << " " << IdOf(block->GetShadowGraphics()) << " "
+      << IdOf(block->GetBumpGraphics()) << " polygon " << block->GetPolygonCount();
+    for (int i = 0; i < 2 * block->GetHealth(); ++i)
+        o << (i ? "," : " ") << block->GetBounding()[i];
+    for (int i = 0; i < 14; ++i)
+        if (IResource* sound = block->GetIndexedLink(i))
+            o << " sound" << i << " " << sound->GetId();
+    for (int i = 0; FreeParameter* part = block->GetParameter(i); ++i) {
+        o << "\n  breakable " << Narrow(part->key) << "/" << Narrow(part->value) << " " << part->health << " "
+          << part->material;
+        for (float p : part->points)
+            o << " " << p;
+    }
+    for (const std::u16string& key : keys)
+        if (ParameterRecord* p = block->FindItem(key.c_str()))
+            o << "\n  " << Narrow(key) << " " << Values(p);
+    return o.str() + "\n";
+}
+
+// Every resource of the manager by position, then every picture and sound
+// asked for, with its atlas packing and group.
+inline std::string Held(RecordingManager& m, const std::set<std::u16string>& keys)
+{
+    std::string text;
+    for (int i = 0; IResource* r = m.GetAt(i); ++i)
+        text += std::to_string(i) + ": " + Described(r, keys);
+    for (const LoadCall& load : m.loads)
+        text += load.kind + " " + load.file + " " + std::to_string(load.pack) + " " + std::to_string(load.group) + "\n";
+    return text;
 }
 
 // A temporary game folder with a file manager rooted there; every test

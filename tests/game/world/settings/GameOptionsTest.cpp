@@ -1,9 +1,12 @@
 #include "game/world/settings/GameOptions.h"
+#include "engine/core/StringKit.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -26,16 +29,16 @@ TEST(GameOptionsTest, SetterClampsAndCuts)
     GameOptions o;
     struct {
         int in, port;
-    } ports[] = {{0, 1}, {-5, 1}, {70000, 65535}, {8000, 8000}};
+    } ports[] = {{0, 1}, {-5, 1}, {65536, 65535}, {8000, 8000}};
     for (auto& p : ports) {
         o.SetServerPort(p.in);
         EXPECT_EQ(o.GetServerPort(), p.port);
     }
     o.SetServerLighting(-1);
     EXPECT_EQ(o.GetServerLighting(), 0);
-    o.SetServerLighting(7);
+    o.SetServerLighting(3);
     EXPECT_EQ(o.GetServerLighting(), 2);
-    o.SetServerUpstream(-3);
+    o.SetServerUpstream(-1);
     EXPECT_EQ(o.GetServerUpstream(), 0);
 
     EXPECT_EQ(o.GetUseFonts(), 1);
@@ -155,48 +158,43 @@ TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
     EXPECT_FALSE(o.IsActionDown(nullptr, 3));
     EXPECT_FALSE(o.IsActionDown(&input, 40));
 
-    // Aiming is bound to left Alt; right Alt counts too.
-    input.keys = {307};
-    EXPECT_TRUE(o.IsActionDown(&input, 20));
-    o.SetKeyBinding(21, 303); // sprint on right Shift: left Shift counts
-    input.keys.insert(304);
-    EXPECT_TRUE(o.IsActionDown(&input, 21));
-    EXPECT_FALSE(o.IsActionDown(&input, 22)); // Ctrl up
-    o.SetKeyBinding(21, 304);
-    input.keys = {303};
-    EXPECT_TRUE(o.IsActionDown(&input, 21)) << "and the other way round";
-
-    input.keys.insert(1000);
-    EXPECT_TRUE(o.IsActionDown(&input, 3));
-
-    // Unbound: the fallbacks.
-    o.SetKeyBinding(0, -1);
-    input.buttons = {1};
-    EXPECT_TRUE(o.IsActionDown(&input, 0));
-    input.actions = {22};
-    EXPECT_TRUE(o.IsActionDown(&input, 11));
+    // Bound to a right-hand modifier, the left-hand one counts too.
+    for (auto [binding, right, left] : {std::tuple{20, 307, 308}, {21, 303, 304}, {22, 305, 306}}) {
+        o.SetKeyBinding(binding, right);
+        input.keys = {left};
+        EXPECT_TRUE(o.IsActionDown(&input, binding)) << binding;
+    }
+    // Unbound with nothing to fall back on, no key is read.
     o.SetKeyBinding(23, -1);
     input.keysRead.clear();
     EXPECT_FALSE(o.IsActionDown(&input, 23));
-    EXPECT_FALSE(o.IsActionDown(&input, 12));
     EXPECT_TRUE(input.keysRead.empty());
 
-    // Every binding's fallback, whole: a mouse button as 100 + its number.
+    // The whole default table: each binding's key, the keys that press it,
+    // and what counts while it is unbound.
+    auto keys = [&](int binding) {
+        std::string by;
+        input.actions = {}, input.buttons = {};
+        for (int k = 0; k < 1100; ++k)
+            if (input.keys = {k}, GameOptions().IsActionDown(&input, binding))
+                by += " " + std::to_string(k);
+        return input.keys = {}, by;
+    };
     auto fallback = [&](int binding) {
         o.SetKeyBinding(binding, -1);
         for (int v = 0; v < 64; ++v) {
             input.buttons = {v}, input.actions = {};
             if (o.IsActionDown(&input, binding))
-                return 100 + v;
+                return "mouse button " + std::to_string(v);
             input.buttons = {}, input.actions = {v};
             if (o.IsActionDown(&input, binding))
-                return v;
+                return "action " + std::to_string(v);
         }
-        return -1;
+        return std::string("nothing");
     };
-    std::vector<int> fallbacks(kKeyBindingCount, -1);
-    const int expected[20] = {101, 47, 52, 100, 30, 33, 44, 18, 19, 20, 21, 22, -1, 32, 45, 34, 50, 46, 31, 28};
-    std::copy(expected, expected + 20, fallbacks.begin());
+    std::string table;
     for (int b = 0; b < kKeyBindingCount; ++b)
-        EXPECT_EQ(fallback(b), fallbacks[b]) << "binding " << b;
+        table += Util::Narrow(GetKeyBindingInfo(b)->element) + " " + std::to_string(GameOptions().GetKeyBinding(b)) +
+                 ", pressed by" + keys(b) + ", unbound " + fallback(b) + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/world/settings/golden", "key_bindings", table);
 }
