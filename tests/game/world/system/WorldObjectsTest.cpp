@@ -3,10 +3,12 @@
 
 #include "engine/core/Random.h"
 #include "engine/net/FieldLayout.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ITexture.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
+#include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/Pickups.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/Scenery.h"
@@ -87,6 +89,8 @@ protected:
 
     FakePlayers players_;
     IPlayerContacts* real_ = nullptr;
+    // Outlives the game state, whose bodies it holds.
+    PhysicsSW::Physics enginePhysics_;
     int32_t lastId_ = 1000;
 };
 
@@ -218,6 +222,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     Services().media = &media;
     RecordingOutput sounds;
     IObjectOutput* output = std::exchange(Services().output, &sounds);
+    game_->SetEnginePhysics(&enginePhysics_);
     DeadPlayer* corpse = new DeadPlayer();
     corpse->SetPositionAngle(500, 500, 0);
     Services().objects->AddObject(corpse);
@@ -233,6 +238,14 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(sounds.heard, (std::vector<std::vector<float>>{{500, 500, 0, 0.1f}}));
     game_->Update(1.0f / 60);
     EXPECT_FALSE(Registered(corpse));
+    // The pieces fly off away from the blast, which stood to the left.
+    enginePhysics_.StepOnce(0.05f);
+    game_->Update(1.0f / 60);
+    game_->SetEnginePhysics(nullptr);
+    int flown = 0;
+    for (Object* o : Services().objects->Objects())
+        flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
+    EXPECT_EQ(flown, 6);
 
     // Fragments: a hit gives one or two, a break thirty.
     BreakParticle hit, broke;
