@@ -8,8 +8,11 @@
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/StateFixture.h"
 
+#include <AL/al.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace EffectsTest;
 
@@ -18,6 +21,20 @@ namespace {
 template <class V, class T> bool Holds(const V& list, T* item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The gains the device's sources hold, whoever made them.
+std::vector<float> DeviceGains()
+{
+    std::vector<float> gains;
+    for (ALuint id = 1; id < 256; ++id) {
+        ALfloat gain = -1.0f;
+        if (alIsSource(id)) {
+            alGetSourcef(id, AL_GAIN, &gain);
+            gains.push_back(gain);
+        }
+    }
+    return gains;
 }
 
 } // namespace
@@ -38,6 +55,8 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_TRUE(Holds(server.added, shot));
     sounds.Update(0.01f);
     EXPECT_EQ(shot->CountVoices(), 1) << "the trigger made no voice on the device";
+    const std::vector<float> gains = DeviceGains();
+    EXPECT_EQ(std::count(gains.begin(), gains.end(), 0.6f), 1) << "volume 100 plays at a gain of 0.6";
 
     // A one-shot lives until its age passes 4 s, not at 4 s.
     sounds.ExpireSources(4.0f);
