@@ -304,8 +304,9 @@ public:
     void AddCaptures(int n) override { captures += n; }
     int GetCaptures() override { return captures; }
     void AddObjectivePoints(int n) override { objective += n; }
-    void AddRoundStats(int, int, int) override {}
+    void AddRoundStats(int, int, int m) override { minutesAlive += m; }
     int GetAccountId() override { return accountId; }
     int accountId;
+    int minutesAlive = 0;
     int points = 0, frags = 0, deaths = 0, suicides = 0, captures = 0, objective = 0, rank = 0;
 };

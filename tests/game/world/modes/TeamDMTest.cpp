@@ -115,7 +115,14 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     ModeWorld w(0);
     w.Limits(2, 0, 0);
     w.Mode()->Start();
-    w.Join(u"Anna", 1);
+    Player* anna = w.Join(u"Anna", 1);
+    // A minute alive counts once it is whole.
+    for (int i = 0; i < 1195; ++i)
+        anna->Update(0.05f);
+    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 0);
+    for (int i = 0; i < 10; ++i)
+        anna->Update(0.05f);
+    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 1);
     w.Run(30.0f);
     EXPECT_EQ(w.Mode()->GetPhase(), 0) << "the first phase lasts a minute";
     // A limit raised mid-match keeps the half minute played.
