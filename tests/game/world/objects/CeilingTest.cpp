@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
 {
@@ -34,8 +35,14 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
         made += CreateTimedLight(float(i), 0.0f, 0.5f, 100.0f, 0.8f) != nullptr;
     EXPECT_EQ(made, Light::kMaxTimedLights);
     EXPECT_EQ(objects.CountLights(), Light::kMaxTimedLights);
-    // Placed lights are not capped; bad positions make none.
-    EXPECT_NE(CreateLight(0.0f, 0.0f), nullptr);
+    // Placed lights are not capped; bad positions make none; a colour
+    // stays between nothing and full.
+    ILight* placed = CreateLight(0.0f, 0.0f);
+    ASSERT_NE(placed, nullptr);
+    placed->SetColor(1.5f, -2.0f, 0.25f);
+    float rgb[3];
+    placed->GetColor(&rgb[0], &rgb[1], &rgb[2]);
+    EXPECT_EQ(std::vector<float>(rgb, rgb + 3), (std::vector<float>{1.0f, 0.0f, 0.25f}));
     EXPECT_EQ(CreateLight(std::nanf(""), 0.0f), nullptr);
     EXPECT_EQ(CreateTimedLight(0.0f, 0.0f, std::nanf(""), 1.0f, 1.0f), nullptr);
     game.Update(0.6f);
