@@ -124,10 +124,12 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         IResource* grass = pick(u"Floors", u"grass");
         EXPECT_EQ(ui->GetTool(), 2);
         drive.Key(Letter('F'));
+        ui->MiniMapChanged();
         drive.Click(100, 100);
         EXPECT_TRUE(ui->TakeLevelEdit());
         drive.Click(100, 100);
         EXPECT_FALSE(ui->TakeLevelEdit()) << "a fill over its own block changes nothing";
+        EXPECT_TRUE(ui->MiniMapChanged()) << "the minimap lost the first fill to the second";
         pick(u"Floors", u"concrete");
         EXPECT_EQ(ui->GetTool(), 9) << "a palette pick keeps the fill tool";
         drive.Key(Letter('B'));
