@@ -76,6 +76,11 @@ TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
     Move away = MoveFrom(world, 100, 309.9995f, 0, -50);
     EXPECT_FALSE(away.packet.hit);
     EXPECT_EQ(away.y, -50.0f);
+
+    // A box turned on its corner, shot half a pixel from that corner.
+    StaticObject* turned = Wall(world, 100, 100);
+    turned->SetAngle(45.0f);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 50, 100.5f, 150, 100.5f, world.NewPacket(), nullptr));
 }
 
 TEST(PhysicsWorld, WindowsNeverStopAMoveAndBadInputMovesNothing)
