@@ -145,6 +145,7 @@ TEST_F(FileStream, DiskFileBasics)
     EXPECT_EQ(f->Skip(-2), 4);
     EXPECT_EQ(ReadRest(f.get()), ToBytes("o world"));
     EXPECT_EQ(f->Tell(), 11);
+    EXPECT_EQ(f->Skip(-11), 0); // back to the very start is a good move
     char c;
     EXPECT_EQ(f->Read(&c, -1), 0);
     EXPECT_FALSE(f->Write(&c, 1)); // opened for reading
