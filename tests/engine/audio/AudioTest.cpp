@@ -4,6 +4,7 @@
 #include "engine/audio/AudioBuffer.h"
 #include "engine/audio/AudioEnvironment.h"
 #include "engine/audio/AudioSource.h"
+#include "support/TestSupport.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -186,11 +187,8 @@ TEST_F(AudioDevice, PlayingAgainRestartsTheVoice)
     std::unique_ptr<IAudioSource> source(audio->LoadSound(u"sfx\\long.ogg")->CreateSource());
     ASSERT_NE(source, nullptr);
     source->Play(false, true);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (SampleOffset(source.get()) < 22050 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return SampleOffset(source.get()) >= 22050; }));
     ALint before = SampleOffset(source.get());
-    ASSERT_GE(before, 22050);
     source->Play(true, true);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_LT(SampleOffset(source.get()), before);
@@ -258,9 +256,7 @@ Levels PlayAndMeasure(FakeFileManager& files, float masterVolume, bool atListene
         source->SetVolume(50.0f);
         source->SetPosition(x, y);
         source->Play(false, atListener);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (source->IsPlaying() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TestSupport::WaitFor([&] { return !source->IsPlaying(); });
         // A little more of the device's own time, so the last periods are out.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -20,18 +20,7 @@ namespace {
 
 std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Waits for a condition the updater thread brings about; the deadline only
-// keeps a broken build from hanging.
-template <typename F> bool WaitFor(F done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using TestSupport::WaitFor;
 
 } // namespace
 
