@@ -28,22 +28,17 @@ size_t FindChunk(const Bytes& png, const char* type)
 
 // A file with four bytes that cannot be read (a disk error), which the chunk
 // walk steps over: only the image data's reader meets them.
-class BadSectorFile : public BytesFile {
-public:
-    BadSectorFile(const Bytes& bytes, size_t badFrom) : BytesFile(u"bad.png", bytes), badFrom_(badFrom) {}
+struct BadSectorFile : BytesFile {
+    BadSectorFile(const Bytes& bytes, size_t bad) : BytesFile(u"bad.png", bytes), bad(bad) {}
     int Read(void* buffer, int length) override
     {
-        if (size_t(Tell()) + size_t(length) <= badFrom_ || size_t(Tell()) >= badFrom_ + 4)
+        if (size_t(Tell() + length) <= bad || size_t(Tell()) >= bad + 4)
             return BytesFile::Read(buffer, length);
-        // Zeros at last, so that a reader which keeps asking still ends.
-        if (++failedReads > 50)
-            std::memset(buffer, 0, size_t(length));
-        return failedReads > 50 ? length : 0;
+        std::memset(buffer, 0, size_t(length)); // at last, so that a reader asking on still ends
+        return ++failedReads > 50 ? length : 0;
     }
+    size_t bad;
     int failedReads = 0;
-
-private:
-    size_t badFrom_;
 };
 
 } // namespace
