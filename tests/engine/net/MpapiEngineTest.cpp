@@ -23,11 +23,9 @@ TEST(MpapiEngine, CreateServerAndClientTalkAndTheUpdaterForgetsAGoneServer)
     int port = engine->GetMasterServerUpdater().GetServerPort();
     EXPECT_GT(port, 0);
     // The operator sees a second server on a taken port try and fail.
-    std::unique_ptr<MPAPI::IServer> second(engine->CreateServer());
-    EXPECT_FALSE(second->Listen(port));
+    EXPECT_FALSE(std::unique_ptr<MPAPI::IServer>(engine->CreateServer())->Listen(port));
     Util::SetConsoleSink(nullptr);
     EXPECT_EQ(console, "Create socket.\nSocket created.\nCreate socket.\n");
-    second.reset();
     std::unique_ptr<MPAPI::IClient> client(engine->CreateClient());
     ASSERT_NE(client, nullptr);
     ASSERT_NE(client->Connect(u"127.0.0.1", port, nullptr), nullptr);

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <tuple>
 
 namespace {
