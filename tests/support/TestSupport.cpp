@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 // Defined by a sanitizer's runtime when one is linked in.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
@@ -197,6 +199,17 @@ void WriteFuzzSeed(const std::string& target, const std::string& name, const voi
 void WriteFuzzSeed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     WriteFuzzSeed(target, name, bytes.data(), bytes.size());
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed)

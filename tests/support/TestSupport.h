@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ void MakeDirs(const std::string& path);
 // there as seeds for the fuzz target of that name.
 void WriteFuzzSeed(const std::string& target, const std::string& name, const void* data, size_t size);
 void WriteFuzzSeed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes);
+
+// Polls until another thread brings the condition about; false after a long
+// while. A wait, not a measurement: the deadline only stops a hang.
+bool WaitFor(const std::function<bool()>& done);
 
 // Deterministic bytes for round trips.
 std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed);

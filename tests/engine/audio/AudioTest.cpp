@@ -4,6 +4,7 @@
 #include "engine/audio/AudioBuffer.h"
 #include "engine/audio/AudioEnvironment.h"
 #include "engine/audio/AudioSource.h"
+#include "support/TestSupport.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,11 +36,19 @@ protected:
         ASSERT_TRUE(audio->Init());
     }
 
-    static ALint SampleOffset(IAudioSource* source)
+    // A voice's state as the device holds it; the listener's for no voice.
+    static ALuint Id(const std::unique_ptr<IAudioSource>& s) { return static_cast<AudioSource*>(s.get())->GetId(); }
+    static ALint Int(ALuint id, ALenum what)
     {
-        ALint offset = 0;
-        alGetSourcei(static_cast<AudioSource*>(source)->GetId(), AL_SAMPLE_OFFSET, &offset);
-        return offset;
+        ALint v = 0;
+        alGetSourcei(id, what, &v);
+        return v;
+    }
+    static std::vector<float> Floats(ALuint id, ALenum what)
+    {
+        ALfloat v[3] = {};
+        id ? alGetSourcefv(id, what, v) : alGetListenerfv(what, v);
+        return what == AL_POSITION ? std::vector<float>(v, v + 3) : std::vector<float>{v[0]};
     }
 
     FakeFileManager files;
@@ -69,15 +79,13 @@ TEST_F(AudioDevice, BufferKeepsTheFilesChannelsAndRate)
     for (const Case& c : cases) {
         auto* buffer = dynamic_cast<AudioBuffer*>(audio->LoadSound(c.name));
         ASSERT_NE(buffer, nullptr);
-        ALint bits = 0, channels = 0, rate = 0, size = 0;
-        alGetBufferi(buffer->GetId(), AL_BITS, &bits);
-        alGetBufferi(buffer->GetId(), AL_CHANNELS, &channels);
-        alGetBufferi(buffer->GetId(), AL_FREQUENCY, &rate);
-        alGetBufferi(buffer->GetId(), AL_SIZE, &size);
-        EXPECT_EQ(bits, 16);
-        EXPECT_EQ(channels, c.channels);
-        EXPECT_EQ(rate, c.rate);
-        EXPECT_EQ(size, c.frames * 2 * c.channels);
+        auto get = [&](ALenum what) {
+            ALint v = 0;
+            alGetBufferi(buffer->GetId(), what, &v);
+            return v;
+        };
+        EXPECT_EQ((std::vector<ALint>{get(AL_BITS), get(AL_CHANNELS), get(AL_FREQUENCY), get(AL_SIZE)}),
+                  (std::vector<ALint>{16, c.channels, c.rate, c.frames * 2 * c.channels}));
     }
 }
 
@@ -115,9 +123,7 @@ TEST_F(AudioDevice, MasterVolumeSetsTheListenerGain)
     const std::pair<float, float> cases[] = {{0.0f, 1.0f}, {3.0f, 1.5f}, {-3.0f, 1.0f}, {-1.5f, 2.0f}, {30.0f, 6.0f}};
     for (auto [volume, gain] : cases) {
         audio->SetMasterVolume(volume);
-        ALfloat actual = 0;
-        alGetListenerf(AL_GAIN, &actual);
-        EXPECT_FLOAT_EQ(actual, gain) << "volume " << volume;
+        EXPECT_FLOAT_EQ(Floats(0, AL_GAIN)[0], gain) << "volume " << volume;
     }
 }
 
@@ -126,58 +132,39 @@ TEST_F(AudioDevice, PositionsAreScaledDown)
     audio->SetListenerPosition(40.0f, 60.0f);
     float x = 0, y = 0;
     audio->GetListenerPosition(&x, &y);
-    EXPECT_EQ(x, 40.0f);
-    EXPECT_EQ(y, 60.0f);
-    ALfloat lx, ly, lz;
-    alGetListener3f(AL_POSITION, &lx, &ly, &lz);
-    EXPECT_FLOAT_EQ(lx, 2.0f);
-    EXPECT_FLOAT_EQ(ly, 0.0f);
-    EXPECT_FLOAT_EQ(lz, 3.0f);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40.0f, 60.0f));
+    EXPECT_EQ(Floats(0, AL_POSITION), (std::vector<float>{2.0f, 0.0f, 3.0f}));
 
     std::unique_ptr<IAudioSource> source(audio->LoadSound(u"sfx\\beep.ogg")->CreateSource());
     ASSERT_NE(source, nullptr);
-    ALuint id = static_cast<AudioSource*>(source.get())->GetId();
     source->SetPosition(100.0f, -200.0f);
-    alGetSource3f(id, AL_POSITION, &lx, &ly, &lz);
-    EXPECT_FLOAT_EQ(lx, 5.0f);
-    EXPECT_FLOAT_EQ(ly, 0.0f);
-    EXPECT_FLOAT_EQ(lz, -10.0f);
+    EXPECT_EQ(Floats(Id(source), AL_POSITION), (std::vector<float>{5.0f, 0.0f, -10.0f}));
     source->SetVolume(50.0f);
-    ALfloat gain = 0;
-    alGetSourcef(id, AL_GAIN, &gain);
-    EXPECT_FLOAT_EQ(gain, 0.3f);
+    EXPECT_FLOAT_EQ(Floats(Id(source), AL_GAIN)[0], 0.3f);
 }
 
 TEST_F(AudioDevice, PlayAtTheListenerOrInTheWorld)
 {
     std::unique_ptr<IAudioSource> source(audio->LoadSound(u"sfx\\long.ogg")->CreateSource());
     ASSERT_NE(source, nullptr);
-    ALuint id = static_cast<AudioSource*>(source.get())->GetId();
+    ALuint id = Id(source);
     source->SetPosition(100.0f, 100.0f);
     source->Play(true, true);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_TRUE(static_cast<AudioSource*>(source.get())->IsStarted());
-    ALint relative = 0, looping = 0;
-    ALfloat x, y, z;
-    alGetSourcei(id, AL_SOURCE_RELATIVE, &relative);
-    alGetSourcei(id, AL_LOOPING, &looping);
-    alGetSource3f(id, AL_POSITION, &x, &y, &z);
-    EXPECT_EQ(relative, AL_TRUE);
-    EXPECT_EQ(looping, AL_TRUE);
-    EXPECT_EQ(x + y + z, 0.0f);
+    EXPECT_EQ(Int(id, AL_SOURCE_RELATIVE), AL_TRUE);
+    EXPECT_EQ(Int(id, AL_LOOPING), AL_TRUE);
+    EXPECT_EQ(Floats(id, AL_POSITION), std::vector<float>(3, 0.0f));
 
     source->Stop();
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_FALSE(static_cast<AudioSource*>(source.get())->IsStarted());
-    alGetSourcei(id, AL_LOOPING, &looping);
-    EXPECT_EQ(looping, AL_FALSE);
+    EXPECT_EQ(Int(id, AL_LOOPING), AL_FALSE);
 
     source->SetPosition(100.0f, 100.0f);
     source->Play(false, false);
-    alGetSourcei(id, AL_SOURCE_RELATIVE, &relative);
-    alGetSource3f(id, AL_POSITION, &x, &y, &z);
-    EXPECT_EQ(relative, AL_FALSE);
-    EXPECT_FLOAT_EQ(x, 5.0f);
+    EXPECT_EQ(Int(id, AL_SOURCE_RELATIVE), AL_FALSE);
+    EXPECT_EQ(Floats(id, AL_POSITION), (std::vector<float>{5.0f, 0.0f, 5.0f}));
     EXPECT_TRUE(source->IsPlaying());
 }
 
@@ -186,17 +173,12 @@ TEST_F(AudioDevice, PlayingAgainRestartsTheVoice)
     std::unique_ptr<IAudioSource> source(audio->LoadSound(u"sfx\\long.ogg")->CreateSource());
     ASSERT_NE(source, nullptr);
     source->Play(false, true);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (SampleOffset(source.get()) < 22050 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ALint before = SampleOffset(source.get());
-    ASSERT_GE(before, 22050);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Int(Id(source), AL_SAMPLE_OFFSET) >= 22050; }));
+    ALint before = Int(Id(source), AL_SAMPLE_OFFSET);
     source->Play(true, true);
     EXPECT_TRUE(source->IsPlaying());
-    EXPECT_LT(SampleOffset(source.get()), before);
-    ALint looping = 0;
-    alGetSourcei(static_cast<AudioSource*>(source.get())->GetId(), AL_LOOPING, &looping);
-    EXPECT_EQ(looping, AL_TRUE);
+    EXPECT_LT(Int(Id(source), AL_SAMPLE_OFFSET), before);
+    EXPECT_EQ(Int(Id(source), AL_LOOPING), AL_TRUE);
 }
 
 TEST_F(AudioDevice, SetBufferStopsAndSwaps)
@@ -205,17 +187,13 @@ TEST_F(AudioDevice, SetBufferStopsAndSwaps)
     auto* beep = dynamic_cast<AudioBuffer*>(audio->LoadSound(u"sfx\\beep.ogg"));
     std::unique_ptr<IAudioSource> source(longSound->CreateSource());
     ASSERT_NE(source, nullptr);
-    ALuint id = static_cast<AudioSource*>(source.get())->GetId();
+    ALuint id = Id(source);
     source->Play(true, true);
     source->SetBuffer(beep);
     EXPECT_FALSE(source->IsPlaying());
-    ALint attached = 0;
-    alGetSourcei(id, AL_BUFFER, &attached);
-    EXPECT_EQ(ALuint(attached), beep->GetId());
-
+    EXPECT_EQ(ALuint(Int(id, AL_BUFFER)), beep->GetId());
     source->SetBuffer(nullptr);
-    alGetSourcei(id, AL_BUFFER, &attached);
-    EXPECT_EQ(ALuint(attached), beep->GetId());
+    EXPECT_EQ(ALuint(Int(id, AL_BUFFER)), beep->GetId());
 }
 
 TEST_F(AudioDevice, VoicesAndBuffersMayOutliveOrPrecedeTheAudio)
@@ -258,9 +236,7 @@ Levels PlayAndMeasure(FakeFileManager& files, float masterVolume, bool atListene
         source->SetVolume(50.0f);
         source->SetPosition(x, y);
         source->Play(false, atListener);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (source->IsPlaying() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TestSupport::WaitFor([&] { return !source->IsPlaying(); });
         // A little more of the device's own time, so the last periods are out.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

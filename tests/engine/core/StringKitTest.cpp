@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 using namespace Util;
 
 TEST(StringKit, WidenSignExtendsAndNarrowKeepsLowByte)
@@ -49,7 +52,7 @@ TEST(StringKit, WideFormatFollowsWindowsRules)
     EXPECT_EQ(Format(u"uid=%S", "abc"), u"uid=abc");
     EXPECT_EQ(Format(u"%ls|%hs", u"w", "n"), u"w|n");
     EXPECT_EQ(Format(u"_%d.%s", 12, u"png"), u"_12.png");
-    EXPECT_EQ(Format(u"%5d|%-5d|%05d", 42, 42, -42), u"   42|42   |-0042");
+    EXPECT_EQ(Format(u"%5d|%-5d|%05d|%12d", 42, 42, -42, 7), u"   42|42   |-0042|           7");
     EXPECT_EQ(Format(u"%x %X %#x %u", 255u, 255u, 255u, 4000000000u), u"ff FF 0xff 4000000000");
     EXPECT_EQ(Format(u"%.2f %f", 3.14159, 0.5), u"3.14 0.500000");
     EXPECT_EQ(Format(u"%c%c", int(u'\u00e4'), int('z')), u"\u00e4z");
@@ -57,6 +60,8 @@ TEST(StringKit, WideFormatFollowsWindowsRules)
     EXPECT_EQ(Format(u"100%%"), u"100%");
     EXPECT_EQ(Format(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)");
     EXPECT_EQ(Format(u"%I64d %lld", 1LL << 40, -(1LL << 40)), u"1099511627776 -1099511627776");
+    EXPECT_EQ(Format(u"%zu %td %jd %qd %Lg", size_t(1) << 40, ptrdiff_t(-3), intmax_t(-4), 5LL, 0.5L),
+              u"1099511627776 -3 -4 5 0.5");
 }
 
 TEST(StringKit, NarrowFormatTakesWideWithCapitalS)

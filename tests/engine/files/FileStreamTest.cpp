@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,6 +109,8 @@ TEST_F(FileStream, MemoryFileGrowsAndClampsPositions)
 TEST_F(FileStream, PackageEntryStaysInsideItsBytes)
 {
     Put("p.data", BuildPackage(1, {{u"a", "0123456789"}, {u"b", "OTHER"}}));
+    auto openHandles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto handlesBefore = openHandles();
     std::unique_ptr<IFile> f(fm_->OpenInPackage(u"a", u"p.data"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetSize(), 10);
@@ -130,6 +134,8 @@ TEST_F(FileStream, PackageEntryStaysInsideItsBytes)
     EXPECT_EQ(std::string(buf, 2), "01");
     f->Skip(100);
     EXPECT_EQ(f->Read(buf, 32), 0);
+    f.reset();
+    EXPECT_EQ(openHandles(), handlesBefore); // the package closes with its entry
 }
 
 TEST_F(FileStream, DiskFileBasics)
@@ -145,6 +151,7 @@ TEST_F(FileStream, DiskFileBasics)
     EXPECT_EQ(f->Skip(-2), 4);
     EXPECT_EQ(ReadRest(f.get()), ToBytes("o world"));
     EXPECT_EQ(f->Tell(), 11);
+    EXPECT_EQ(f->Skip(-11), 0); // back to the very start is a good move
     char c;
     EXPECT_EQ(f->Read(&c, -1), 0);
     EXPECT_FALSE(f->Write(&c, 1)); // opened for reading

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -172,18 +173,16 @@ TEST_F(Connected, StreamReadOperations)
 {
     ASSERT_TRUE(server.Deliver(ChunkPacket(2, 2, "0123456789")));
     char buf[16] = {};
+    auto got = [&](int n) { return std::string(buf, size_t(std::max(n, 0))); }; // what a read put in buf
     EXPECT_EQ(server.Receive(buf, 11), 0);
     EXPECT_EQ(server.GetReceivedSize(), 10);
-    EXPECT_EQ(server.Peek(buf, 4), 4);
-    EXPECT_EQ(std::string(buf, 4), "0123");
-    EXPECT_EQ(server.PeekAt(buf, 6, 4), 4);
-    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(got(server.Peek(buf, 4)), "0123");
+    EXPECT_EQ(got(server.PeekAt(buf, 6, 4)), "6789");
     EXPECT_EQ(server.PeekAt(buf, 7, 4), 0);
     EXPECT_EQ(server.PeekAt(buf, -1, 2), 0);
     EXPECT_FALSE(server.Skip(11));
     EXPECT_TRUE(server.Skip(2));
-    EXPECT_EQ(server.Receive(buf, 3), 3);
-    EXPECT_EQ(std::string(buf, 3), "234");
+    EXPECT_EQ(got(server.Receive(buf, 3)), "234");
     EXPECT_EQ(server.Receive(buf, -5), 0);
     EXPECT_EQ(server.GetReceivedSize(), 5);
 }

@@ -97,12 +97,10 @@ struct Pair {
 
     bool WaitServerConnected()
     {
-        auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-        while (!server.connection.IsHandshakeDone() && std::chrono::steady_clock::now() < deadline) {
+        return TestSupport::WaitFor([&] {
             client.Update(0.05f);
-            Os::SleepMs(5);
-        }
-        return server.connection.IsHandshakeDone();
+            return server.connection.IsHandshakeDone();
+        });
     }
 };
 
@@ -148,9 +146,7 @@ TEST(Loopback, ClosingOneEndClosesTheOther)
     ASSERT_TRUE(p.WaitServerConnected());
     p.client.connection.Disconnect();
     EXPECT_EQ(p.client.connection.GetState(), IConnection::kClosed);
-    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (p.server.connection.PeekState() != IConnection::kClosed && std::chrono::steady_clock::now() < deadline)
-        Os::SleepMs(5);
+    TestSupport::WaitFor([&] { return p.server.connection.PeekState() == IConnection::kClosed; });
     EXPECT_EQ(p.server.connection.GetState(), IConnection::kClosed);
     EXPECT_FALSE(p.server.connection.IsHandshakeDone());
 }

@@ -143,9 +143,7 @@ TEST(MpapiHostile, ConfirmedFloodThatNeverReadsGivesItsSlotsBack)
         flood.back()->SendTo(request, 3, lo, s.GetPort());
         flood.back()->SendTo(confirm, 2, lo, s.GetPort());
     }
-    for (int i = 0; i < 200 && PeerCount(s) < ServerManager::kSlots; ++i)
-        Os::SleepMs(10);
-    ASSERT_EQ(PeerCount(s), ServerManager::kSlots);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return PeerCount(s) == ServerManager::kSlots; })) << PeerCount(s);
     Listener listener;
     MPAPI::ClientManager client;
     client.SetListener(&listener);
@@ -217,9 +215,7 @@ TEST(MpapiHostile, ASlowPassRightAfterAJoinClosesNobody)
     IConnection* up = client.Connect(u"127.0.0.1", s.GetPort(), nullptr);
     ASSERT_NE(up, nullptr);
     IConnection* down = nullptr;
-    for (int i = 0; i < 500 && !down; ++i, Os::SleepMs(2))
-        down = s.NextNewConnection();
-    ASSERT_NE(down, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return (down = s.NextNewConnection()) != nullptr; }));
     Thing player;
     down->SetPlayerObject(&player);
     s.Update(12.0f);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace NetTest;
 
@@ -181,10 +182,10 @@ TEST(MpapiLongMatch, ClientKeepsFloatsFiniteAndExtrapolationBounded)
     for (int frame = 0; frame < 20; ++frame)
         w.Step();
     EXPECT_EQ(copy->health, 5.0f);
-    for (float v : {copy->x, copy->y, copy->vx, copy->vy}) {
-        EXPECT_TRUE(std::isfinite(v));
-        EXPECT_LE(std::fabs(v), 1.0e6f);
-    }
+    // x is held at the client's bounds; y, sent with an infinite velocity,
+    // is not taken at all.
+    EXPECT_EQ(std::vector<float>({copy->x, copy->y, copy->vx, copy->vy}),
+              std::vector<float>({1.0e6f, 0.0f, 1.0e5f, 0.0f}));
     w.server.RemoveAllObjects();
 }
 

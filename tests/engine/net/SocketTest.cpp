@@ -1,7 +1,7 @@
 #include "engine/net/ClientSocket.h"
 #include "engine/net/MultiplayerManager.h"
 #include "engine/net/ServerSocket.h"
-#include "platform/os/Os.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +178,7 @@ TEST(MultiplayerManager, ReceiveThreadDispatchesEveryDatagramAndStopsWithItsOwne
     ASSERT_TRUE(client.Open(u"127.0.0.1", m->GetSocket()->GetLocalPort()));
     client.Send("one", 3);
     client.Send("two", 3);
-    for (int i = 0; i < 500 && m->Seen().size() < 2; ++i)
-        Os::SleepMs(10);
+    TestSupport::WaitFor([&] { return m->Seen().size() >= 2; });
     EXPECT_EQ(m->Seen(), (std::vector<std::string>{"one", "two"}));
 
     const uint8_t injected[3] = {'i', 'n', 'j'};

@@ -1,5 +1,6 @@
 #include "BodyReadings.h"
 #include "support/EngineFakes.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,7 @@ using PhysicsSW::Object;
 using PhysicsSW::Physics;
 using namespace std::chrono_literals;
 
-// Waits for a condition the thread should bring about; false after a long
-// while. A wait, not a measurement.
-template <typename F> bool WaitFor(F done)
-{
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using TestSupport::WaitFor;
 
 // A fast body that would keep moving for a long time.
 IPhysObject* Runner(Physics& world)

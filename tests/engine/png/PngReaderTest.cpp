@@ -1,8 +1,11 @@
 #include "engine/png/PngBuilder.h"
+#include "engine/png/PngImage.h"
+#include "support/EngineFakes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace PngTest;
@@ -22,6 +25,21 @@ size_t FindChunk(const Bytes& png, const char* type)
     const std::vector<size_t> all = ChunksOf(png, type);
     return all.empty() ? std::string::npos : all[0];
 }
+
+// A file with four bytes that cannot be read (a disk error), which the chunk
+// walk steps over: only the image data's reader meets them.
+struct BadSectorFile : BytesFile {
+    BadSectorFile(const Bytes& bytes, size_t bad) : BytesFile(u"bad.png", bytes), bad(bad) {}
+    int Read(void* buffer, int length) override
+    {
+        if (size_t(Tell() + length) <= bad || size_t(Tell()) >= bad + 4)
+            return BytesFile::Read(buffer, length);
+        std::memset(buffer, 0, size_t(length)); // at last, so that a reader asking on still ends
+        return ++failedReads > 50 ? length : 0;
+    }
+    size_t bad;
+    int failedReads = 0;
+};
 
 } // namespace
 
@@ -278,6 +296,14 @@ TEST(PngReader, RefusesDamagedImageData)
     // The compressed data cut short inside a well-formed chunk.
     Bytes zlib = Zlib(raw);
     EXPECT_FALSE(Decode(Assemble(header, Bytes(zlib.begin(), zlib.begin() + zlib.size() / 2), 0)).ok);
+
+    // A CRC that cannot be read between two IDAT chunks ends the image data
+    // at the first failed read.
+    const Bytes split = Assemble(header, zlib, 40);
+    BadSectorFile bad(split, FindChunk(split, "IDAT") + 8 + 40);
+    PngImage fromBad(&bad);
+    EXPECT_FALSE(fromBad.Read(true));
+    EXPECT_EQ(bad.failedReads, 1);
 
     // A chunk of another type inside the IDAT run ends the image data.
     EXPECT_FALSE(Decode(PngOf({Chunk("IHDR", header), Chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + 40)),

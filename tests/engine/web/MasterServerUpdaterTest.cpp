@@ -13,25 +13,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <tuple>
 
 namespace {
 
 std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Waits for a condition the updater thread brings about; the deadline only
-// keeps a broken build from hanging.
-template <typename F> bool WaitFor(F done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using TestSupport::WaitFor;
 
 } // namespace
 
@@ -96,14 +84,8 @@ TEST(MasterServerUpdater, StatusFileByteForByte)
     updater.AddPlayer(1, u"Anna", "a");
     updater.AddPlayer(2, u"B<&>\"", "b");
     updater.QueueAnnouncement(u"My server", u"dm_x", 0, 27015, 2, 16);
-    std::string want = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<serverDesc>\n"
-                       "\t<name>My server</name>\n\t<level>dm_x</level>\n\t<players>2</players>\n"
-                       "\t<maxPlayers>16</maxPlayers>\n</serverDesc>\n<players>\n"
-                       "\t<player>\n\t\t<name>Anna</name>\n\t</player>\n"
-                       "\t<player>\n\t\t<name>B&lt;&amp;&gt;&quot;</name>\n\t</player>\n"
-                       "</players>\n";
-    std::vector<uint8_t> got = TestSupport::ReadAll(dir.File("status.xml"));
-    EXPECT_EQ(std::string(got.begin(), got.end()), want);
+    EXPECT_EQ(TestSupport::ReadText(dir.File("status.xml")),
+              TestSupport::ReadText(VORNHAL_SOURCE_DIR "/tests/engine/web/golden/status.xml"));
     EXPECT_EQ(updater.GetAnnouncementsQueued(), 1);
 }
 

@@ -54,18 +54,13 @@ TEST(TextEdit, GrowAndShrinkMoveTokensAndSpans)
         TextSpan* before = l.t.AddSpan(0, 3);
         TextSpan* inside = l.t.AddSpan(5, 6);
         l.tokens[1]->SetText(c.replacement);
-        std::u16string expected = c.text;
-        EXPECT_EQ(l.Text(), expected);
+        EXPECT_EQ(l.Text(), std::u16string(c.text));
         EXPECT_EQ(l.t.GetText()[l.t.GetLength()], 0);
         EXPECT_TRUE(l.t.IsModified());
-        EXPECT_EQ(Of(l.tokens[0]), (Range{0, 3}));
-        EXPECT_EQ(Of(l.tokens[1]), c.edited);
-        EXPECT_EQ(Of(l.tokens[2]), c.after);
         EXPECT_EQ(l.tokens[2]->ToWideString(), u"ghi");
-        EXPECT_EQ(Of(coverEnd), c.coverEnd);
-        EXPECT_EQ(Of(straddle), c.straddle);
-        EXPECT_EQ(Of(before), c.before);
-        EXPECT_EQ(Of(inside), c.inside);
+        EXPECT_EQ((std::vector<Range>{Of(l.tokens[0]), Of(l.tokens[1]), Of(l.tokens[2]), Of(coverEnd), Of(straddle),
+                                      Of(before), Of(inside)}),
+                  (std::vector<Range>{{0, 3}, c.edited, c.after, c.coverEnd, c.straddle, c.before, c.inside}));
     }
 }
 
