@@ -99,7 +99,7 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
 {
     MenuEdit* edit = screen.AddEdit(0, 0, 200, 20);
     edit->focused = true;
-    host.renderer.typed = u"a\x4E00\x08x";
+    host.renderer.typed = u"a\x4E00\x08\x7F~x";
     screen.Frame(500, 500, false);
     screen.Frame(500, 500, false); // each character is taken once
     for (int shift : kShiftActions) {
@@ -110,17 +110,17 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     host.input.actions = {kCtrlActions[1]};
     host.renderer.typed = u"x";
     screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
 
     // Ctrl+C copies the selection and types nothing; Ctrl+V pastes it over
     // a new selection.
-    edit->anchor = 1;
-    edit->cursor = 3;
+    edit->anchor = 2;
+    edit->cursor = 4;
     host.renderer.typed = u"c";
     screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
     edit->anchor = 0;
-    edit->cursor = 5;
+    edit->cursor = 6;
     host.input.actions = {kCtrlActions[0]};
     host.renderer.typed = u"v";
     screen.Frame(500, 500, false);
