@@ -141,7 +141,8 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         const char* box;
     } cases[] = {
         {"file not found", {{5, "missing.data", 100}}, "yes", nullptr, "Error: Update file could not be downloaded."},
-        {"truncated", Offers{{5, "good5.data", SizeOf("good5.data") + 1000}}, "yes", nullptr,
+        // Declared as large as an update may be, and fetched short.
+        {"truncated", Offers{{5, "good5.data", 1LL << 30}}, "yes", nullptr,
          "Error: Update file could not be downloaded."},
         // Refused before anything is fetched: the download window's first
         // report would press Cancel, and no box would show.

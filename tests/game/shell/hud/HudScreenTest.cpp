@@ -425,6 +425,8 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     client->UpdatePlayer(1, 640.0f, 320.0f, 0, GameMod::kFinland, nullptr);
     client->AddPlayer(2, u"Aino", nullptr);
     client->UpdatePlayer(2, 960.0f, 320.0f, 0, GameMod::kRussia, nullptr);
+    // A mark left of the level, as a server might send it, is not drawn.
+    client->UpdatePlayer(3, -8.0f, 320.0f, 0, GameMod::kFinland, nullptr);
     Play();
     Press('m');
     Draw();

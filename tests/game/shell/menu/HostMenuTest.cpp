@@ -161,6 +161,11 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     // The tab's lower edge: its last row is 184.
     s.Add([&] { WindowInput::MoveTo(100, 185); }, [&] { return !menu.joinTab->hovered; });
     s.Click(r, in, 800, 500, [&] { return !menu.level->open; });
+    // The tab held down shows its pressed face; let go off it, it is not chosen.
+    s.Add([] { WindowInput::MoveTo(100, 165), WindowInput::Button(1, true); }, [&] { return menu.joinTab->pressed; });
+    shoot();
+    s.Add([] { WindowInput::MoveTo(100, 190); }, [&] { return !menu.joinTab->hovered; });
+    s.Add([] { WindowInput::Button(1, false); }, [in] { return !in->IsMouseButtonDown(0); });
     rename(u"Pekka game");
     s.Add([] { WindowInput::MoveTo(647, 724); }, [&] { return menu.start->hovered; });
     shoot();
@@ -178,7 +183,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     EXPECT_TRUE(options.GetServerBalanced());
     EXPECT_TRUE(options.GetServerLocked());
     EXPECT_EQ(std::u16string(options.GetServerPassword()), u"sesame");
-    ASSERT_EQ(shots.size(), 4u);
+    ASSERT_EQ(shots.size(), 5u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;
     for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
@@ -192,8 +197,9 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     // The level list open over the form.
     sheet.Add(shots[1], 170, 240, 260, 235);
     sheet.Add(shots[1], 10, 145, 195, 42);
-    sheet.Add(shots[2], 590, 700, 110, 45);
     sheet.Add(shots[3], 590, 700, 110, 45);
+    sheet.Add(shots[4], 590, 700, 110, 45);
+    sheet.Add(shots[2], 10, 145, 195, 42);
     sheet.ExpectGolden("game/shell/menu/golden", "host_form");
 }
 

@@ -30,6 +30,14 @@ struct Screen : MenuSystem {
         h->input.buttons = down ? std::set<int>{0} : std::set<int>{};
         MenuSystem::Step(this, true);
     }
+    void Click(int mx, int my) { Frame(mx, my, true), Frame(mx, my, false); }
+    // Text typed in a frame with the actions held.
+    void Type(const char16_t* text, std::set<int> actions = {})
+    {
+        h->input.actions = std::move(actions);
+        h->renderer.typed = text;
+        Frame(500, 500, false);
+    }
     MenuHost* h;
 };
 
@@ -70,27 +78,23 @@ TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
     MenuButton* b = screen.AddButton(100, 100, 50, 20);
     // Pressed outside, dragged on, released there: no click.
     screen.Frame(10, 10, true);
-    screen.Frame(110, 110, true);
-    screen.Frame(110, 110, false);
+    screen.Click(110, 110);
     EXPECT_FALSE(b->clicked);
     // Pressed on it, dragged off, released outside: cancelled.
     screen.Frame(110, 110, true);
-    screen.Frame(10, 10, true);
-    screen.Frame(10, 10, false);
+    screen.Click(10, 10);
     EXPECT_FALSE(b->clicked);
     // Off and back on while held still clicks.
     screen.Frame(110, 110, false);
     screen.Frame(110, 110, true);
     screen.Frame(10, 10, true);
-    screen.Frame(149, 119, true);
-    screen.Frame(149, 119, false);
+    screen.Click(149, 119);
     EXPECT_TRUE(b->clicked);
 
     MenuButton* box = screen.AddCheckBox(300, 300);
     EXPECT_EQ(box->width, 14);
     screen.Frame(305, 305, false);
-    screen.Frame(305, 305, true);
-    screen.Frame(305, 305, false);
+    screen.Click(305, 305);
     EXPECT_TRUE(box->checked);
     EXPECT_FALSE(box->clicked);
 }
@@ -99,37 +103,26 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
 {
     MenuEdit* edit = screen.AddEdit(0, 0, 200, 20);
     edit->focused = true;
-    host.renderer.typed = u"a\x4E00\x08x";
-    screen.Frame(500, 500, false);
+    screen.Type(u"a\x4E00\x08\x7F~x");
     screen.Frame(500, 500, false); // each character is taken once
-    for (int shift : kShiftActions) {
-        host.input.actions = {shift};
-        host.renderer.typed = u"a";
-        screen.Frame(500, 500, false);
-    }
-    host.input.actions = {kCtrlActions[1]};
-    host.renderer.typed = u"x";
-    screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
+    for (int shift : kShiftActions)
+        screen.Type(u"a", {shift});
+    screen.Type(u"x", {kCtrlActions[1]});
+    EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
 
     // Ctrl+C copies the selection and types nothing; Ctrl+V pastes it over
     // a new selection.
-    edit->anchor = 1;
-    edit->cursor = 3;
-    host.renderer.typed = u"c";
-    screen.Frame(500, 500, false);
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axAAx");
+    edit->anchor = 2;
+    edit->cursor = 4;
+    screen.Type(u"c", {kCtrlActions[1]});
+    EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
     edit->anchor = 0;
-    edit->cursor = 5;
-    host.input.actions = {kCtrlActions[0]};
-    host.renderer.typed = u"v";
-    screen.Frame(500, 500, false);
+    edit->cursor = 6;
+    screen.Type(u"v", {kCtrlActions[0]});
     EXPECT_EQ(std::u16string(edit->GetText()), u"xA");
 
     // Enter reaches the field inside play.
-    host.input.actions.clear();
-    host.renderer.typed = u"\r";
-    screen.Frame(500, 500, false);
+    screen.Type(u"\r");
     EXPECT_TRUE(edit->submitted);
 
     // A text set past the limit takes no typing and no paste.
@@ -182,17 +175,14 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     edit->SetText(u"hello");
     edit->cursor = 2;
     // At most 2 pixels right of the left edge: the cursor stays.
-    screen.Frame(102, 110, true);
-    screen.Frame(102, 110, false);
+    screen.Click(102, 110);
     EXPECT_TRUE(edit->focused);
     EXPECT_EQ(edit->cursor, 2);
     // Past the third character (8 pixels each, 2 of margin).
-    screen.Frame(100 + 8 * 3 + 3, 110, true);
-    screen.Frame(100 + 8 * 3 + 3, 110, false);
+    screen.Click(100 + 8 * 3 + 3, 110);
     EXPECT_EQ(edit->cursor, 3);
     // Right of the field in its rows: focus goes, cursor to the end.
-    screen.Frame(400, 110, true);
-    screen.Frame(400, 110, false);
+    screen.Click(400, 110);
     EXPECT_FALSE(edit->focused);
     EXPECT_EQ(edit->cursor, 5);
     // Focused, the caret shows the first half of each second; the arrows
@@ -220,8 +210,7 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     EXPECT_TRUE(d->bar.needed);
     EXPECT_EQ(d->bar.thumbLength, 190);
     const int arrowX = 100 + 250 - 10, arrowY = 108, top = 117;
-    screen.Frame(arrowX, arrowY, true);
-    screen.Frame(arrowX, arrowY, false);
+    screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);
     // Pressed on an item, released outside the list: nothing chosen.
     screen.Frame(150, top + 20, true);
@@ -229,14 +218,12 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     EXPECT_TRUE(d->open);
     EXPECT_EQ(d->selected, -1);
     // Chosen by press and release on an item.
-    screen.Frame(150, top + 40, true);
-    screen.Frame(150, top + 40, false);
+    screen.Click(150, top + 40);
     EXPECT_FALSE(d->open);
     EXPECT_EQ(d->selected, 2);
     EXPECT_EQ(d->GetItem(d->selected)->value, 102);
     // A press outside closes an open list.
-    screen.Frame(arrowX, arrowY, true);
-    screen.Frame(arrowX, arrowY, false);
+    screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column scrolls to the end.
@@ -299,8 +286,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     };
     auto clickHeader = [&](int x) {
         screen.Frame(x, 10, false);
-        screen.Frame(x, 10, true);
-        screen.Frame(x, 10, false);
+        screen.Click(x, 10);
     };
     clickHeader(50);
     EXPECT_EQ(order(), u"abcd");
@@ -313,8 +299,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     EXPECT_EQ(order(), u"dacb");
 
     // Select the second display row; it stays at that position on re-sort.
-    screen.Frame(50, 26 + 5 + 18 + 2, true);
-    screen.Frame(50, 26 + 5 + 18 + 2, false);
+    screen.Click(50, 26 + 5 + 18 + 2);
     EXPECT_EQ(list->selectedRow, 1);
     EXPECT_EQ(data.selected, 1);
     data.rows.resize(1);
@@ -324,8 +309,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     list->Sort();
     EXPECT_EQ(list->selectedRow, -1);
     data.selected = -1;
-    screen.Frame(50, 40, true);
-    screen.Frame(50, 40, false);
+    screen.Click(50, 40);
     EXPECT_EQ(data.selected, -1);
     EXPECT_EQ(list->GetDataRow(0), -1);
 

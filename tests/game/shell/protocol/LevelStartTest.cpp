@@ -465,10 +465,13 @@ TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
 TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
 {
     Link* c = Join(u"anna");
+    std::u16string out;
+    handler_->SetConsolePrinter([&](const std::u16string& l) { out += l; });
     // The next level changes on disk between its check and its load.
     server_->onResetStreams = [&] { TestSupport::WriteAll(dir_.File("levels/b.lvl"), std::vector<uint8_t>(9, 1)); };
     ASSERT_TRUE(handler_->StartLevel());
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"levels/a.lvl");
+    EXPECT_EQ(out, u"[levels/b.lvl]: Invalid map file\nPlaying level levels/a.lvl.\n");
     EXPECT_EQ(OfType(Drain(c), GameMessage::LevelStart).size(), 1u);
 
     // Neither loads any more: no level is held, and a newcomer is turned away.
@@ -476,8 +479,10 @@ TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
         for (const char* name : {"levels/a.lvl", "levels/b.lvl"})
             TestSupport::WriteAll(dir_.File(name), std::vector<uint8_t>(9, 1));
     };
+    out.clear();
     EXPECT_FALSE(handler_->StartLevel());
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"");
+    EXPECT_EQ(out, u"[levels/a.lvl]: Invalid map file\n[levels/b.lvl]: Invalid map file\n");
     EXPECT_TRUE(OfType(Drain(c), GameMessage::LevelStart).empty());
     Link* late = Connect();
     EXPECT_EQ(late->state, MPAPI::IConnection::kClosed);
