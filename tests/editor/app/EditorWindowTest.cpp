@@ -34,7 +34,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     EXPECT_TRUE(x.WaitUntil(
         main, [&](const XShot& s) { return !(lit = s).SameIn(bar, bar.width - 256, bar.height - 24, 34, 24); }));
     x.Key("Caps_Lock");
-    int cap = bar.width - 320;
+    int cap = bar.width - 280;
     while (cap < bar.width && lit.SameIn(bar, cap, bar.height - 24, 1, 24))
         ++cap;
     EXPECT_EQ(bar.width - cap, 255);

@@ -32,16 +32,16 @@ TEST(MapProperties, AlignmentPlacesTheUsedAreaAndFlagsCuts)
     EXPECT_EQ(std::vector<int>({CutsBlocks(10, 6, 0, 0, used), CutsBlocks(10, 6, 1, 0, used),
                                 CutsBlocks(9, 6, 0, 0, used), CutsBlocks(40, 30, -1, 0, used)}),
               std::vector<int>({0, 1, 1, 1}));
-    EXPECT_EQ(std::vector<int>({FieldNumber(u"abc"), FieldNumber(u"99999999999"), ValidSide(0), ValidSide(4097),
-                                ValidSide(4096)}),
+    EXPECT_EQ(std::vector<int>(
+                  {FieldNumber(u"abc"), FieldNumber(u"99999999999"), ValidSide(0), ValidSide(4097), ValidSide(4096)}),
               std::vector<int>({0, 0, 0, 0, 1}));
 }
 
 TEST(LightAndEnvironment, ColoursClampAndTheDefaultsAreExact)
 {
-    EXPECT_EQ(std::vector<int>({ColourChannel(u"300"), ColourChannel(u"-5"), ColourChannel(u"abc"),
-                                ColourChannel(u"128")}),
-              std::vector<int>({255, 0, 0, 128}));
+    EXPECT_EQ(
+        std::vector<int>({ColourChannel(u"300"), ColourChannel(u"-5"), ColourChannel(u"abc"), ColourChannel(u"128")}),
+        std::vector<int>({255, 0, 0, 128}));
     const AudioEnvironmentParameters p = DefaultEnvironment();
     const AudioEnvironmentParameters want{-1000, -100,   0.0f, 1.49f, 0.83f, -2602, 0.007f,
                                           200,   0.011f, 0,    7.5f,  1.0f,  -5.0f};
@@ -61,8 +61,8 @@ TEST(Clipboard, HoldsEachResourceOnceAndKeepsImagesInStepWhenOneGoes)
               std::vector<int>({1, 0, 1, 1, 0, 0, 1, -1, 2}));
     using C = ClipboardModel;
     EXPECT_EQ(std::vector<int>({C::FieldValue(C::Count, u"abc"), C::FieldValue(C::Count, u"1000000"),
-                                C::FieldValue(C::Range, u"40"), C::Spin(C::Scatter, 5, -1),
-                                C::Spin(C::Scatter, 200, 1), C::Spin(C::Count, 500, 1)}),
+                                C::FieldValue(C::Range, u"40"), C::Spin(C::Scatter, 5, -1), C::Spin(C::Scatter, 200, 1),
+                                C::Spin(C::Count, 500, 1)}),
               std::vector<int>({0, 500, 40, 0, 210, 500}));
 }
 
