@@ -69,7 +69,7 @@ expect modified 1
 dialog "Light Area Properties" shot=)" +
             shots + R"(/dialog0.png ?Light=150 ?R=0 ?G=51 ?B=255 press=Cancel
 context Properties
-# a light placed, picked (no edit), set through its dialog, cloned; the clone deleted
+# a light placed, picked (no edit), set through its dialog (its power alone an edit), cloned; the clone deleted
 menu "Tools/Light Tool"
 click 200 250
 menu "Tools/Move Tool"
@@ -81,9 +81,11 @@ rrelease 200 248
 dialog "Light Properties" Size=2000 ?Size=1024 Size=1 ?Size=32 Type=Spot Size=500 Angle=90 Power=50 R=300 G=-5 B=128 press=OK
 context Properties
 expect modified 1
+menu File/Save
 dialog "Light Properties" shot=)" +
-            shots + R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 ?R=255 ?G=0 ?B=128 press=Cancel
+            shots + R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 ?R=255 ?G=0 ?B=128 Power=60 press=OK
 context Properties
+expect modified 1
 menu File/Save
 context Clone
 expect drawn
@@ -250,7 +252,7 @@ exit
     const LevelLight& light = made.lights[0];
     EXPECT_EQ(std::vector<float>({float(light.type), light.x, light.y, light.size, light.angle, light.power, light.red,
                                   light.green, light.blue}),
-              std::vector<float>({1, 200, 248, 500, 90, 5, 1, 0, 128 / 255.0f}));
+              std::vector<float>({1, 200, 248, 500, 90, 6, 1, 0, 128 / 255.0f}));
     ASSERT_GE(made.objects.size(), 4u);
     for (const LevelObject& o : made.objects)
         EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";

@@ -26,12 +26,18 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
         x.Screen(), [&](const XShot& s) { return s.CountOther(0xffffff, view.x + 204, view.y + 252, 100, 1) == 0; }));
     x.Key("c");
     x.Focus(main);
-    // Caps Lock shows CAP in the status bar's second pane.
-    XShot bar;
+    // Caps Lock shows CAP in the status bar's second pane, which three
+    // 40-wide panes and a 120-wide one, with their gaps, start 255 from the right.
+    XShot bar, lit;
     ASSERT_TRUE(x.Capture(main, &bar));
     x.Key("Caps_Lock");
-    EXPECT_TRUE(x.WaitForChange(main, bar, bar.width - 256, bar.height - 24, 34, 24));
+    EXPECT_TRUE(x.WaitUntil(
+        main, [&](const XShot& s) { return !(lit = s).SameIn(bar, bar.width - 256, bar.height - 24, 34, 24); }));
     x.Key("Caps_Lock");
+    int cap = bar.width - 280;
+    while (cap < bar.width && lit.SameIn(bar, cap, bar.height - 24, 1, 24))
+        ++cap;
+    EXPECT_EQ(bar.width - cap, 255);
     // Ctrl+N let go in the question box, which Escape closes: no Ctrl stays
     // held, so B takes the brush, which made 2 wide paints a square of grass.
     x.Key(0xffe3 /* Control_L */, true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,59 +23,47 @@ TEST(MapProperties, AlignmentPlacesTheUsedAreaAndFlagsCuts)
     for (const Case& c : cases) {
         int left = 7, top = 8;
         AlignOffsets(c.a, 40, 30, used, &left, &top);
-        EXPECT_EQ(left, c.left) << int(c.a);
-        EXPECT_EQ(top, c.top) << int(c.a);
+        EXPECT_EQ(std::make_pair(left, top), std::make_pair(c.left, c.top)) << int(c.a);
     }
     int left = 7, top = 8;
     AlignOffsets(Alignment::Right, 4, 4, used, &left, &top);
     EXPECT_EQ(left, 0);
 
-    EXPECT_FALSE(CutsBlocks(10, 6, 0, 0, used));
-    EXPECT_TRUE(CutsBlocks(10, 6, 1, 0, used));
-    EXPECT_TRUE(CutsBlocks(9, 6, 0, 0, used));
-    EXPECT_TRUE(CutsBlocks(40, 30, -1, 0, used));
-    EXPECT_EQ(FieldNumber(u"abc"), 0);
-    EXPECT_EQ(FieldNumber(u"99999999999"), 0);
-    EXPECT_FALSE(ValidSide(0));
-    EXPECT_FALSE(ValidSide(4097));
-    EXPECT_TRUE(ValidSide(4096));
+    EXPECT_EQ(std::vector<int>({CutsBlocks(10, 6, 0, 0, used), CutsBlocks(10, 6, 1, 0, used),
+                                CutsBlocks(9, 6, 0, 0, used), CutsBlocks(40, 30, -1, 0, used)}),
+              std::vector<int>({0, 1, 1, 1}));
+    EXPECT_EQ(std::vector<int>(
+                  {FieldNumber(u"abc"), FieldNumber(u"99999999999"), ValidSide(0), ValidSide(4097), ValidSide(4096)}),
+              std::vector<int>({0, 0, 0, 0, 1}));
 }
 
 TEST(LightAndEnvironment, ColoursClampAndTheDefaultsAreExact)
 {
-    EXPECT_EQ(ColourChannel(u"300"), 255);
-    EXPECT_EQ(ColourChannel(u"-5"), 0);
-    EXPECT_EQ(ColourChannel(u"abc"), 0);
-    EXPECT_EQ(ColourChannel(u"128"), 128);
-
+    EXPECT_EQ(
+        std::vector<int>({ColourChannel(u"300"), ColourChannel(u"-5"), ColourChannel(u"abc"), ColourChannel(u"128")}),
+        std::vector<int>({255, 0, 0, 128}));
     const AudioEnvironmentParameters p = DefaultEnvironment();
     const AudioEnvironmentParameters want{-1000, -100,   0.0f, 1.49f, 0.83f, -2602, 0.007f,
                                           200,   0.011f, 0,    7.5f,  1.0f,  -5.0f};
     EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0);
-    EXPECT_EQ(ClampEnvironmentSize(EnvironmentSizeOf(u"500")), 100.0f);
-    EXPECT_EQ(ClampEnvironmentSize(EnvironmentSizeOf(u"x")), 1.0f);
-    EXPECT_EQ(ClampEnvironmentSize(EnvironmentSizeOf(u"12.5")), 12.5f);
+    std::vector<float> sizes;
+    for (const char16_t* typed : {u"500", u"x", u"12.5"})
+        sizes.push_back(ClampEnvironmentSize(EnvironmentSizeOf(typed)));
+    EXPECT_EQ(sizes, std::vector<float>({100.0f, 1.0f, 12.5f}));
 }
 
 TEST(Clipboard, HoldsEachResourceOnceAndKeepsImagesInStepWhenOneGoes)
 {
     ClipboardModel m;
-    EXPECT_TRUE(m.Add(7));
-    EXPECT_FALSE(m.Add(7));
-    EXPECT_TRUE(m.Add(9));
-    EXPECT_TRUE(m.Add(11));
-    EXPECT_EQ(m.Remove(7), 0);
-    EXPECT_EQ(m.ImageOf(9), 0);
-    EXPECT_EQ(m.ImageOf(11), 1);
-    EXPECT_EQ(m.Remove(7), -1);
-    EXPECT_EQ(m.GetCount(), 2);
-
-    EXPECT_EQ(ClipboardModel::FieldValue(ClipboardModel::Count, u"abc"), 0);
-    EXPECT_EQ(ClipboardModel::FieldValue(ClipboardModel::Count, u"1000000"), 500);
-    EXPECT_EQ(ClipboardModel::FieldValue(ClipboardModel::Range, u"40"), 40);
-    EXPECT_EQ(ClipboardModel::Spin(ClipboardModel::Scatter, 5, -1), 0);
-    EXPECT_EQ(ClipboardModel::Spin(ClipboardModel::Scatter, 200, 1), 210);
-    EXPECT_EQ(ClipboardModel::Spin(ClipboardModel::Count, 500, 1), 500);
+    // Braces run their calls left to right.
+    EXPECT_EQ(std::vector<int>({m.Add(7), m.Add(7), m.Add(9), m.Add(11), m.Remove(7), m.ImageOf(9), m.ImageOf(11),
+                                m.Remove(7), m.GetCount()}),
+              std::vector<int>({1, 0, 1, 1, 0, 0, 1, -1, 2}));
+    using C = ClipboardModel;
+    EXPECT_EQ(std::vector<int>({C::FieldValue(C::Count, u"abc"), C::FieldValue(C::Count, u"1000000"),
+                                C::FieldValue(C::Range, u"40"), C::Spin(C::Scatter, 5, -1), C::Spin(C::Scatter, 200, 1),
+                                C::Spin(C::Count, 500, 1)}),
+              std::vector<int>({0, 500, 40, 0, 210, 500}));
 }
 
 TEST(ResourceNames, TheScriptHoldsOnlyNamesWithoutQuotesOrControls)
