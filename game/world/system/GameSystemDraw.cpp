@@ -10,6 +10,7 @@
 #include "game/world/geometry/Quad.h"
 #include "game/world/map/ILight.h"
 #include "game/world/map/World.h"
+#include "game/world/objects/MissionItem.h"
 #include "game/world/objects/Object.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/ParticleSystem.h"
@@ -220,7 +221,11 @@ void GameSystem::DrawLightsAndOverlays()
         if (object->GetKind() == ObjectKind::Player && InView(object, 200.0f, true))
             static_cast<Player*>(object)->DrawNameTag();
     });
-    // The mission-item indicators come with their class, through DrawExtra.
+    objects_->ForEachObject([this](Object* object) {
+        if (object->GetKind() == ObjectKind::MissionItem && InView(object, 200.0f, true))
+            if (auto* item = dynamic_cast<MissionItem*>(object))
+                item->DrawIndicator();
+    });
 }
 
 void GameSystem::DrawLights()

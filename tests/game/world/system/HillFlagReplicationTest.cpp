@@ -5,6 +5,8 @@
 
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
+#include "game/world/resources/RecordingRenderer.h"
+#include "game/world/state/WorldServices.h"
 
 namespace StateTest {
 namespace {
@@ -36,6 +38,20 @@ TEST_F(HandlerMatch, HillMatchPlaysAlikeOnServerAndClientsOverLoopback)
         return seen;
     };
 
+    // The first client's overlays: the bars and the pictures on the screen.
+    auto overlays = [&] {
+        return OnPeer<std::vector<size_t>>(0, [&] {
+            RecordingRenderer recording;
+            IRenderer* was = Services().renderer;
+            GameSystem& client = *peers_[0].game;
+            client.SetRenderer(&recording);
+            client.DrawLightsAndOverlays();
+            client.SetRenderer(was);
+            return std::vector<size_t>{recording.Named("FillQuad").size(), recording.Named("DrawScreenQuad").size()};
+        });
+    };
+    const std::vector<size_t> idle = overlays();
+
     float cx, cy;
     serverFlag->GetCentre(&cx, &cy);
     players[1]->SetPosition(cx, cy + 30.0f);
@@ -44,6 +60,7 @@ TEST_F(HandlerMatch, HillMatchPlaysAlikeOnServerAndClientsOverLoopback)
             return f->GetProgress() > 0.2f && f->GetCapturer() == players[1]->GetNetworkId();
         });
     }));
+    EXPECT_EQ(overlays(), (std::vector<size_t>{idle[0] + 1, idle[1]})) << "no capture bar under the flag";
     ASSERT_TRUE(run(12.0f, [&] { return serverMode->GetRoundWinner() == 7; }));
     EXPECT_TRUE(run(2.0f, [&] {
         return clientsSee([](MissionItemFlag* f, KingOfTheHill* m) {
