@@ -314,6 +314,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             EXPECT_EQ(clone->GetPower(), power / 2);
             EXPECT_EQ(clone->GetSize(), size + 50.0f);
             EXPECT_EQ(std::vector<float>({cr, cg, cb}), std::vector<float>({0.25f, 0.5f, 0.75f}));
+            EXPECT_EQ(std::vector<float>({clone->GetX(), clone->GetY()}),
+                      std::vector<float>({first->GetX() + 50.0f, first->GetY()}))
+                << "a clone stands 50 to the right";
             first->SetType(type);
             first->SetAngle(angle);
             first->SetPower(power);
