@@ -210,7 +210,9 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
                 o->DrawEditorMarker(1 + mode++ % 2);
         });
     };
-    ExpectGolden("gallery_night", 224, 128, 352, 288, marks);
+    // The view scrolled: everything, the markers too, moves with it.
+    game->Camera() = CameraPos{224.0f, 128.0f};
+    ExpectGolden("gallery_night", 0, 0, 352, 288, marks);
 }
 
 // Players of both teams at night, seen by a Finnish player: bodies, the
