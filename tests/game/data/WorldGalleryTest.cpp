@@ -9,6 +9,7 @@
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/map/Light.h"
+#include "game/world/modes/GameMod.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/MissionItem.h"
 #include "game/world/objects/ObjectKind.h"
@@ -196,6 +197,13 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     CreateObjectByType(kMetalDoor, 530, 40)->SetAngle(110);
     CreateObjectByType(kJeep, 370, 240)->SetAngle(25);
     CreateLight(456, 356)->SetSize(300);
+    // A second hill four tenths taken by a Finn: its capture bar.
+    AddPlayer(kFinland, 60, 200, 90, 0, u"Nieminen", kRifle);
+    auto* contested = new MissionItemFlag(kWhiteFlag);
+    contested->LoadProperties();
+    contested->SetPositionAngle(40, 170, 0);
+    AddToWorld(contested);
+    contested->Update(4.0f);
     game->Update(0.02f);
 
     game->SetActiveHandler(&client);
@@ -203,12 +211,16 @@ TEST_F(WorldGallery, EveryKindByDayAndTheLightsByNight)
     ExpectGolden("gallery_day", 0, 0, kWidth * 32, kHeight * 32);
     world->SetLighting(2);
     game->SetActiveHandler(nullptr);
+    // The flag modes' map marks at a quarter scale, capture's then the hill's.
+    std::unique_ptr<GameMod> capture(CreateGameModeObject(1)), hills(CreateGameModeObject(2));
     const auto marks = [&] {
         int mode = 0;
         Services().objects->ForEachObject([&](Object* o) {
             if (o->GetKind() == ObjectKind::Prop)
                 o->DrawEditorMarker(1 + mode++ % 2);
         });
+        capture->DrawMapFlags(0, 0, 0.25f, 0.25f);
+        hills->DrawMapFlags(200, 0, 0.25f, 0.25f);
     };
     // The view scrolled: everything, the markers too, moves with it.
     game->Camera() = CameraPos{224.0f, 128.0f};
