@@ -38,8 +38,11 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     Player* hidden = w.Spawn(7, 400, 200); // beyond the wall
     Player* diver = w.Spawn(0, 112, 400);  // crouching in the water
     Player* spectator = w.Spawn(-1, 50, 50);
-    for (Player* p : {enemy, hidden, diver}) {
-        p->SetInputState(p == diver ? PlayerInputFlags::Crouch : PlayerInputFlags::Light, 0, 0, 0, 0);
+    // Crouched beyond sandbags that stand just before me.
+    Player* lurker = w.Spawn(7, 190, 310);
+    ASSERT_NE(CreateObjectByType(kSandbags, 135, 235), nullptr);
+    for (Player* p : {enemy, hidden, diver, lurker}) {
+        p->SetInputState(p == diver || p == lurker ? PlayerInputFlags::Crouch : PlayerInputFlags::Light, 0, 0, 0, 0);
         p->Update(0.01f);
     }
     w.game->SetActiveHandler(&w.client);
@@ -60,7 +63,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     };
     auto drawAs = [&](Player* viewer) {
         w.client.SetLocalPlayerId(viewer->GetNetworkId());
-        for (Player* p : {me, mate, enemy, hidden, diver})
+        for (Player* p : {me, mate, enemy, hidden, diver, lurker})
             p->Draw();
     };
 
@@ -68,6 +71,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_TRUE(Body(me)->visible && Body(mate)->visible && Body(enemy)->visible);
     EXPECT_FALSE(Body(hidden)->visible) << "seen through the wall";
     EXPECT_FALSE(Body(diver)->visible) << "seen under water";
+    EXPECT_FALSE(Body(lurker)->visible) << "seen over the sandbags";
     // The picture's (32, 37) on the position, opaque, legs under it.
     EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.x, 168.0f);
     EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.y, 213.0f);
@@ -77,6 +81,9 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     ASSERT_EQ(lights().size(), 1u);
     EXPECT_NEAR(lights()[0]->GetX(), 203.0f, 0.01f);
     EXPECT_NEAR(lights()[0]->GetY(), 230.0f, 0.01f);
+
+    drawAs(mate); // too far from the sandbags to be kept low by them
+    EXPECT_TRUE(Body(lurker)->visible);
 
     drawAs(diver);
     EXPECT_EQ(Body(diver)->quad.a, 127) << "himself at half";

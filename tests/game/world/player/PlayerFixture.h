@@ -37,6 +37,7 @@ enum : int {
     kRifleBox = 22 << 18,
     kCharges = 23 << 18,
     kMedkit = 30 << 18,
+    kSandbags = 40 << 18,
 };
 
 // Counts kills; places spawning players at a fixed point of their team.
@@ -128,6 +129,7 @@ struct PlayerWorld {
         ObjectResource* medkit = Block(ResourceClass::Item, kMedkit);
         Param(medkit, u"health_add", {25.0f});
         Param(medkit, u"armor_add", {50.0f});
+        Param(Block(ResourceClass::Furniture, kSandbags), u"cover", {40.0f, 0.0f, 0.0f}); // radius 40
         resources.BuildIndex();
         world = std::make_unique<World>(&resources);
         world->Resize(16, 16, 0, 0, 0, 0, -1, -1);
