@@ -27,9 +27,14 @@ protected:
         table.AddWeapon(block);
         return *table.GetWeaponAt(table.GetWeaponCount() - 1);
     }
-    std::string Read(const char* field, const char16_t* key, std::initializer_list<ParameterValue> values)
+    // The named field of a record per list of values, joined by " | ".
+    std::string Read(const char* field, const char16_t* key,
+                     std::initializer_list<std::initializer_list<ParameterValue>> cases)
     {
-        return Field(WeaponWith(key, values), field);
+        std::string out;
+        for (std::initializer_list<ParameterValue> values : cases)
+            out += (out.empty() ? "" : " | ") + Field(WeaponWith(key, values), field);
+        return out;
     }
 
     Blocks blocks;
@@ -48,31 +53,20 @@ TEST_F(WeaponTableTest, WeaponWithoutParametersHasDefaults)
 
 TEST_F(WeaponTableTest, CategoryOutsideOneToFiveIsZero)
 {
-    EXPECT_EQ(WeaponWith(u"w_category", {Int(5)}).category, 5);
-    EXPECT_EQ(WeaponWith(u"w_category", {Int(1)}).category, 1);
-    EXPECT_EQ(WeaponWith(u"w_category", {Int(6)}).category, 0);
-    EXPECT_EQ(WeaponWith(u"w_category", {Int(0)}).category, 0);
-    EXPECT_EQ(WeaponWith(u"w_category", {Int(-4)}).category, 0);
-    EXPECT_EQ(WeaponWith(u"w_category", {Real(3.9f)}).category, 3);
-    EXPECT_EQ(WeaponWith(u"w_category", {Word(u"rifle")}).category, 0);
+    EXPECT_EQ(Read("category", u"w_category",
+                   {{Int(5)}, {Int(1)}, {Int(6)}, {Int(0)}, {Int(-4)}, {Real(3.9f)}, {Word(u"rifle")}}),
+              "5 | 1 | 0 | 0 | 0 | 3 | 0");
 }
 
 TEST_F(WeaponTableTest, ShotsAreAtLeastOne)
 {
-    EXPECT_EQ(WeaponWith(u"w_shots", {Int(0)}).shots, 1);
-    EXPECT_EQ(WeaponWith(u"w_shots", {Int(-7)}).shots, 1);
-    EXPECT_EQ(WeaponWith(u"w_shots", {Int(6)}).shots, 6);
-    EXPECT_EQ(WeaponWith(u"w_shots", {Real(0.5f)}).shots, 1);
+    EXPECT_EQ(Read("shots", u"w_shots", {{Int(0)}, {Int(-7)}, {Int(6)}, {Real(0.5f)}}), "1 | 1 | 6 | 1");
 }
 
 TEST_F(WeaponTableTest, IntFieldsTruncateRealsAndKeepDefaultsForOtherTypes)
 {
-    EXPECT_EQ(WeaponWith(u"w_clip", {Int(30)}).clip, 30);
-    EXPECT_EQ(WeaponWith(u"w_clip", {Real(7.9f)}).clip, 7);
-    EXPECT_EQ(WeaponWith(u"w_clip", {Real(-7.9f)}).clip, -7);
-    EXPECT_EQ(WeaponWith(u"w_clip", {Str(u"30")}).clip, 0);
-    EXPECT_EQ(WeaponWith(u"w_clip", {Colour()}).clip, 0);
-    EXPECT_EQ(WeaponWith(u"w_clip", {Real(1e20f)}).clip, INT_MAX);
+    EXPECT_EQ(Read("clip", u"w_clip", {{Int(30)}, {Real(7.9f)}, {Real(-7.9f)}, {Str(u"30")}, {Colour()}, {Real(1e20f)}}),
+              "30/0 | 7/0 | -7/0 | 0/0 | 0/0 | " + std::to_string(INT_MAX) + "/0");
     EXPECT_EQ(WeaponWith(u"w_pickclip", {Int(12)}).pickClip, 12);
     EXPECT_EQ(WeaponWith(u"w_type", {Int(8)}).type, 8);
     EXPECT_EQ(WeaponWith(u"w_shspeed", {Int(120)}).shotInterval, 120);
@@ -83,43 +77,44 @@ TEST_F(WeaponTableTest, IntFieldsTruncateRealsAndKeepDefaultsForOtherTypes)
 
 TEST_F(WeaponTableTest, FloatFieldsConvertIntegers)
 {
-    EXPECT_EQ(WeaponWith(u"w_damage", {Int(25)}).damage, 25.0f);
-    EXPECT_EQ(WeaponWith(u"w_damage", {Real(12.5f)}).damage, 12.5f);
-    EXPECT_EQ(WeaponWith(u"w_damage", {Word(u"lots")}).damage, 0.0f);
-    EXPECT_EQ(WeaponWith(u"w_range", {Int(10)}).range, 320.0f);
-    EXPECT_EQ(WeaponWith(u"w_range", {Real(1.5f)}).range, 48.0f);
+    EXPECT_EQ(Read("damage", u"w_damage", {{Int(25)}, {Real(12.5f)}, {Word(u"lots")}}), "25 | 12.5 | 0");
+    EXPECT_EQ(Read("range", u"w_range", {{Int(10)}, {Real(1.5f)}}), "320 | 48");
 }
 
 // behaviour/radius/time.
 TEST_F(WeaponTableTest, BehaviourNeedsAWordAndTwoValues)
 {
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"explode"), Int(3), Int(1500)}), "0/96/1.5");
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"fire"), Real(1.5f), Real(250.0f)}), "3/48/0.25");
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"smoke"), Int(2)}), "1/64/0");
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"light"), Int(1)}), "2/32/0");
-    // One value only: nothing is read.
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"fire")}), "0/0/0");
-    // A number first: nothing is read, not even the radius.
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Int(3), Int(3)}), "0/0/0");
-    // An unlisted word (case counts) keeps behaviour 0 but the radius is read.
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"Fire"), Int(2)}), "0/64/0");
-    EXPECT_EQ(Read("behaviour", u"w_behaviour", {Word(u"explode"), Int(100000000)}), "0/2147483647/0");
+    // One value only, or a number first: nothing is read, not even the
+    // radius. An unlisted word (case counts) keeps behaviour 0 but the
+    // radius is read.
+    EXPECT_EQ(Read("behaviour", u"w_behaviour",
+                   {{Word(u"explode"), Int(3), Int(1500)},
+                    {Word(u"fire"), Real(1.5f), Real(250.0f)},
+                    {Word(u"smoke"), Int(2)},
+                    {Word(u"light"), Int(1)},
+                    {Word(u"fire")},
+                    {Int(3), Int(3)},
+                    {Word(u"Fire"), Int(2)},
+                    {Word(u"explode"), Int(100000000)}}),
+              "0/96/1.5 | 3/48/0.25 | 1/64/0 | 2/32/0 | 0/0/0 | 0/0/0 | 0/64/0 | 0/2147483647/0");
 }
 
 // detonation/time.
 TEST_F(WeaponTableTest, DetonationTimeIsWholeSeconds)
 {
-    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Int(2500)}), "1/2");
-    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Real(3999.0f)}), "1/3");
-    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"click")}), "2/0");
-    EXPECT_EQ(Read("detonation", u"w_detonation", {Word(u"time"), Int(999)}), "1/0");
-    EXPECT_EQ(Read("detonation", u"w_detonation", {Str(u"time"), Int(2500)}), "0/0");
+    EXPECT_EQ(Read("detonation", u"w_detonation",
+                   {{Word(u"time"), Int(2500)},
+                    {Word(u"time"), Real(3999.0f)},
+                    {Word(u"click")},
+                    {Word(u"time"), Int(999)},
+                    {Str(u"time"), Int(2500)}}),
+              "1/2 | 1/3 | 2/0 | 1/0 | 0/0");
 }
 
 TEST_F(WeaponTableTest, DispersionAndItsExtendedForm)
 {
-    EXPECT_EQ(Read("dispersion", u"w_dispersion", {Real(1.5f), Real(2.5f)}), "1.5,0,0,0,0");
-    EXPECT_EQ(Read("dispersion", u"w_dispersion", {Int(1), Real(0.5f), Int(9)}), "1,0.5,9,0,0");
+    EXPECT_EQ(Read("dispersion", u"w_dispersion", {{Real(1.5f), Real(2.5f)}, {Int(1), Real(0.5f), Int(9)}}),
+              "1.5,0,0,0,0 | 1,0.5,9,0,0");
 
     ObjectResource* block = Weapon(77);
     AddParam(block, u"w_dispersion", {Real(1.0f), Real(2.0f), Real(3.0f)});
@@ -138,10 +133,9 @@ TEST_F(WeaponTableTest, DispersionAndItsExtendedForm)
 // change time/mode.
 TEST_F(WeaponTableTest, ClipChangeTimeAndMode)
 {
-    EXPECT_EQ(Read("change", u"w_clipchange", {Int(1500), Word(u"parts")}), "1500/1");
-    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800), Word(u"once")}), "800/0");
-    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800)}), "800/0");
-    EXPECT_EQ(Read("change", u"w_clipchange", {Int(800), Str(u"parts")}), "800/0");
+    EXPECT_EQ(Read("change", u"w_clipchange",
+                   {{Int(1500), Word(u"parts")}, {Int(800), Word(u"once")}, {Int(800)}, {Int(800), Str(u"parts")}}),
+              "1500/1 | 800/0 | 800/0 | 800/0");
 }
 
 TEST_F(WeaponTableTest, FlagsAndEffect)
@@ -155,9 +149,7 @@ TEST_F(WeaponTableTest, FlagsAndEffect)
     EXPECT_FALSE(WeaponWith(u"w_addonspawn", {Int(2)}).addOnSpawn);
 
     // The smoke effect reaches the record: the missile's trail follows it.
-    EXPECT_EQ(WeaponWith(u"w_effect", {Word(u"smoke")}).effect, 1);
-    EXPECT_EQ(WeaponWith(u"w_effect", {Word(u"none")}).effect, 0);
-    EXPECT_EQ(WeaponWith(u"w_effect", {Str(u"smoke")}).effect, 0);
+    EXPECT_EQ(Read("effect", u"w_effect", {{Word(u"smoke")}, {Word(u"none")}, {Str(u"smoke")}}), "1 | 0 | 0");
 }
 
 TEST_F(WeaponTableTest, PickMessageAndDisplayNameOnlyFromStrings)
@@ -266,11 +258,9 @@ TEST_F(WeaponTableTest, AmmoNamesResolveToAmmoTypesOnly)
     EXPECT_EQ(table.FindWeapon(200)->ammoType, 113);
     EXPECT_EQ(table.FindAmmoPickup(201)->ammoType, 113);
 
-    EXPECT_EQ(WeaponWith(u"w_ammotype", {Str(u"grenades")}).ammoType, -1);
-    EXPECT_EQ(WeaponWith(u"w_ammotype", {Str(u"unknown")}).ammoType, -1);
-    EXPECT_EQ(WeaponWith(u"w_ammotype", {Str(u"9MM")}).ammoType, -1);
-    EXPECT_EQ(WeaponWith(u"w_ammotype", {Word(u"9mm")}).ammoType, -1);
-    EXPECT_EQ(WeaponWith(u"w_ammotype", {Str(u"")}).ammoType, -1);
+    EXPECT_EQ(Read("ammo", u"w_ammotype",
+                   {{Str(u"grenades")}, {Str(u"unknown")}, {Str(u"9MM")}, {Word(u"9mm")}, {Str(u"")}}),
+              "-1 | -1 | -1 | -1 | -1");
 }
 
 TEST_F(WeaponTableTest, QueriesAnswerDefaultsForUnknownIds)
