@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -15,13 +17,16 @@ namespace {
 float Cos16(double deg) { return float(std::cos(deg / 180.0 * 3.1416)); }
 float Sin16(double deg) { return float(std::sin(deg / 180.0 * 3.1416)); }
 
-void ExpectDefaults(const Quad& q)
+// Every field of the record: corners, both texture rectangles, colour, depth.
+std::string Text(const Quad& q)
 {
-    EXPECT_EQ(q.r, 255);
-    EXPECT_EQ(q.g, 255);
-    EXPECT_EQ(q.b, 255);
-    EXPECT_EQ(q.a, 255);
-    EXPECT_FLOAT_EQ(q.depth, -1.0f);
+    std::ostringstream o;
+    for (const Vector2& p : {q.topLeft, q.topRight, q.bottomLeft, q.bottomRight})
+        o << p.x << "," << p.y << " ";
+    o << "tex " << q.texLeft << "," << q.texTop << "," << q.texRight << "," << q.texBottom << " tex2 " << q.tex2Left
+      << "," << q.tex2Top << "," << q.tex2Right << "," << q.tex2Bottom << " rgba " << int(q.r) << "," << int(q.g) << ","
+      << int(q.b) << "," << int(q.a) << " depth " << q.depth;
+    return o.str();
 }
 
 } // namespace
@@ -92,48 +97,27 @@ TEST(QuadTest, BuildersFillCornersTextureColourAndDepth)
     Quad q;
     q.r = 1;
     q.depth = 7;
-    q.SetFromTexture(nullptr);
-    EXPECT_EQ(q.topLeft.x, 0.0f);
-    EXPECT_EQ(q.topRight.x, 1.0f);
-    EXPECT_EQ(q.bottomLeft.y, 1.0f);
-    EXPECT_EQ(q.bottomRight.x, 1.0f);
-    EXPECT_EQ(q.bottomRight.y, 1.0f);
-    EXPECT_EQ(q.texLeft, 0.0f);
-    EXPECT_EQ(q.texTop, 0.0f);
-    EXPECT_EQ(q.texRight, 0.0f);
-    EXPECT_EQ(q.texBottom, 0.0f);
-    ExpectDefaults(q);
-
+    q.tex2Left = 0.5f; // left as it was
     FakeTexture t(64, 32);
+    std::string o;
+    q.SetFromTexture(nullptr);
+    o += Text(q) + "\n";
     q.SetFromTexture(&t);
-    EXPECT_EQ(q.bottomRight.x, 64.0f);
-    EXPECT_EQ(q.bottomRight.y, 32.0f);
-    EXPECT_EQ(q.texRight, 1.0f);
-    EXPECT_EQ(q.texBottom, 1.0f);
-
+    o += Text(q) + "\n";
     q.SetFromTextureRect(&t, 16, 8, 48, 24);
-    EXPECT_EQ(q.topRight.x, 32.0f);
-    EXPECT_EQ(q.topRight.y, 0.0f);
-    EXPECT_EQ(q.bottomLeft.y, 16.0f);
-    EXPECT_EQ(q.texLeft, 0.25f);
-    EXPECT_EQ(q.texTop, 0.25f);
-    EXPECT_EQ(q.texRight, 0.75f);
-    EXPECT_EQ(q.texBottom, 0.75f);
-    ExpectDefaults(q);
-
+    o += Text(q) + "\n";
     q.SetSize(10, 20);
-    EXPECT_EQ(q.bottomRight.x, 10.0f);
-    EXPECT_EQ(q.bottomRight.y, 20.0f);
-    EXPECT_EQ(q.texRight, 1.0f);
-    EXPECT_EQ(q.texBottom, 1.0f);
-
+    o += Text(q) + "\n";
     q.SetFromSize(128, 64, 32, 32);
-    EXPECT_EQ(q.texRight, 0.25f);
-    EXPECT_EQ(q.texBottom, 0.5f);
+    o += Text(q) + "\n";
     q.SetFromSize(0, 0, 32, 32); // no texture size: no rectangle, no infinities
-    EXPECT_EQ(q.texRight, 0.0f);
-    EXPECT_EQ(q.texBottom, 0.0f);
-    EXPECT_EQ(q.bottomRight.x, 32.0f);
+    o += Text(q) + "\n";
+    EXPECT_EQ(o, "0,0 1,0 0,1 1,1 tex 0,0,0,0 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
+                 "0,0 64,0 0,32 64,32 tex 0,0,1,1 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
+                 "0,0 32,0 0,16 32,16 tex 0.25,0.25,0.75,0.75 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
+                 "0,0 10,0 0,20 10,20 tex 0,0,1,1 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
+                 "0,0 32,0 0,32 32,32 tex 0,0,0.25,0.5 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
+                 "0,0 32,0 0,32 32,32 tex 0,0,0,0 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n");
 }
 
 TEST(QuadTest, LayoutIsTheSharedRecord)
@@ -152,12 +136,8 @@ TEST(QuadTest, TransformsMoveCornersOnly)
     q.SetSize(10, 10);
     q.texRight = 0.5f;
     q.Translate(5, -5);
-    EXPECT_EQ(q.topLeft.x, 5.0f);
-    EXPECT_EQ(q.topLeft.y, -5.0f);
     q.Scale(2, 3);
-    EXPECT_EQ(q.bottomRight.x, 30.0f);
-    EXPECT_EQ(q.bottomRight.y, 15.0f);
-    EXPECT_EQ(q.texRight, 0.5f);
+    EXPECT_EQ(Text(q), "10,-15 30,-15 10,15 30,15 tex 0,0,0.5,1 tex2 0,0,0,0 rgba 255,255,255,255 depth -1");
 
     Quad r;
     r.SetSize(10, 0);
@@ -173,7 +153,8 @@ TEST(QuadTest, TransformsMoveCornersOnly)
     EXPECT_NEAR(u.topLeft.y, 10.0f, 1e-3);
     EXPECT_NEAR(u.bottomRight.x, 0.0f, 1e-3);
     EXPECT_NEAR(u.bottomRight.y, 0.0f, 1e-3);
-    ExpectDefaults(u);
+    const std::string rest = Text(u);
+    EXPECT_EQ(rest.substr(rest.find(" tex ")), " tex 0,0,1,1 tex2 0,0,0,0 rgba 255,255,255,255 depth -1");
 }
 
 TEST(IntersectTest, RayCircle)
