@@ -121,15 +121,16 @@ TEST(ResourceLinks, GraphicsFoundByTypeWordAndByNameMainImageFirst)
     block.AddGraphicsLink(&trunk);
     block.AddGraphicsLink(nullptr);
 
-    EXPECT_EQ(block.FindGraphicsByFile(u"slot"), &slot);
-    EXPECT_EQ(block.FindGraphicsByFile(u"trunk"), &trunk);
-    EXPECT_EQ(block.FindGraphicsByFile(u"Trunk"), nullptr) << "exact match only";
-    EXPECT_EQ(block.FindGraphicsByFile(u""), nullptr);
-    EXPECT_EQ(block.FindGraphicsByName(u"bark"), &trunk);
-    EXPECT_EQ(block.FindGraphicsByName(u"shared"), &slot);
+    // Exact matches only; the block's own picture comes first by name.
+    auto found = [&] {
+        return std::vector<const void*>{block.FindGraphicsByFile(u"slot"),  block.FindGraphicsByFile(u"trunk"),
+                                        block.FindGraphicsByFile(u"Trunk"), block.FindGraphicsByFile(u""),
+                                        block.FindGraphicsByName(u"bark"),  block.FindGraphicsByName(u"shared"),
+                                        block.FindGraphicsByName(u"")};
+    };
+    EXPECT_EQ(found(), (std::vector<const void*>{&slot, &trunk, nullptr, nullptr, &trunk, &slot, nullptr}));
     block.SetGraphics(&main);
-    EXPECT_EQ(block.FindGraphicsByName(u"shared"), &main);
-    EXPECT_EQ(block.FindGraphicsByName(u""), nullptr);
+    EXPECT_EQ(found(), (std::vector<const void*>{&slot, &trunk, nullptr, nullptr, &trunk, &main, nullptr}));
 }
 
 TEST(ResourceLinks, FindSoundNullFindsTheFirstUnnamedLink)
@@ -148,10 +149,9 @@ TEST(ResourceLinks, FindSoundNullFindsTheFirstUnnamedLink)
     block.AddSoundLink(&wreck);
     block.AddSoundLink(&close);
     block.AddSoundLink(&wreck2);
-    EXPECT_EQ(block.FindSound(nullptr), &wreck);
-    EXPECT_EQ(block.FindSound(u"close"), &close);
-    EXPECT_EQ(block.FindSound(u"open"), &open);
-    EXPECT_EQ(block.FindSound(u"shut"), nullptr);
+    EXPECT_EQ((std::vector<const void*>{block.FindSound(nullptr), block.FindSound(u"close"), block.FindSound(u"open"),
+                                        block.FindSound(u"shut")}),
+              (std::vector<const void*>{&wreck, &close, &open, nullptr}));
 }
 
 TEST(ResourceLinks, IndexedLinksAnswerTheFirstLinkOfAnIndex)
@@ -162,10 +162,9 @@ TEST(ResourceLinks, IndexedLinksAnswerTheFirstLinkOfAnIndex)
     block.AddIndexedLink(&a, 2);
     block.AddIndexedLink(&b, 2);
     block.AddIndexedLink(&b, 9);
-    EXPECT_EQ(block.GetIndexedLink(2), &a);
-    EXPECT_EQ(block.GetIndexedLink(9), &b);
-    EXPECT_EQ(block.GetIndexedLink(10), nullptr);
-    EXPECT_EQ(block.GetIndexedLink(-1), nullptr);
+    EXPECT_EQ((std::vector<const void*>{block.GetIndexedLink(2), block.GetIndexedLink(9), block.GetIndexedLink(10),
+                                        block.GetIndexedLink(-1)}),
+              (std::vector<const void*>{&a, &b, nullptr, nullptr}));
 }
 
 TEST(ResourceParameters, FreeParametersCopyTheKeyWhenThereIsNoValue)
@@ -176,13 +175,10 @@ TEST(ResourceParameters, FreeParametersCopyTheKeyWhenThereIsNoValue)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(block.GetParameterCount(), 2);
-    EXPECT_EQ(block.GetParameter(0), a);
-    EXPECT_EQ(block.GetParameter(1), b);
-    EXPECT_EQ(a->key, u"glass");
-    EXPECT_EQ(a->value, u"pane");
-    EXPECT_EQ(b->value, u"frame");
-    EXPECT_EQ(block.GetParameter(2), nullptr);
-    EXPECT_EQ(block.GetParameter(-1), nullptr);
+    EXPECT_EQ((std::vector<FreeParameter*>{block.GetParameter(0), block.GetParameter(1), block.GetParameter(2),
+                                           block.GetParameter(-1)}),
+              (std::vector<FreeParameter*>{a, b, nullptr, nullptr}));
+    EXPECT_EQ(a->key + u"=" + a->value + u" " + b->key + u"=" + b->value, u"glass=pane frame=frame");
 }
 
 TEST(ResourceParameters, ItemsAreFoundByExactNameAndOwnedByTheirResource)
