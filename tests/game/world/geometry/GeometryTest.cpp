@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -33,30 +34,20 @@ std::string Text(const Quad& q)
 
 TEST(Vector2Test, NormalizeUnitAndZero)
 {
-    Vector2 v{3.0f, 4.0f};
-    EXPECT_FLOAT_EQ(v.Normalize(), 5.0f);
-    EXPECT_FLOAT_EQ(v.x, 0.6f);
-    EXPECT_FLOAT_EQ(v.y, 0.8f);
-
-    Vector2 zero;
-    EXPECT_EQ(zero.Normalize(), 0.0001f);
-    EXPECT_EQ(zero.x, 0.0f);
-    EXPECT_EQ(zero.y, 0.0f);
+    Vector2 v{3.0f, 4.0f}, zero;
+    EXPECT_EQ(std::make_tuple(v.Normalize(), v.x, v.y), std::make_tuple(5.0f, 0.6f, 0.8f));
+    EXPECT_EQ(std::make_tuple(zero.Normalize(), zero.x, zero.y), std::make_tuple(0.0001f, 0.0f, 0.0f));
 }
 
 TEST(PositionTest, NewAndResetState)
 {
     Position p;
-    EXPECT_EQ(p.cos, 1.0f);
-    EXPECT_EQ(p.sin, 0.0f);
+    auto all = [&p] { return std::make_tuple(p.x, p.y, p.angle, p.cos, p.sin); };
+    EXPECT_EQ(all(), std::make_tuple(0.0f, 0.0f, 0.0f, 1.0f, 0.0f));
     p.x = 5;
     p.RotateAbout(0, 0, 33);
     p.Reset();
-    EXPECT_EQ(p.x, 0.0f);
-    EXPECT_EQ(p.y, 0.0f);
-    EXPECT_EQ(p.angle, 0.0f);
-    EXPECT_EQ(p.cos, 1.0f);
-    EXPECT_EQ(p.sin, 0.0f);
+    EXPECT_EQ(all(), std::make_tuple(0.0f, 0.0f, 0.0f, 1.0f, 0.0f));
 }
 
 TEST(PositionTest, RotateAboutUsesTheGameConstant)

@@ -14,6 +14,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -117,15 +118,13 @@ TEST_F(ResourceManagerLookups, ByIdByNameAndContainsFollowPendingThenIndex)
     first->SetId(1 << 18);
     second->SetId(1 << 18);
 
+    // Nothing by the id -1, though a resource has it; unnamed resources are
+    // skipped by name.
     EXPECT_EQ(unnamed->GetId(), kNoId);
-    EXPECT_EQ(m.GetById(kNoId), nullptr) << "even though a resource has the id -1";
-    EXPECT_EQ(m.GetById(1 << 18), first);
-    EXPECT_EQ(m.GetByName(u"twin"), first);
-    EXPECT_EQ(m.GetByName(u""), nullptr) << "unnamed resources are skipped";
-    EXPECT_EQ(m.GetByName(nullptr), nullptr);
-    EXPECT_TRUE(m.Contains(second));
-    EXPECT_FALSE(m.Contains(nullptr));
-    EXPECT_EQ(m.GetCount(), 3);
+    EXPECT_EQ((std::vector<IResource*>{m.GetById(kNoId), m.GetById(1 << 18), m.GetByName(u"twin"), m.GetByName(u""),
+                                       m.GetByName(nullptr)}),
+              (std::vector<IResource*>{nullptr, first, first, nullptr, nullptr}));
+    EXPECT_EQ(std::make_tuple(m.Contains(second), m.Contains(nullptr), m.GetCount()), std::make_tuple(true, false, 3));
 
     m.BuildIndex();
     EXPECT_EQ(m.GetCount(), 3);
@@ -133,12 +132,9 @@ TEST_F(ResourceManagerLookups, ByIdByNameAndContainsFollowPendingThenIndex)
     ObjectResource* late = m.CreateObjectResource(ResourceClass::Lamp);
     late->SetId(7 << 18);
     late->SetNameA("late");
-    EXPECT_EQ(m.GetById(7 << 18), nullptr);
-    EXPECT_EQ(m.GetByName(u"late"), nullptr);
-    EXPECT_FALSE(m.Contains(late));
-    EXPECT_EQ(m.GetById(1 << 18), first);
-    EXPECT_EQ(m.GetCount(), 3);
-    EXPECT_EQ(m.GetPendingCount(), 1);
+    EXPECT_EQ((std::vector<IResource*>{m.GetById(7 << 18), m.GetByName(u"late"), m.GetById(1 << 18)}),
+              (std::vector<IResource*>{nullptr, nullptr, first}));
+    EXPECT_EQ(std::make_tuple(m.Contains(late), m.GetCount(), m.GetPendingCount()), std::make_tuple(false, 3, 1));
 }
 
 TEST_F(ResourceManagerLookups, PositionsIdsAndClassesStayInRange)
@@ -176,18 +172,12 @@ TEST_F(ResourceManagerFactories, KindsClassesAndCreationIndex)
     ObjectResource* o = m.CreateObjectResource(ResourceClass::Window);
     GraphicsResource* g2 = m.CreateGraphicsResource(nullptr, 0, 0, 0, 0);
 
-    EXPECT_EQ(s->GetClassId(), ResourceClass::Sound);
-    EXPECT_EQ(b->GetClassId(), ResourceClass::Floor);
-    EXPECT_EQ(b->GetRow(), 5);
-    EXPECT_EQ(b->GetSheet(), &tex);
-    EXPECT_EQ(g->GetClassId(), ResourceClass::Graphics);
-    EXPECT_EQ(g->GetLeft(), 1);
-    EXPECT_EQ(g->GetBottom(), 4);
-    EXPECT_EQ(g->GetCreationIndex(), 2);
-    EXPECT_EQ(g2->GetCreationIndex(), 4);
-    EXPECT_EQ(o->GetClassId(), ResourceClass::Window);
-    EXPECT_EQ(o->GetCreationIndex(), 0);
-    EXPECT_EQ(o->GetManager(), &m);
+    EXPECT_EQ(std::make_tuple(s->GetClassId(), b->GetClassId(), b->GetRow(), b->GetSheet(), g->GetClassId(), g->GetLeft(),
+                              g->GetBottom(), g->GetCreationIndex(), g2->GetCreationIndex(), o->GetClassId(),
+                              o->GetCreationIndex(), o->GetManager()),
+              std::make_tuple(int(ResourceClass::Sound), int(ResourceClass::Floor), 5, static_cast<ITexture*>(&tex),
+                              int(ResourceClass::Graphics), 1, 4, 2, 4, int(ResourceClass::Window), 0,
+                              static_cast<IResourceManager*>(&m)));
 }
 
 TEST(ResourceManagerLoading, TexturesComeFromGfxThroughTheEngine)
@@ -267,10 +257,7 @@ TEST(ResourceManagerLifecycle, SecondBuildIndexKeepsTheFirstIndexedResources)
     m.BuildIndex();
     ObjectResource* b = m.CreateObjectResource(ResourceClass::Lamp);
     m.BuildIndex();
-    EXPECT_EQ(m.GetCount(), 2);
-    EXPECT_EQ(m.GetAt(0), a);
-    EXPECT_EQ(m.GetAt(1), b);
-    EXPECT_EQ(m.GetPendingCount(), 0);
+    EXPECT_EQ(std::make_tuple(m.GetCount(), m.GetAt(0), m.GetAt(1), m.GetPendingCount()), std::make_tuple(2, a, b, 0));
 }
 
 TEST_F(ResourceManagerItems, ItemDefinitionsRunPerClassInManagerOrder)
