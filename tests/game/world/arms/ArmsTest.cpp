@@ -6,7 +6,9 @@
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
 #include "game/world/net/GameMessage.h"
+#include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/objects/ObjectContacts.h"
+#include "game/world/objects/WorldEffects.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/KeptSprites.h"
@@ -119,6 +121,34 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     EXPECT_EQ(exposed->creditedTo, 11);
     EXPECT_EQ(covered->taken, 0.0f);
     EXPECT_EQ(thrower->taken, 0.0f); // beyond the radius
+}
+
+// Lying still a second, a smoke grenade puffs once 10 behind itself, as the
+// clients are told to the byte; a fire grenade leaves one fire where it lay.
+TEST(Arms, SmokeAndFireGrenadesLeaveTheirEffectOnce)
+{
+    Match m;
+    int smoke = m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    int fire = m.Weapon(7006, {{u"w_behaviour", {Word(u"fire"), Int(2), Int(3000)}},
+                               {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    m.resources.BuildIndex();
+    m.Ready();
+    MemoryConnection link, expected;
+    m.server.connections.push_back(&link);
+    CreateGrenade(smoke, 100.0f, 100.0f, 0)->SetAngle(180.0f);
+    CreateGrenade(fire, 300.0f, 200.0f, 0);
+    m.Frames(30);
+    m.server.connections.clear();
+    GamePacket puff;
+    GameMessages::WriteSmoke(puff, 110.0f, 100.0f, 180.0f);
+    puff.Send(&expected);
+    EXPECT_EQ(link.sent, expected.sent);
+    std::vector<std::vector<float>> fires;
+    Services().objects->ForEachObject([&](Object* o) {
+        if (auto* f = dynamic_cast<Fire*>(o))
+            fires.push_back({f->originX, f->originY, f->size, f->lifetime});
+    });
+    EXPECT_EQ(fires, (std::vector<std::vector<float>>{{300.0f, 200.0f, 64.0f, 3.0f}}));
 }
 
 TEST(Arms, MineGoesOffForWhoeverStepsOnItOnceArmed)
