@@ -291,26 +291,21 @@ TEST(ResourceManagerEditor, CurrentResourceRecordAndToolFollowTheClass)
     ObjectResource* wall = m.CreateObjectResource(ResourceClass::Wall);
     ObjectResource* floor = m.CreateObjectResource(ResourceClass::Floor);
 
+    // The host's position, current resource, block and object tools.
+    auto seen = [&] { return std::make_tuple(host.position, host.current, host.blockTools, host.objectTools); };
     m.SetCurrentResource(wall);
-    EXPECT_EQ(host.position, 1);
-    EXPECT_EQ(host.current, wall);
-    EXPECT_EQ(host.blockTools + host.objectTools, 0) << "no editor interface";
+    EXPECT_EQ(seen(), std::make_tuple(1, static_cast<IResource*>(wall), 0, 0)) << "no editor interface";
 
     host.editor = true;
     tree->SelectInManager();
-    EXPECT_EQ(host.position, 0);
-    EXPECT_EQ(host.current, tree);
-    EXPECT_EQ(host.objectTools, 1);
+    EXPECT_EQ(seen(), std::make_tuple(0, static_cast<IResource*>(tree), 0, 1));
     m.SetCurrentResource(wall);
     m.SetCurrentResource(floor);
-    EXPECT_EQ(host.blockTools, 2);
-    EXPECT_EQ(host.objectTools, 1);
+    EXPECT_EQ(seen(), std::make_tuple(2, static_cast<IResource*>(floor), 2, 1));
 
     ObjectResource stranger(&m, ResourceClass::Tree);
     stranger.SelectInManager();
-    EXPECT_EQ(host.position, -1);
-    EXPECT_EQ(host.current, nullptr);
-    EXPECT_EQ(host.objectTools, 1);
+    EXPECT_EQ(seen(), std::make_tuple(-1, static_cast<IResource*>(nullptr), 2, 1));
 
     m.CreateObjectResource(ResourceClass::Lamp);
     m.BuildIndex();
