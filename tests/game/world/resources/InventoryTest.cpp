@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,14 @@ protected:
         for (int key : keys)
             got.push_back(key < 0 ? inventory.CyclePrevious() : inventory.CycleWeapon(key));
         return got;
+    }
+
+    // Selected weapon and explosive, last selected category, current weapon
+    // and category.
+    std::vector<int> Selection()
+    {
+        return {inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive(), inventory.GetLastSelectedCategory(),
+                inventory.GetCurrentWeapon(), inventory.GetCurrentCategory()};
     }
 
     std::pair<int, int> ClipAndAmmo(int id)
@@ -249,13 +259,9 @@ TEST_F(InventoryTest, ClearAndRemove)
     EXPECT_FALSE(inventory.HasWeapon(kGrenade));
 
     inventory.Clear();
-    EXPECT_EQ(inventory.GetWeaponCount(), 0);
-    EXPECT_EQ(inventory.GetAmmoCount(), 0);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), -1);
-    EXPECT_EQ(inventory.GetSelectedExplosive(), -1);
-    EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
-    EXPECT_EQ(inventory.GetCurrentCategory(), 0);
-    EXPECT_EQ(inventory.GetRepeatTimer(), 0.0f);
+    EXPECT_EQ(std::make_tuple(inventory.GetWeaponCount(), inventory.GetAmmoCount(), inventory.GetRepeatTimer()),
+              std::make_tuple(0, 0, 0.0f));
+    EXPECT_EQ(Selection(), (std::vector<int>{-1, -1, Selection()[2], -1, 0}));
 
     inventory.SetCurrentWeapon(kRifle);
     EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
@@ -297,28 +303,19 @@ TEST_F(InventoryTest, CyclePreviousStepsBackOverNonExplosives)
 TEST_F(InventoryTest, SelectWeaponSeparatesExplosivesFromWeapons)
 {
     Carry({kRifle, kGrenade});
-    inventory.SelectWeapon(kRifle);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), kRifle);
-    EXPECT_EQ(inventory.GetLastSelectedCategory(), 2);
-
-    inventory.SelectWeapon(kGrenade);
-    EXPECT_EQ(inventory.GetSelectedExplosive(), kGrenade);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), kRifle);
-    EXPECT_EQ(inventory.GetLastSelectedCategory(), 2);
-
     // Known but not carried: the category is remembered, nothing selected.
-    inventory.SelectWeapon(kPistol);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), -1);
-    EXPECT_EQ(inventory.GetLastSelectedCategory(), 1);
-    EXPECT_EQ(inventory.GetSelectedExplosive(), kGrenade);
-
-    inventory.SelectWeapon(kRifle);
-    inventory.SelectWeapon(-1);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), -1);
-    EXPECT_EQ(inventory.GetLastSelectedCategory(), 2);
-
-    inventory.SelectWeapon(9999);
-    EXPECT_EQ(inventory.GetLastSelectedCategory(), 0);
+    std::vector<std::vector<int>> seen;
+    for (int id : std::initializer_list<int>{kRifle, kGrenade, kPistol, kRifle, -1, 9999}) {
+        inventory.SelectWeapon(id);
+        seen.push_back(Selection());
+    }
+    const int current = Selection()[3], category = Selection()[4];
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{kRifle, -1, 2, current, category},
+                                                   {kRifle, kGrenade, 2, current, category},
+                                                   {-1, kGrenade, 1, current, category},
+                                                   {kRifle, kGrenade, 2, current, category},
+                                                   {-1, kGrenade, 2, current, category},
+                                                   {-1, kGrenade, 0, current, category}}));
 }
 
 TEST_F(InventoryTest, CyclingAWeaponClassStartsFromTheSelectedWeapon)
