@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -113,12 +114,9 @@ TEST(QuadTest, BuildersFillCornersTextureColourAndDepth)
 
 TEST(QuadTest, LayoutIsTheSharedRecord)
 {
-    EXPECT_EQ(offsetof(Quad, topLeft), 0u);
-    EXPECT_EQ(offsetof(Quad, bottomRight), 24u);
-    EXPECT_EQ(offsetof(Quad, texLeft), 32u);
-    EXPECT_EQ(offsetof(Quad, tex2Left), 48u);
-    EXPECT_EQ(offsetof(Quad, r), 64u);
-    EXPECT_EQ(offsetof(Quad, depth), 68u);
+    EXPECT_EQ((std::vector<size_t>{offsetof(Quad, topLeft), offsetof(Quad, bottomRight), offsetof(Quad, texLeft),
+                                   offsetof(Quad, tex2Left), offsetof(Quad, r), offsetof(Quad, depth)}),
+              (std::vector<size_t>{0, 24, 32, 48, 64, 68}));
 }
 
 TEST(QuadTest, TransformsMoveCornersOnly)

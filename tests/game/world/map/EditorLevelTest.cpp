@@ -5,6 +5,7 @@
 #include "game/world/map/ILevelShell.h"
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -61,15 +62,10 @@ TEST(EditorLevel, CrowdedFlagsWarnButSaveAndLoadBack)
     loaded.objects.clear();
     file->Seek(0);
     ASSERT_TRUE(LoadEditorLevel(file.get(), *other.world, loaded));
-    EXPECT_EQ(loaded.name, u"Dock");
-    EXPECT_EQ(loaded.mode, 1);
-    EXPECT_EQ(loaded.decoded, (std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_TRUE(loaded.picture);
-    EXPECT_EQ(loaded.objects.size(), 2u);
-    EXPECT_EQ(loaded.emptied, 1);
-    EXPECT_EQ(loaded.lightTag, 4002);
-    EXPECT_EQ(other.world->GetWidth(), 5);
-    EXPECT_EQ(other.world->GetBlockAt(2, 2), MapFixture::kBrick);
+    EXPECT_EQ(std::make_tuple(loaded.name, loaded.mode, loaded.decoded, bool(loaded.picture), loaded.objects.size(),
+                              loaded.emptied, loaded.lightTag, other.world->GetWidth(), other.world->GetBlockAt(2, 2)),
+              std::make_tuple(std::u16string(u"Dock"), 1, std::vector<uint8_t>{1, 2, 3, 4}, true, size_t(2), 1, 4002, 5,
+                              int(MapFixture::kBrick)));
 
     // An unknown world version: the box, and neither header nor map change.
     std::vector<uint8_t> bytes(size_t(file->GetSize()));

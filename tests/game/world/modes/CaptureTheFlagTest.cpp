@@ -2,6 +2,8 @@
 
 #include "game/world/modes/CaptureTheFlag.h"
 
+#include <tuple>
+
 using namespace modetest;
 
 TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMatch)
@@ -40,8 +42,7 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     EXPECT_EQ(w.server.messages.back(), u"Player Boris dropped finland flag");
     std::vector<MissionItem*> dropped = ItemsOfType(MissionItem::DroppedFinnish);
     ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_EQ(dropped[0]->GetX(), 496.0f - 16.0f);
-    EXPECT_EQ(dropped[0]->GetY(), 240.0f - 16.0f);
+    EXPECT_EQ(std::make_pair(dropped[0]->GetX(), dropped[0]->GetY()), std::make_pair(496.0f - 16.0f, 240.0f - 16.0f));
 
     // A Finn returns it: the dropped flag goes, the base flag is back.
     EXPECT_FALSE(anna->TakeMissionItem(dropped[0]));
@@ -73,13 +74,10 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     EXPECT_EQ(w.server.messages.back(), u"Player Dmitri captured the Finnish flag");
     EXPECT_FALSE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
     EXPECT_FALSE(finFlag->IsCarried());
-    EXPECT_EQ(w.ScoresOf(dmitri).captures, 1);
-    EXPECT_EQ(w.ScoresOf(dmitri).objective, 10);
-    EXPECT_EQ(w.ScoresOf(dmitri).points, 10);
-    EXPECT_EQ(dmitri->GetCaptures(), 1);
-    EXPECT_EQ(w.server.GetTeamCaptures(7), 1);
-    EXPECT_EQ(ctf->GetScoringTeam(), 7);
-    EXPECT_EQ(ctf->GetTeamFlag(0), nullptr);
+    FakeScores& scores = w.ScoresOf(dmitri);
+    EXPECT_EQ(std::make_tuple(scores.captures, scores.objective, scores.points, dmitri->GetCaptures(),
+                              w.server.GetTeamCaptures(7), ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
+              std::make_tuple(1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
 
     // Every client hears who scored and shows it for seven seconds.
     CaptureTheFlag clientView;

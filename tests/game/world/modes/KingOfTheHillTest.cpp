@@ -3,6 +3,8 @@
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
 
+#include <tuple>
+
 using namespace modetest;
 
 namespace {
@@ -105,10 +107,9 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     Frames(w, 0.6f, {neutral, finnish});
     EXPECT_EQ(finnish->GetTeam(), 7);
     EXPECT_EQ(w.server.messages.back(), u"Player Boris captured a finland flag");
-    EXPECT_EQ(hill->GetRoundWinner(), 7);
-    EXPECT_EQ(w.ScoresOf(boris).objective, 5);
-    EXPECT_EQ(w.ScoresOf(vera).points, 5);
-    EXPECT_EQ(w.ScoresOf(anna).points, 0);
+    EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), w.ScoresOf(boris).objective, w.ScoresOf(vera).points,
+                              w.ScoresOf(anna).points),
+              std::make_tuple(7, 5, 5, 0));
 
     // While the win shows no second one is scored and nothing is captured.
     anna->SetPosition(500.0f, 500.0f);
@@ -117,12 +118,9 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     EXPECT_EQ(neutral->GetProgress(), 0.0f);
     // Then the flags start over and everybody is placed anew.
     Frames(w, 0.6f, {neutral, finnish});
-    EXPECT_EQ(hill->GetRoundWinner(), -1);
-    EXPECT_EQ(finnish->GetTeam(), 0);
-    EXPECT_EQ(neutral->GetTeam(), -1);
-    EXPECT_FALSE(neutral->IsOwned());
-    EXPECT_EQ(boris->GetX(), 900.0f);
-    EXPECT_EQ(anna->GetX(), 40.0f);
+    EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), finnish->GetTeam(), neutral->GetTeam(), neutral->IsOwned(),
+                              boris->GetX(), anna->GetX()),
+              std::make_tuple(-1, 0, -1, false, 900.0f, 40.0f));
 
     // The last twenty seconds count as over: nothing is captured.
     Frames(w, 120.0f - 28.0f - w.Mode()->GetElapsedTime(), {neutral, finnish});

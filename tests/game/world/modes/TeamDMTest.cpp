@@ -5,6 +5,7 @@
 #include "game/world/net/GameMessage.h"
 
 #include <cstring>
+#include <tuple>
 
 using namespace modetest;
 
@@ -74,10 +75,8 @@ TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGam
     w.Kill(boris, anna);
     w.Kill(vera, anna);
     EXPECT_EQ(anna->GetFrags(), 3);
-    EXPECT_EQ(w.ScoresOf(anna).frags, 4);
-    EXPECT_EQ(w.ScoresOf(anna).points, 4);
-    EXPECT_EQ(w.ScoresOf(anna).deaths, 1);
-    EXPECT_EQ(w.ScoresOf(anna).suicides, 1);
+    const FakeScores& annas = w.ScoresOf(anna);
+    EXPECT_EQ(std::make_tuple(annas.frags, annas.points, annas.deaths, annas.suicides), std::make_tuple(4, 4, 1, 1));
     EXPECT_EQ(w.ScoresOf(boris).deaths, 2);
 
     w.Run(0.1f);

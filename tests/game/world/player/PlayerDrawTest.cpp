@@ -10,6 +10,7 @@
 #include "game/world/state/ObjectManager.h"
 #include "support/EngineFakes.h"
 
+#include <tuple>
 #include <utility>
 
 using namespace playertest;
@@ -73,9 +74,8 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_FALSE(Body(diver)->visible) << "seen under water";
     EXPECT_FALSE(Body(lurker)->visible) << "seen over the sandbags";
     // The picture's (32, 37) on the position, opaque, legs under it.
-    EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.x, 168.0f);
-    EXPECT_FLOAT_EQ(Body(enemy)->quad.topLeft.y, 213.0f);
-    EXPECT_EQ(Body(enemy)->quad.a, 255);
+    const Quad& at = Body(enemy)->quad;
+    EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a)), std::make_tuple(168.0f, 213.0f, 255));
     EXPECT_TRUE(part(enemy, -1)->visible);
     // Only the enemy in sight lights his way: 20 ahead, 3 to his right.
     ASSERT_EQ(lights().size(), 1u);

@@ -33,13 +33,6 @@ public:
     Player* real = nullptr;
 };
 
-template <class T> T* FindFirst()
-{
-    T* found = nullptr;
-    Services().objects->ForEach([&](Object* o) { found = found ? found : dynamic_cast<T*>(o); });
-    return found;
-}
-
 // The replicated state of each kind, read the same way on both sides.
 template <class T, class F> void Same(Object* s, Object* c, F f)
 {
@@ -137,7 +130,7 @@ TEST_F(GameState, WorldObjectsReachAClientMemberByMember)
     // The player steps onto the pistol and stays: one offer, one clip's
     // worth of rounds, and the client sees it taken.
     pair.ServerSide();
-    Weapon* pistol = FindFirst<Weapon>();
+    Weapon* pistol = FirstObject<Weapon>();
     ASSERT_TRUE(pistol && pistol->GetImage());
     const float px = pistol->GetX() + pistol->GetImage()->GetWidth() / 2.0f;
     const float py = pistol->GetY() + pistol->GetImage()->GetHeight() / 2.0f;
@@ -167,13 +160,13 @@ TEST_F(GameState, WorldObjectsReachAClientMemberByMember)
 
     // A level object changed after creation: the window breaks.
     pair.ServerSide();
-    Window* window = FindFirst<Window>();
+    Window* window = FirstObject<Window>();
     window->TakeHit(1000, false, 0, 260, 120, 0);
     EXPECT_TRUE(pair.Run([&] { return static_cast<Window*>(copyOf(window))->IsBroken(); }));
 
     // The jeep driven away on the server: the client's goes along.
     pair.ServerSide();
-    Vehicle* jeep = FindFirst<Vehicle>();
+    Vehicle* jeep = FirstObject<Vehicle>();
     jeep->SetPosition(540, 260);
     jeep->SetAngle(30);
     Object* jeepCopy = copyOf(jeep);
