@@ -109,6 +109,26 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
     }
 }
 
+// A balance asked for once lasts while the teams differ by two or more:
+// the next Finn to spawn goes over, then it ends.
+TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
+{
+    ModeWorld w(0);
+    w.Options().SetServerBalanced(false);
+    w.Mode()->Start();
+    Player *anna = w.Join(u"Anna", 1), *aino = w.Join(u"Aino", 1), *aku = w.Join(u"Aku", 1);
+    w.Join(u"Boris", 2);
+    EXPECT_TRUE(w.Mode()->ToggleBalance());
+    std::vector<int> pending;
+    for (Player* p : {anna, aino}) {
+        w.Run(0.1f);
+        pending.push_back(w.Mode()->IsBalancePending());
+        w.Mode()->SpawnPlayer(p);
+    }
+    EXPECT_EQ(std::make_tuple(pending, anna->GetTeam(), aino->GetTeam(), aku->GetTeam()),
+              std::make_tuple(std::vector<int>{1, 0}, 7, 0, 0));
+}
+
 TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
 {
     ModeWorld w(0);
