@@ -7,6 +7,8 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,19 +107,17 @@ TEST(GameOptionsTest, BansAndOperators)
     o.AddBanEntry(u"Evil:10.0.0.7");
     o.AddBanEntry(u"a:b:1.2.3.4"); // the last colon splits
     o.AddBanEntry(u"who:nowhere");
-    ASSERT_EQ(o.GetBanCount(), 4);
-    EXPECT_EQ(S(o.GetBanName(0)), u"");
-    EXPECT_EQ(o.GetBanAddress(0), 0x04030201u);
-    EXPECT_EQ(S(o.GetBanName(1)), u"Evil");
-    EXPECT_EQ(o.GetBanAddress(1), 0x0700000Au);
-    EXPECT_EQ(S(o.GetBanName(2)), u"a:b");
-    EXPECT_EQ(o.GetBanAddress(2), 0x04030201u);
-    EXPECT_EQ(o.GetBanAddress(3), 0u);
+    using Bans = std::vector<std::pair<std::u16string, uint32_t>>;
+    auto bans = [&o] {
+        Bans all;
+        for (int i = 0; i < o.GetBanCount(); ++i)
+            all.push_back({S(o.GetBanName(i)), o.GetBanAddress(i)});
+        return all;
+    };
+    EXPECT_EQ(bans(), (Bans{{u"", 0x04030201u}, {u"Evil", 0x0700000Au}, {u"a:b", 0x04030201u}, {u"who", 0u}}));
     EXPECT_EQ(S(o.GetBanName(9)), u"");
-
     o.RemoveBan(u"eVIL");
-    EXPECT_EQ(o.GetBanCount(), 3);
-    EXPECT_EQ(S(o.GetBanName(1)), u"a:b");
+    EXPECT_EQ(bans(), (Bans{{u"", 0x04030201u}, {u"a:b", 0x04030201u}, {u"who", 0u}}));
 
     o.AddOperator(u"Boss");
     o.AddOperator(u"Boss");
@@ -144,11 +144,10 @@ TEST(GameOptionsTest, IsKeyBoundLetsQuitAndExitAdminShare)
     EXPECT_TRUE(o.IsKeyBound(0, 27)); // Escape is bound
     o.SetKeyBinding(30, 500);
     o.SetKeyBinding(35, 501);
-    EXPECT_FALSE(o.IsKeyBound(30, 501));
-    EXPECT_FALSE(o.IsKeyBound(35, 500));
-    EXPECT_TRUE(o.IsKeyBound(30, 500)); // its own binding counts
-    EXPECT_TRUE(o.IsKeyBound(1, 501));
-    EXPECT_FALSE(o.IsKeyBound(1, 777));
+    // Its own binding counts.
+    EXPECT_EQ((std::vector<bool>{o.IsKeyBound(30, 501), o.IsKeyBound(35, 500), o.IsKeyBound(30, 500),
+                                 o.IsKeyBound(1, 501), o.IsKeyBound(1, 777)}),
+              (std::vector<bool>{false, false, true, true, false}));
 }
 
 TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
