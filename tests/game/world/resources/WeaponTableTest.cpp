@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace weapontest;
 
@@ -196,14 +199,10 @@ TEST_F(WeaponTableTest, ImagesByTypeWordAndSoundsByLinkIndex)
     table.AddWeapon(block);
 
     const WeaponDef& w = *table.FindWeapon(91);
-    EXPECT_EQ(w.slotImage, &slotTexture);
-    EXPECT_EQ(w.characterImage, &characterTexture);
-    EXPECT_EQ(w.characterRow, 3);
-    EXPECT_TRUE(w.hasProjectile);
-    EXPECT_EQ(w.shotSound, static_cast<IResource*>(sounds[0]));
-    EXPECT_EQ(w.reloadSound, static_cast<IResource*>(sounds[1]));
-    EXPECT_EQ(w.reloadPartsSound, static_cast<IResource*>(sounds[2]));
-    EXPECT_EQ(w.shellSound, static_cast<IResource*>(sounds[3]));
+    EXPECT_EQ((std::vector<const void*>{w.slotImage, w.characterImage, w.shotSound, w.reloadSound, w.reloadPartsSound,
+                                        w.shellSound}),
+              (std::vector<const void*>{&slotTexture, &characterTexture, sounds[0], sounds[1], sounds[2], sounds[3]}));
+    EXPECT_EQ(std::make_pair(w.characterRow, w.hasProjectile), std::make_pair(3, true));
 }
 
 TEST_F(WeaponTableTest, AmmoTypesAndPickups)
@@ -224,16 +223,12 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     table.AddAmmoPickup(single);
     table.AddAmmoPickup(pair);
 
-    ASSERT_EQ(table.GetAmmoTypeCount(), 2);
-    EXPECT_EQ(table.GetAmmoTypeAt(0)->id, 300);
-    EXPECT_EQ(table.GetAmmoTypeAt(0)->maxAmmo, 40);
-    EXPECT_EQ(table.GetAmmoTypeAt(1)->maxAmmo, 0);
-    ASSERT_EQ(table.GetAmmoPickupCount(), 2);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->amount, 0);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->ammoType, 300);
-    EXPECT_EQ(table.GetAmmoPickupAt(1)->amount, 12);
-    EXPECT_EQ(table.GetPickupMaxAmmo(302), 40);
-    EXPECT_EQ(table.GetPickupMaxAmmo(999), 0);
+    ASSERT_EQ(std::make_pair(table.GetAmmoTypeCount(), table.GetAmmoPickupCount()), std::make_pair(2, 2));
+    EXPECT_EQ((std::vector<int>{table.GetAmmoTypeAt(0)->id, table.GetAmmoTypeAt(0)->maxAmmo,
+                                table.GetAmmoTypeAt(1)->maxAmmo, table.GetAmmoPickupAt(0)->amount,
+                                table.GetAmmoPickupAt(0)->ammoType, table.GetAmmoPickupAt(1)->amount,
+                                table.GetPickupMaxAmmo(302), table.GetPickupMaxAmmo(999)}),
+              (std::vector<int>{300, 40, 0, 0, 300, 12, 40, 0}));
 }
 
 // A graphics or another block made earlier under the same name must not
@@ -273,21 +268,17 @@ TEST_F(WeaponTableTest, QueriesAnswerDefaultsForUnknownIds)
     table.AddWeapon(block);
     table.AddWeapon(Weapon(501));
 
+    auto answers = [&](int id) {
+        return std::make_tuple(table.GetWeaponClass(id), table.GetWeaponCategory(id), table.GetClipSize(id),
+                               table.GetClipChangeTime(id));
+    };
     EXPECT_EQ(table.FindWeapon(500)->id, 500);
-    EXPECT_EQ(table.GetWeaponClass(500), 2);
-    EXPECT_EQ(table.GetWeaponCategory(500), 4);
-    EXPECT_EQ(table.GetClipSize(500), 3);
-    EXPECT_FLOAT_EQ(table.GetClipChangeTime(500), 2.5f);
-    EXPECT_FLOAT_EQ(table.GetClipChangeTime(501), 0.0f);
-
-    EXPECT_EQ(table.FindWeapon(-1), nullptr);
-    EXPECT_EQ(table.FindWeapon(502), nullptr);
-    EXPECT_EQ(table.GetWeaponClass(502), 0);
-    EXPECT_EQ(table.GetWeaponCategory(502), 0);
-    EXPECT_EQ(table.GetClipSize(502), 0);
-    EXPECT_FLOAT_EQ(table.GetClipChangeTime(502), 1.0f);
-    EXPECT_EQ(table.FindAmmoType(502), nullptr);
-    EXPECT_EQ(table.FindAmmoPickup(502), nullptr);
+    EXPECT_EQ(answers(500), std::make_tuple(2, 4, 3, 2.5f));
+    EXPECT_EQ(table.GetClipChangeTime(501), 0.0f);
+    EXPECT_EQ(answers(502), std::make_tuple(0, 0, 0, 1.0f));
+    EXPECT_EQ((std::vector<const void*>{table.FindWeapon(-1), table.FindWeapon(502), table.FindAmmoType(502),
+                                        table.FindAmmoPickup(502)}),
+              std::vector<const void*>(4, nullptr));
 }
 
 TEST_F(WeaponTableTest, PickupWithUnresolvedTypeHasNoMaximum)
@@ -312,14 +303,11 @@ TEST_F(WeaponTableTest, ManagerAppendsRecordsInResourceOrder)
     blocks.manager.BuildIndex();
 
     EXPECT_TRUE(blocks.manager.ApplyItemDefinitions(&table));
-    ASSERT_EQ(table.GetWeaponCount(), 2);
-    EXPECT_EQ(table.GetWeaponAt(0)->id, 10);
-    EXPECT_EQ(table.GetWeaponAt(1)->id, 14);
-    ASSERT_EQ(table.GetAmmoTypeCount(), 2);
-    EXPECT_EQ(table.GetAmmoTypeAt(0)->id, 11);
-    EXPECT_EQ(table.GetAmmoTypeAt(1)->id, 15);
-    ASSERT_EQ(table.GetAmmoPickupCount(), 1);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->id, 13);
+    ASSERT_EQ(std::make_tuple(table.GetWeaponCount(), table.GetAmmoTypeCount(), table.GetAmmoPickupCount()),
+              std::make_tuple(2, 2, 1));
+    EXPECT_EQ((std::vector<int>{table.GetWeaponAt(0)->id, table.GetWeaponAt(1)->id, table.GetAmmoTypeAt(0)->id,
+                                table.GetAmmoTypeAt(1)->id, table.GetAmmoPickupAt(0)->id}),
+              (std::vector<int>{10, 14, 11, 15, 13}));
 }
 
 } // namespace
