@@ -8,13 +8,15 @@
 #include "game/world/net/GameMessage.h"
 #include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/objects/ObjectContacts.h"
-#include "game/world/objects/WorldEffects.h"
 #include "game/world/objects/RecordingOutput.h"
+#include "game/world/objects/WorldEffects.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
 #include "support/EngineFakes.h"
+
+#include <tuple>
 
 using namespace armstest;
 using weapontest::Int;
@@ -115,12 +117,9 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     EXPECT_EQ(lights[0]->GetSize(), 300.0f);
     EXPECT_NEAR(lights[0]->GetX(), 300.0f, 2.0f);
 
-    EXPECT_FALSE(m.Alive(g));
-    EXPECT_EQ(m.server.Count(kExplosion), 1);
-    EXPECT_GT(exposed->taken, 0.0f);
-    EXPECT_EQ(exposed->creditedTo, 11);
-    EXPECT_EQ(covered->taken, 0.0f);
-    EXPECT_EQ(thrower->taken, 0.0f); // beyond the radius
+    EXPECT_GT(exposed->taken, 0.0f); // the thrower stands beyond the radius
+    EXPECT_EQ(std::make_tuple(m.Alive(g), m.server.Count(kExplosion), exposed->creditedTo, covered->taken, thrower->taken),
+              std::make_tuple(false, 1, 11, 0.0f, 0.0f));
 }
 
 // Lying still a second, a smoke grenade puffs once 10 behind itself, as the

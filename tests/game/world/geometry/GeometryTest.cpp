@@ -77,9 +77,7 @@ TEST(PositionTest, CosSinDescribeLastRotationOnly)
     p.x = 1;
     p.RotateAbout(0, 0, 45);
     p.RotateAbout(0, 0, 45);
-    EXPECT_EQ(p.angle, 90.0f);
-    EXPECT_EQ(p.cos, Cos16(45));
-    EXPECT_EQ(p.sin, Sin16(45));
+    EXPECT_EQ(std::make_tuple(p.angle, p.cos, p.sin), std::make_tuple(90.0f, Cos16(45), Sin16(45)));
     p.RotateAbout(0, 0, 720); // never wrapped
     EXPECT_EQ(p.angle, 810.0f);
 }

@@ -11,6 +11,8 @@
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 
+#include <tuple>
+
 using namespace EffectsTest;
 
 TEST_F(Effects, SoundSourcesReachTheClientThroughTheGameListener)
@@ -52,11 +54,8 @@ TEST_F(Effects, SoundSourcesReachTheClientThroughTheGameListener)
         return c && c->playCounter == 1 && c->x == 300.0f;
     }));
     SoundSource* copy = copyOf(known);
-    EXPECT_EQ(copy->y, 400.0f);
-    EXPECT_EQ(copy->volume, 200);
-    EXPECT_EQ(copy->ownerId, 9);
-    EXPECT_EQ(copy->GetSubTypeId(), kGlass);
-    EXPECT_EQ(copyOf(unknown), nullptr);
+    EXPECT_EQ(std::make_tuple(copy->y, int(copy->volume), copy->ownerId, copy->GetSubTypeId(), copyOf(unknown)),
+              std::make_tuple(400.0f, 200, 9, int(kGlass), static_cast<SoundSource*>(nullptr)));
     EXPECT_EQ(Services().sounds->Count(), 1) << "the client made a source for a sound it does not know";
 
     // A level load clears the client's sounds; the copy stays the network's.

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -198,12 +199,11 @@ TEST(ResourceParameters, ItemsAreFoundByExactNameAndOwnedByTheirResource)
         image.AddItem(Record(u"ignored", 0));
         block.AddItem(nullptr);
 
-        EXPECT_EQ(block.FindItem(u"w_type"), first);
-        EXPECT_EQ(block.FindItem(u"w_clip")->values[0].integer, 30);
-        EXPECT_EQ(block.FindItem(u"W_CLIP"), nullptr);
-        EXPECT_EQ(block.FindItem(nullptr), nullptr);
-        EXPECT_EQ(block.GetItemCount(), 3);
-        EXPECT_EQ(tile.FindItem(u"speed")->values[0].integer, 3);
+        EXPECT_EQ((std::vector<const void*>{block.FindItem(u"w_type"), block.FindItem(u"W_CLIP"), block.FindItem(nullptr)}),
+                  (std::vector<const void*>{first, nullptr, nullptr}));
+        EXPECT_EQ(std::make_tuple(block.FindItem(u"w_clip")->values[0].integer, block.GetItemCount(),
+                                  tile.FindItem(u"speed")->values[0].integer),
+                  std::make_tuple(30, 3, 3));
         EXPECT_NE(sound.FindItem(u"loop"), nullptr);
         EXPECT_EQ(image.FindItem(u"ignored"), nullptr) << "graphics keep no items";
     }
@@ -213,16 +213,12 @@ TEST(ResourceParameters, ItemsAreFoundByExactNameAndOwnedByTheirResource)
 TEST(ObjectResourceBounding, SectionWithoutPointsIsBreakableWithNoHealth)
 {
     ObjectResource r(nullptr, ResourceClass::Furniture);
-    EXPECT_FALSE(r.IsBreakable());
-    EXPECT_EQ(r.GetHealth(), 0);
-    EXPECT_EQ(r.GetBounding(), nullptr);
-
+    auto state = [&r] { return std::make_tuple(r.IsBreakable(), r.GetHealth(), r.GetPolygonCount(), r.GetBounding()); };
+    const float* none = nullptr;
+    EXPECT_EQ(state(), std::make_tuple(false, 0, r.GetPolygonCount(), none));
     float pts[6] = {1, 2, 3, 4, 5, 6};
     r.LoadParameters(pts, 0);
-    EXPECT_TRUE(r.IsBreakable());
-    EXPECT_EQ(r.GetHealth(), 0);
-    EXPECT_EQ(r.GetPolygonCount(), -1);
-    EXPECT_EQ(r.GetBounding(), nullptr);
+    EXPECT_EQ(state(), std::make_tuple(true, 0, -1, none));
 
     r.LoadParameters(pts, 3);
     pts[5] = 99;
