@@ -87,6 +87,10 @@ dialog "Light Properties" shot=)" +
 context Properties
 expect modified 1
 menu File/Save
+# its colour left as it shows is no edit
+dialog "Light Properties" R=255 G=0 B=128 press=OK
+context Properties
+expect modified 0
 context Clone
 expect drawn
 expect modified 1
@@ -317,6 +321,7 @@ exit
     }
     // The package dialog's foot, below its list: the version row and the buttons.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/dialog6.png", &w, &h, &shot));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(436, 418));
     parts.Add(shot, w, {0, h - 80, w, 80});
     parts.ExpectGolden("windows");
 }
