@@ -501,7 +501,9 @@ bool ScriptRunner::ExpectMenuEntry(const ScriptLine& line)
     wxMenuItem* item = frame_->GetMenuBar()->FindItem(frame_->FindCommand(wxString::FromUTF8(w[2])));
     if (!item || !item->GetMenu())
         return false;
-    item->GetMenu()->UpdateUI(frame_);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, item->GetMenu()), close(wxEVT_MENU_CLOSE, 0, item->GetMenu());
+    frame_->ProcessWindowEvent(open);
+    frame_->ProcessWindowEvent(close);
     const bool on = w[1] == "checked" ? item->IsChecked() : item->IsEnabled();
     if (on != (w[3] == "1"))
         Answers::Fail("line " + std::to_string(line.number) + ": " + w[2] + " is not " + w[1] + " " + w[3]);
