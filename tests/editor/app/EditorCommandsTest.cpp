@@ -489,9 +489,13 @@ TEST_F(EditorWindow, StopSignalsEndItAtOnce)
     unsetenv("XDG_CONFIG_HOME");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir_.Path().c_str(), 1);
+    // Run from loose files, without the toolbar's pictures: its buttons keep their size.
+    for (const char* file : {"/game.data", "/gfx/editor/toolbar.png", "/gfx/editor/toolbar_hot.png"})
+        std::filesystem::remove(folder_ + file);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        auto editor = Start("stay\n", {"levels/tdm_riotcity.lvl"});
+        auto editor = Start("where Toolbar\nstay\n", {"levels/tdm_riotcity.lvl"});
         ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
+        EXPECT_NE(editor->Output().find("where Toolbar 1 26 306 26\n"), std::string::npos) << editor->Output();
         editor->Signal(signal);
         EXPECT_EQ(editor->WaitExit(30000), 128 + signal) << editor->Output();
     }
