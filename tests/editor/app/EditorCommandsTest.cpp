@@ -1,16 +1,20 @@
 // The Editor's commands as its script runs them, and what it does when they fail.
 #include "EditorWindowRig.h"
 
+#include <tuple>
+
 TEST_F(EditorWindow, EveryCommandDoesWhatItSaysToTheLevel)
 {
     setenv("VORNHAL_UI", "headless", 1);
     const std::string shots = kBuild + "/screenshots/editor";
     std::string tools;
-    const std::pair<const char*, int> entries[] = {
-        {"Pan Tool", 1},    {"Move Tool", 4},       {"Fill Tool", 9},   {"Light Tool", 10},
-        {"Object Tool", 3}, {"Light Area Tool", 7}, {"Block Brush", 2}, {"Object Scatter Brush", 8}};
-    for (const auto& [entry, number] : entries)
-        tools += std::string("menu \"Tools/") + entry + "\"\nexpect tool " + std::to_string(number) +
+    // Each taken by its historical command number.
+    const std::tuple<const char*, int, int> entries[] = {
+        {"Pan Tool", 1, 32773},    {"Move Tool", 4, 32783},       {"Fill Tool", 9, 32791},
+        {"Light Tool", 10, 32793}, {"Object Tool", 3, 32780},     {"Light Area Tool", 7, 32787},
+        {"Block Brush", 2, 32774}, {"Object Scatter Brush", 8, 32789}};
+    for (const auto& [entry, number, command] : entries)
+        tools += "command " + std::to_string(command) + "\nexpect tool " + std::to_string(number) +
                  "\nexpect checked \"Tools/" + entry + "\" 1\nexpect checked \"Tools/Pan Tool\" " +
                  (number == 1 ? "1" : "0") + (number == 10 ? "\n" : "\nclick 50 50\n");
     auto editor = Start(
@@ -36,7 +40,7 @@ move 200 200
 click 200 200
 expect drawn
 # the lighting entries, each ticked alone, light the view as they say
-menu "View/Lighting/Night"
+command 32811
 expect drawn
 expect checked "View/Lighting/Night" 1
 expect checked "View/Lighting/Noon" 0
@@ -44,12 +48,12 @@ where frame
 where LevelView
 shot )" + shots +
             R"(/night.png
-menu "View/Lighting/Evening"
+command 32810
 expect checked "View/Lighting/Evening" 1
 expect checked "View/Lighting/Night" 0
 shot )" + shots +
             R"(/evening.png
-menu "View/Lighting/Noon"
+command 32809
 expect checked "View/Lighting/Noon" 1
 expect checked "View/Lighting/Evening" 0
 shot )" + shots +
@@ -157,15 +161,15 @@ dialog "Map Properties" shot=)" +
 menu Map/Properties
 expect drawn
 # the bars, the Clipboard, the greyed Release, the Play entries that do nothing
-menu View/Toolbar
+command 59392
 expect checked View/Toolbar 0
 menu View/Toolbar
 expect checked View/Toolbar 1
 menu "View/Status Bar"
 where LevelView
 expect checked "View/Status Bar" 0
-menu "View/Status Bar"
-menu View/Clipboard
+command 59393
+command 32795
 expect checked View/Clipboard 1
 shot )" + shots +
             R"(/clipboard.png Clipboard
@@ -181,7 +185,7 @@ dialog "Game Map" press=Render shot=)" +
             shots + R"(/dialog3.png press=Export press=Close
 file )" + shots +
             R"(/exported.png
-menu "Map/Game Map"
+command 32803
 expect modified 1
 dialog "About Editor" shot=)" +
             shots + R"(/dialog4.png press=OK
@@ -192,8 +196,8 @@ dialog "Environment Properties" shot=)" +
 command 32804
 dialog "Make Package" shot=)" +
             shots + R"(/dialog6.png press=Cancel
-menu "Map/Make Package"
-menu Help/Manual
+command 32785
+command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
 minimap 20 30 100 100
