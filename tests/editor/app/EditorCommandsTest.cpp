@@ -104,7 +104,7 @@ expect modified 0
 context Delete
 expect drawn
 expect modified 1
-# two barrels: one turned, one deleted by its key
+# two barrels: one turned by its key, one deleted by its key
 pick Objects "metal barrel"
 move 288 96
 click 288 96
@@ -116,6 +116,10 @@ move 296 104
 click 296 104
 key Right
 expect modified 1
+# a right click without a drag turns nothing, nor does the move after it
+rpress 296 104
+rrelease 296 104
+move 260 104
 move 104 200
 click 104 200
 menu File/Save
@@ -158,7 +162,7 @@ menu "Tools/Move Tool"
 dialog "Map Properties" shot=)" +
             shots +
             R"(/dialog2.png "?Name=Made Here" "?Game mode=King of the Hill" "?Compress block data=1" "?Border Right=11" "?Border Bottom=9" Width=3 "press=Calculate Size" ?Width=12 ?Height=10 Width=14 Height=12 Alignment=Center ?Left=2 ?Top=2 press=OK
-menu Map/Properties
+command 32775
 expect drawn
 # the bars, the Clipboard, the greyed Release, the Play entries that do nothing
 command 59392
