@@ -151,9 +151,10 @@ clipboard spin Count 1
 move 160 200
 key r
 click 160 200
-# many at once, spread (the field shows the number it took): all barrels, the pine being out
+# many at once, spread (the field shows the number it took), turned: all barrels, the pine being out
 clipboard Count 6
 clipboard Scatter 060
+clipboard "Angle jitter" 1
 move 300 150
 key r
 click 300 150
@@ -273,6 +274,7 @@ exit
     for (size_t i = 0; i < 3; ++i)
         placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
     EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
+    EXPECT_TRUE(std::any_of(made.objects.begin() + 3, made.objects.end(), [](auto& o) { return o.angle != 0; }));
     int w = 0, h = 0;
     std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
