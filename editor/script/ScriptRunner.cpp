@@ -276,16 +276,18 @@ bool ScriptRunner::DoMinimap(const ScriptLine& line)
     EditorTab* tab = Program().tab;
     if ((n != 3 && n != 5) || !tab)
         return false;
-    // A click, or a drag to the second point.
-    wxMouseEvent press(wxEVT_LEFT_DOWN), motion(wxEVT_MOTION), release(wxEVT_LEFT_UP);
-    press.m_x = Number(w[1]);
-    press.m_y = Number(w[2]);
+    // A click, or a drag to the second point, then a move back without the
+    // button: through the window's handler, as the toolkit delivers them.
+    wxMouseEvent press(wxEVT_LEFT_DOWN), motion(wxEVT_MOTION), release(wxEVT_LEFT_UP), back(wxEVT_MOTION);
+    back.m_x = press.m_x = Number(w[1]);
+    back.m_y = press.m_y = Number(w[2]);
     motion.m_x = release.m_x = Number(w[n - 2]);
     motion.m_y = release.m_y = Number(w[n - 1]);
-    tab->GetMiniMap()->OnLeftDown(press);
-    tab->GetMiniMap()->OnMotion(motion);
-    tab->GetMiniMap()->OnLeftUp(release);
-    tab->GetMiniMap()->OnMotion(press);
+    MiniMapWindow* map = tab->GetMiniMap();
+    for (wxMouseEvent* e : {&press, &motion, &release, &back}) {
+        e->SetEventObject(map);
+        map->GetEventHandler()->ProcessEvent(*e);
+    }
     return true;
 }
 
