@@ -205,6 +205,8 @@ command 32785
 command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
+# a long word widens the palette's cells
+rename Objects "metal barrel" galvanizedbarrel
 minimap 20 30 100 100
 move 400 400
 status 4
@@ -306,7 +308,7 @@ exit
     ASSERT_EQ(stat(Level("new.lvl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
     // The minimap, its view's frame where the view is; the toolbar, the
-    // Move Tool's button pressed; the palette's page with the barrel picked;
+    // Move Tool's button pressed; the palette's page in its wider cells;
     // the status bar; the dialogs as they opened and the Clipboard, first and
     // last: against one golden picture.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
