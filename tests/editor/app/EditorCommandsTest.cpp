@@ -205,8 +205,8 @@ command 32785
 command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
-# a long word widens the palette's cells
-rename Objects "metal barrel" galvanizedbarrel
+# a long word widens the palette's cells to one a row
+rename Objects "metal barrel" galvanizedbarrels
 minimap 20 30 100 100
 move 400 400
 status 4
