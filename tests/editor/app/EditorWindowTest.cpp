@@ -213,6 +213,10 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.Click(x.Screen(), barX, objects.y + objects.h - 12);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
+    // Page Up scrolls it back.
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Key("Prior");
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
     // A pan drag in the view moves the minimap's frame with it; Ctrl+B there
     // shows the Clipboard; the pan changed nothing, so leaving asks nothing.
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
