@@ -9,10 +9,10 @@ TEST_F(EditorWindow, EveryCommandDoesWhatItSaysToTheLevel)
     const std::string shots = kBuild + "/screenshots/editor";
     std::string tools;
     // Each taken by its historical command number.
-    const std::tuple<const char*, int, int> entries[] = {
-        {"Pan Tool", 1, 32773},    {"Move Tool", 4, 32783},       {"Fill Tool", 9, 32791},
-        {"Light Tool", 10, 32793}, {"Object Tool", 3, 32780},     {"Light Area Tool", 7, 32787},
-        {"Block Brush", 2, 32774}, {"Object Scatter Brush", 8, 32789}};
+    const std::tuple<const char*, int, int> entries[] = {{"Pan Tool", 1, 32773},    {"Move Tool", 4, 32783},
+                                                         {"Fill Tool", 9, 32791},   {"Light Tool", 10, 32793},
+                                                         {"Object Tool", 3, 32780}, {"Light Area Tool", 7, 32787},
+                                                         {"Block Brush", 2, 32774}, {"Object Scatter Brush", 8, 32789}};
     for (const auto& [entry, number, command] : entries)
         tools += "command " + std::to_string(command) + "\nexpect tool " + std::to_string(number) +
                  "\nexpect checked \"Tools/" + entry + "\" 1\nexpect checked \"Tools/Pan Tool\" " +
