@@ -5,6 +5,7 @@
 #include "HostedLevel.h"
 #include "support/ChildProcess.h"
 #include "support/GameFolder.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include "engine/files/FileManager.h"
@@ -120,19 +121,9 @@ TEST(EditorMakesALevel, ScriptedEditorThenServerHostsItAndThePackageReadsBack)
     ASSERT_EQ(editor.WaitExit(120000), 0) << editor.Output();
     EXPECT_NE(editor.Output().find("script: exit"), std::string::npos);
     EXPECT_TRUE(fs::file_size(fs::path(shots) / "main_window.png") > 0);
-    // The level holds what was placed and the properties set.
-    LevelContents old, made;
-    ASSERT_TRUE(TestGame::ReadLevelFile((kBuild / "levels" / "tdm_riotcity.lvl").string(), &old));
-    ASSERT_TRUE(TestGame::ReadLevelFile((folder / "levels" / "editor_riot.lvl").string(), &made));
-    EXPECT_EQ(made.header.name, u"Editor Riot");
-    EXPECT_EQ(made.header.gameMode, 0);
-    ASSERT_EQ(made.objects.size(), old.objects.size() + 5);
-    std::vector<int> placed;
-    for (size_t i = old.objects.size(); i < made.objects.size(); ++i)
-        placed.push_back(made.objects[i].definitionId);
-    EXPECT_EQ(placed, (std::vector<int>{26214400, 26476544, 29097984, 29360128, 31457280}));
-    EXPECT_EQ(made.lights.size(), old.lights.size() + 1);
-    EXPECT_NE(made.world.cells, old.world.cells);
+    // The level holds what was placed and the properties set, whole.
+    TestSupport::ExpectMatchesGoldenText("e2e/editor/golden", "editor_riot",
+                                         TestGame::LevelText((folder / "levels" / "editor_riot.lvl").string()));
     // The recent files keep the new level.
     EXPECT_NE(TestSupport::ReadText(dir.File("vornhal/editor.ini")).find("editor_riot.lvl"), std::string::npos);
 

@@ -245,38 +245,13 @@ exit
         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    LevelContents empty;
-    ASSERT_TRUE(TestGame::ReadLevelFile(Level("empty.lvl"), &empty));
-    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty() &&
-                std::none_of(empty.world.cells.begin(), empty.world.cells.end(),
-                             [](uint32_t cell) { return (cell & World::kWall) != 0; }));
-    LevelContents made;
-    ASSERT_TRUE(TestGame::ReadLevelFile(Level("new.lvl"), &made));
-    EXPECT_EQ(made.header.name, u"Made Here");
-    EXPECT_EQ(made.header.gameMode, 2);
-    EXPECT_TRUE(made.world.compressed);
-    ASSERT_EQ(std::make_pair(made.world.width, made.world.height), std::make_pair(14, 12));
-    // The level moved by (2, 2) tiles: the wall line of row 0, tiles 3 to 6.
-    for (int x = 0; x < 14; ++x)
-        EXPECT_EQ(bool(made.world.cells[size_t(2 * 14 + x)] & World::kWall), x >= 5 && x <= 8) << x;
-    ASSERT_EQ(made.world.boxes.size(), 1u);
-    const auto& box = made.world.boxes[0];
-    EXPECT_EQ(std::vector<float>({box.intensity, box.red, box.green, box.blue}),
-              std::vector<float>({0.5f, 0, 51 / 255.0f, 1}));
-    ASSERT_EQ(made.lights.size(), 2u);
-    const LevelLight& light = made.lights[0];
-    EXPECT_EQ(std::vector<float>({float(light.type), light.x, light.y, light.size, light.angle, light.power, light.red,
-                                  light.green, light.blue}),
-              std::vector<float>({1, 200, 248, 500, 90, 6, 1, 0, 128 / 255.0f}));
-    ASSERT_GE(made.objects.size(), 4u);
-    for (const LevelObject& o : made.objects)
-        EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";
-    EXPECT_EQ(made.objects[2].definitionId, made.objects[0].definitionId) << "a barrel";
-    std::vector<float> placed;
-    for (size_t i = 0; i < 3; ++i)
-        placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
-    EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
-    EXPECT_TRUE(std::any_of(made.objects.begin() + 3, made.objects.end(), [](auto& o) { return o.angle != 0; }));
+    // Both levels whole: the empty one; the made one moved by (2, 2) tiles,
+    // the wall line of row 0 at row 2, tiles 5 to 8; the light area and the
+    // light as their dialogs left them; the barrel turned, the one pine, the
+    // scatter's barrels turned.
+    for (const char* level : {"empty", "new"})
+        TestSupport::ExpectMatchesGoldenText("editor/app/golden", level,
+                                             TestGame::LevelText(Level(level + std::string(".lvl"))));
     int w = 0, h = 0;
     std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
