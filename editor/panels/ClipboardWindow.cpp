@@ -205,7 +205,10 @@ bool ClipboardWindow::KeyOnItem(const wxString& label, int keyCode)
 void ClipboardWindow::SetAngleJitter(bool on)
 {
     jitter_->SetValue(on);
-    SendSettings();
+    wxCommandEvent e(wxEVT_CHECKBOX, jitter_->GetId());
+    e.SetEventObject(jitter_);
+    e.SetInt(on);
+    jitter_->GetEventHandler()->ProcessEvent(e);
 }
 
 void ClipboardWindow::SendSettings()

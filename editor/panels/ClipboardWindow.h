@@ -28,6 +28,7 @@ public:
     // Sets the edit of that field as typing does; leaving it shows the
     // number the brush takes.
     void TypeField(ClipboardModel::Field field, const wxString& text);
+    // Ticks or clears the box as a click does.
     void SetAngleJitter(bool on);
     // As a person's input reaches the controls: the field's spin button
     // pressed up (1) or down (-1); the item of that label selected and

@@ -276,16 +276,18 @@ bool ScriptRunner::DoMinimap(const ScriptLine& line)
     EditorTab* tab = Program().tab;
     if ((n != 3 && n != 5) || !tab)
         return false;
-    // A click, or a drag to the second point.
-    wxMouseEvent press(wxEVT_LEFT_DOWN), motion(wxEVT_MOTION), release(wxEVT_LEFT_UP);
-    press.m_x = Number(w[1]);
-    press.m_y = Number(w[2]);
+    // A click, or a drag to the second point, then a move back without the
+    // button: through the window's handler, as the toolkit delivers them.
+    wxMouseEvent press(wxEVT_LEFT_DOWN), motion(wxEVT_MOTION), release(wxEVT_LEFT_UP), back(wxEVT_MOTION);
+    back.m_x = press.m_x = Number(w[1]);
+    back.m_y = press.m_y = Number(w[2]);
     motion.m_x = release.m_x = Number(w[n - 2]);
     motion.m_y = release.m_y = Number(w[n - 1]);
-    tab->GetMiniMap()->OnLeftDown(press);
-    tab->GetMiniMap()->OnMotion(motion);
-    tab->GetMiniMap()->OnLeftUp(release);
-    tab->GetMiniMap()->OnMotion(press);
+    MiniMapWindow* map = tab->GetMiniMap();
+    for (wxMouseEvent* e : {&press, &motion, &release, &back}) {
+        e->SetEventObject(map);
+        map->GetEventHandler()->ProcessEvent(*e);
+    }
     return true;
 }
 
@@ -501,7 +503,9 @@ bool ScriptRunner::ExpectMenuEntry(const ScriptLine& line)
     wxMenuItem* item = frame_->GetMenuBar()->FindItem(frame_->FindCommand(wxString::FromUTF8(w[2])));
     if (!item || !item->GetMenu())
         return false;
-    item->GetMenu()->UpdateUI(frame_);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, item->GetMenu()), close(wxEVT_MENU_CLOSE, 0, item->GetMenu());
+    frame_->ProcessWindowEvent(open);
+    frame_->ProcessWindowEvent(close);
     const bool on = w[1] == "checked" ? item->IsChecked() : item->IsEnabled();
     if (on != (w[3] == "1"))
         Answers::Fail("line " + std::to_string(line.number) + ": " + w[2] + " is not " + w[1] + " " + w[3]);

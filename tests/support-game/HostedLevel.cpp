@@ -12,8 +12,33 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace TestGame {
+
+std::string LevelText(const std::string& path)
+{
+    LevelContents l;
+    std::ostringstream o;
+    if (!ReadLevelFile(path, &l))
+        return "unreadable " + path;
+    o << std::string(l.header.name.begin(), l.header.name.end()) << ", mode " << l.header.gameMode << ", "
+      << l.world.width << " x " << l.world.height << (l.world.compressed ? " compressed" : "");
+    for (size_t i = 0; i < l.world.cells.size(); ++i) {
+        const uint32_t c = l.world.cells[i] & World::kStoredMask;
+        const char shown = (c & World::kWall) ? '#' : c == World::kEmpty ? ' ' : char('a' + c % 26);
+        o << (i % size_t(l.world.width) ? "" : "\n") << shown;
+    }
+    for (const World::LightBox& b : l.world.boxes)
+        o << "\narea " << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1 << " " << b.intensity << " " << b.red << " "
+          << b.green << " " << b.blue;
+    for (const LevelLight& g : l.lights)
+        o << "\nlight " << g.type << " " << g.x << " " << g.y << " " << g.angle << " " << g.size << " " << g.power
+          << " " << g.red << " " << g.green << " " << g.blue;
+    for (const LevelObject& b : l.objects)
+        o << "\nobject " << b.definitionId << " " << b.x << " " << b.y << " " << b.angle;
+    return o.str() + "\n";
+}
 
 bool ReadLevelFile(const std::string& path, LevelContents* level)
 {

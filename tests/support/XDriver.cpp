@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -378,6 +379,17 @@ bool XDriver::Capture(XWindow w, int* width, int* height, std::vector<uint32_t>*
             (*pixels)[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return true;
+}
+
+std::vector<uint32_t> XDriver::Cursor()
+{
+    std::vector<uint32_t> picture;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(dpy_)) {
+        picture.assign(image->pixels, image->pixels + image->width * image->height);
+        picture.insert(picture.end(), {image->width, image->height});
+        XFree(image);
+    }
+    return picture;
 }
 
 bool SavePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels)

@@ -105,6 +105,8 @@ public:
 
     bool Capture(XWindow w, XShot* shot);
     bool Capture(XWindow w, int* width, int* height, std::vector<uint32_t>* pixels);
+    // The pointer's picture as the screen shows it, its size last (XFixes).
+    std::vector<uint32_t> Cursor();
 
 private:
     std::string Title(XWindow w);

@@ -1,16 +1,20 @@
 // The Editor's commands as its script runs them, and what it does when they fail.
 #include "EditorWindowRig.h"
 
+#include <tuple>
+
 TEST_F(EditorWindow, EveryCommandDoesWhatItSaysToTheLevel)
 {
     setenv("VORNHAL_UI", "headless", 1);
     const std::string shots = kBuild + "/screenshots/editor";
     std::string tools;
-    const std::pair<const char*, int> entries[] = {
-        {"Pan Tool", 1},    {"Move Tool", 4},       {"Fill Tool", 9},   {"Light Tool", 10},
-        {"Object Tool", 3}, {"Light Area Tool", 7}, {"Block Brush", 2}, {"Object Scatter Brush", 8}};
-    for (const auto& [entry, number] : entries)
-        tools += std::string("menu \"Tools/") + entry + "\"\nexpect tool " + std::to_string(number) +
+    // Each taken by its historical command number.
+    const std::tuple<const char*, int, int> entries[] = {{"Pan Tool", 1, 32773},    {"Move Tool", 4, 32783},
+                                                         {"Fill Tool", 9, 32791},   {"Light Tool", 10, 32793},
+                                                         {"Object Tool", 3, 32780}, {"Light Area Tool", 7, 32787},
+                                                         {"Block Brush", 2, 32774}, {"Object Scatter Brush", 8, 32789}};
+    for (const auto& [entry, number, command] : entries)
+        tools += "command " + std::to_string(command) + "\nexpect tool " + std::to_string(number) +
                  "\nexpect checked \"Tools/" + entry + "\" 1\nexpect checked \"Tools/Pan Tool\" " +
                  (number == 1 ? "1" : "0") + (number == 10 ? "\n" : "\nclick 50 50\n");
     auto editor = Start(
@@ -36,7 +40,7 @@ move 200 200
 click 200 200
 expect drawn
 # the lighting entries, each ticked alone, light the view as they say
-menu "View/Lighting/Night"
+command 32811
 expect drawn
 expect checked "View/Lighting/Night" 1
 expect checked "View/Lighting/Noon" 0
@@ -44,12 +48,12 @@ where frame
 where LevelView
 shot )" + shots +
             R"(/night.png
-menu "View/Lighting/Evening"
+command 32810
 expect checked "View/Lighting/Evening" 1
 expect checked "View/Lighting/Night" 0
 shot )" + shots +
             R"(/evening.png
-menu "View/Lighting/Noon"
+command 32809
 expect checked "View/Lighting/Noon" 1
 expect checked "View/Lighting/Evening" 0
 shot )" + shots +
@@ -87,6 +91,10 @@ dialog "Light Properties" shot=)" +
 context Properties
 expect modified 1
 menu File/Save
+# its colour left as it shows is no edit
+dialog "Light Properties" R=255 G=0 B=128 press=OK
+context Properties
+expect modified 0
 context Clone
 expect drawn
 expect modified 1
@@ -96,7 +104,7 @@ expect modified 0
 context Delete
 expect drawn
 expect modified 1
-# two barrels: one turned, one deleted by its key
+# two barrels: one turned by its key, one deleted by its key
 pick Objects "metal barrel"
 move 288 96
 click 288 96
@@ -108,6 +116,10 @@ move 296 104
 click 296 104
 key Right
 expect modified 1
+# a right click without a drag turns nothing, nor does the move after it
+rpress 296 104
+rrelease 296 104
+move 260 104
 move 104 200
 click 104 200
 menu File/Save
@@ -139,9 +151,10 @@ clipboard spin Count 1
 move 160 200
 key r
 click 160 200
-# many at once, spread (the field shows the number it took): all barrels, the pine being out
+# many at once, spread (the field shows the number it took), turned: all barrels, the pine being out
 clipboard Count 6
 clipboard Scatter 060
+clipboard "Angle jitter" 1
 move 300 150
 key r
 click 300 150
@@ -150,18 +163,18 @@ menu "Tools/Move Tool"
 dialog "Map Properties" shot=)" +
             shots +
             R"(/dialog2.png "?Name=Made Here" "?Game mode=King of the Hill" "?Compress block data=1" "?Border Right=11" "?Border Bottom=9" Width=3 "press=Calculate Size" ?Width=12 ?Height=10 Width=14 Height=12 Alignment=Center ?Left=2 ?Top=2 press=OK
-menu Map/Properties
+command 32775
 expect drawn
 # the bars, the Clipboard, the greyed Release, the Play entries that do nothing
-menu View/Toolbar
+command 59392
 expect checked View/Toolbar 0
 menu View/Toolbar
 expect checked View/Toolbar 1
 menu "View/Status Bar"
 where LevelView
 expect checked "View/Status Bar" 0
-menu "View/Status Bar"
-menu View/Clipboard
+command 59393
+command 32795
 expect checked View/Clipboard 1
 shot )" + shots +
             R"(/clipboard.png Clipboard
@@ -177,7 +190,7 @@ dialog "Game Map" press=Render shot=)" +
             shots + R"(/dialog3.png press=Export press=Close
 file )" + shots +
             R"(/exported.png
-menu "Map/Game Map"
+command 32803
 expect modified 1
 dialog "About Editor" shot=)" +
             shots + R"(/dialog4.png press=OK
@@ -188,10 +201,12 @@ dialog "Environment Properties" shot=)" +
 command 32804
 dialog "Make Package" shot=)" +
             shots + R"(/dialog6.png press=Cancel
-menu "Map/Make Package"
-menu Help/Manual
+command 32785
+command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
+# a long word widens the palette's cells to one a row
+rename Objects "metal barrel" galvanizedbarrels
 minimap 20 30 100 100
 move 400 400
 status 4
@@ -230,37 +245,13 @@ exit
         {});
     ASSERT_EQ(editor->WaitExit(90000), 0) << editor->Output();
     const std::string& out = editor->Output();
-    LevelContents empty;
-    ASSERT_TRUE(TestGame::ReadLevelFile(Level("empty.lvl"), &empty));
-    EXPECT_TRUE(empty.objects.empty() && empty.lights.empty() && empty.world.boxes.empty() &&
-                std::none_of(empty.world.cells.begin(), empty.world.cells.end(),
-                             [](uint32_t cell) { return (cell & World::kWall) != 0; }));
-    LevelContents made;
-    ASSERT_TRUE(TestGame::ReadLevelFile(Level("new.lvl"), &made));
-    EXPECT_EQ(made.header.name, u"Made Here");
-    EXPECT_EQ(made.header.gameMode, 2);
-    EXPECT_TRUE(made.world.compressed);
-    ASSERT_EQ(std::make_pair(made.world.width, made.world.height), std::make_pair(14, 12));
-    // The level moved by (2, 2) tiles: the wall line of row 0, tiles 3 to 6.
-    for (int x = 0; x < 14; ++x)
-        EXPECT_EQ(bool(made.world.cells[size_t(2 * 14 + x)] & World::kWall), x >= 5 && x <= 8) << x;
-    ASSERT_EQ(made.world.boxes.size(), 1u);
-    const auto& box = made.world.boxes[0];
-    EXPECT_EQ(std::vector<float>({box.intensity, box.red, box.green, box.blue}),
-              std::vector<float>({0.5f, 0, 51 / 255.0f, 1}));
-    ASSERT_EQ(made.lights.size(), 2u);
-    const LevelLight& light = made.lights[0];
-    EXPECT_EQ(std::vector<float>({float(light.type), light.x, light.y, light.size, light.angle, light.power, light.red,
-                                  light.green, light.blue}),
-              std::vector<float>({1, 200, 248, 500, 90, 6, 1, 0, 128 / 255.0f}));
-    ASSERT_GE(made.objects.size(), 4u);
-    for (const LevelObject& o : made.objects)
-        EXPECT_EQ(o.definitionId == made.objects[1].definitionId, &o == &made.objects[1]) << "one pine";
-    EXPECT_EQ(made.objects[2].definitionId, made.objects[0].definitionId) << "a barrel";
-    std::vector<float> placed;
-    for (size_t i = 0; i < 3; ++i)
-        placed.insert(placed.end(), {made.objects[i].x, made.objects[i].y, made.objects[i].angle});
-    EXPECT_EQ(placed, std::vector<float>({352, 160, 45, 360, 320, 0, 224, 264, 0}));
+    // Both levels whole: the empty one; the made one moved by (2, 2) tiles,
+    // the wall line of row 0 at row 2, tiles 5 to 8; the light area and the
+    // light as their dialogs left them; the barrel turned, the one pine, the
+    // scatter's barrels turned.
+    for (const char* level : {"empty", "new"})
+        TestSupport::ExpectMatchesGoldenText("editor/app/golden", level,
+                                             TestGame::LevelText(Level(level + std::string(".lvl"))));
     int w = 0, h = 0;
     std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
@@ -292,7 +283,7 @@ exit
     ASSERT_EQ(stat(Level("new.lvl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
     // The minimap, its view's frame where the view is; the toolbar, the
-    // Move Tool's button pressed; the palette's page with the barrel picked;
+    // Move Tool's button pressed; the palette's page in its wider cells;
     // the status bar; the dialogs as they opened and the Clipboard, first and
     // last: against one golden picture.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/final.png", &w, &h, &shot));
@@ -317,6 +308,7 @@ exit
     }
     // The package dialog's foot, below its list: the version row and the buttons.
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/dialog6.png", &w, &h, &shot));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(436, 418));
     parts.Add(shot, w, {0, h - 80, w, 80});
     parts.ExpectGolden("windows");
 }
@@ -484,9 +476,13 @@ TEST_F(EditorWindow, StopSignalsEndItAtOnce)
     unsetenv("XDG_CONFIG_HOME");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir_.Path().c_str(), 1);
+    // Run from loose files, without the toolbar's pictures: its buttons keep their size.
+    for (const char* file : {"/game.data", "/gfx/editor/toolbar.png", "/gfx/editor/toolbar_hot.png"})
+        std::filesystem::remove(folder_ + file);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        auto editor = Start("stay\n", {"levels/tdm_riotcity.lvl"});
+        auto editor = Start("where Toolbar\nstay\n", {"levels/tdm_riotcity.lvl"});
         ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
+        EXPECT_NE(editor->Output().find("where Toolbar 1 26 306 26\n"), std::string::npos) << editor->Output();
         editor->Signal(signal);
         EXPECT_EQ(editor->WaitExit(30000), 128 + signal) << editor->Output();
     }

@@ -47,10 +47,11 @@ protected:
         TestSupport::LayOutEditorFolder(folder_);
         setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
-        // Pictures of the windows: no blinking caret, no fading focus.
+        // Pictures of the windows: no blinking caret, no fading focus. No
+        // double clicks: a slow second click on a label edits it at once.
         std::filesystem::create_directories(dir_.File("gtk-3.0"));
         std::ofstream(dir_.File("gtk-3.0/settings.ini"))
-            << "[Settings]\ngtk-cursor-blink = false\ngtk-enable-animations = false\n";
+            << "[Settings]\ngtk-cursor-blink = false\ngtk-enable-animations = false\ngtk-double-click-time = 1\n";
     }
 
     std::unique_ptr<TestSupport::ChildProcess> Start(const std::string& script, std::vector<std::string> args)

@@ -52,6 +52,12 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Click(x.Screen(), view.x + 100, view.y + 200);
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, view.x + 136, view.y + 232, 16); }))
         << "the grass of the brush's square, not its corner alone";
+    // Space held over the view shows the hand of the pan, let go the pointer again.
+    const std::vector<uint32_t> pointer = x.Cursor();
+    x.Key(0x20 /* space */, true);
+    EXPECT_TRUE(x.WaitUntil(main, [&](const XShot&) { return x.Cursor() != pointer; }));
+    x.Key(0x20, false);
+    EXPECT_TRUE(x.WaitUntil(main, [&](const XShot&) { return x.Cursor() == pointer; }));
     // All tabs show at the side bar's first width: the Objects tab brings its page.
     XShot palette;
     ASSERT_TRUE(x.Capture(x.Screen(), &palette));
@@ -206,6 +212,10 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     // The bar scrolls the list down.
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.Click(x.Screen(), barX, objects.y + objects.h - 12);
+    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
+    // Page Up scrolls it back.
+    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
+    x.Key("Prior");
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
     // A pan drag in the view moves the minimap's frame with it; Ctrl+B there
     // shows the Clipboard; the pan changed nothing, so leaving asks nothing.
