@@ -383,25 +383,30 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
-    int pistol = -1, rifle = -1, grenade = -1;
+    int pistol = -1, rifle = -1, grenade = -1, mine = -1;
     for (int i = 0; i < table->GetWeaponCount(); ++i) {
         const WeaponDef* w = table->GetWeaponAt(i);
-        int& slot = w->category == 2 ? pistol : w->category == 3 ? rifle : w->category == 4 ? grenade : i;
+        int& slot = w->category == 2   ? pistol
+                    : w->category == 3 ? rifle
+                    : w->category == 4 ? (grenade == -1 ? grenade : mine)
+                                       : i;
         if (slot == -1)
             slot = w->id;
     }
-    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1 && table->GetWeaponAt(0)->category == 1);
+    ASSERT_TRUE(pistol != -1 && rifle != -1 && mine != -1 && table->GetWeaponAt(0)->category == 1);
     Inventory& inventory = *state.GetInventory();
     inventory.Clear();
-    for (int id : {grenade, rifle, pistol})
+    for (int id : {grenade, mine, rifle, pistol})
         inventory.SetWeapon(id, 5, 10);
+    inventory.SelectWeapon(grenade);
     press({'2'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     press({'3'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
     EXPECT_EQ(inventory.GetCurrentWeapon(), rifle);
+    // The grenade key steps on from the explosive chosen before.
     press({'4'});
-    EXPECT_EQ(inventory.GetSelectedExplosive(), grenade);
+    EXPECT_EQ(inventory.GetSelectedExplosive(), mine);
     EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
     press({1000});
     EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
