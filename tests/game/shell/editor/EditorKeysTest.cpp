@@ -172,6 +172,10 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
         for (int x = 20; x <= 22; ++x)
             painted += world->GetBlockAt(x, y) >= 0;
     EXPECT_EQ(painted, 1);
+    // A click after the stroke ended paints the tile again, whatever tile.
+    pick(u"Walls", u"brick wall");
+    drive.Click(5, 5);
+    EXPECT_TRUE(world->GetCell(0, 0) & World::kWall);
     // Delete with the light area tool takes the areas at its start point.
     drive.Key(Letter('A'));
     drive.Drag(64, 64, 192, 192);
