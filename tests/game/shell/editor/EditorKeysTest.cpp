@@ -176,6 +176,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
     EXPECT_TRUE(world->GetCell(0, 0) & World::kWall);
+    pick(u"Floors", u"grass");
+    drive.Key(Digit(1));
+    EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
     // Delete with the light area tool takes the areas at its start point.
     drive.Key(Letter('A'));
     drive.Drag(64, 64, 192, 192);
