@@ -137,7 +137,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
 {
     SceneState& scene = game->Scene();
     Inventory* inventory = state->GetInventory();
-    inventory->SetWeapon(kRifle, 23, 145);
+    inventory->SetWeapon(kRifle, 23, 1450);
     inventory->SelectWeapon(kRifle);
     inventory->SetWeapon(kGrenade, 1, 2);
     inventory->SetWeapon(kSmokeGrenade, 1, 3);
