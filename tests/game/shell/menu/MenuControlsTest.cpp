@@ -139,15 +139,15 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->OnChar('z');
     EXPECT_EQ(edit->GetLength(), 255);
 
-    // Left or Right ends a selection: what is typed goes in at the caret.
+    // Left, Right or End ends a selection: what is typed goes in at the caret.
     edit->SetText(u"abcd");
-    for (int key : {kMenuLeft, kMenuRight}) {
+    for (int key : {kMenuLeft, kMenuRight, kMenuEnd}) {
         edit->anchor = 0;
         edit->cursor = 2;
         edit->OnChar(key);
         edit->OnChar('x');
     }
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axbxcd");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"axbxcdx");
     // Drawn with a taller font, the field grows by the difference and back.
     for (int tall : {17, 13}) {
         host.renderer.textHeight = tall;
