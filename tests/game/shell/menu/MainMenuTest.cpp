@@ -140,6 +140,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
                 EXPECT_EQ(cell.substr(0, 10), start) << column;
             }
     EXPECT_EQ(cut, 1);
+    // Chosen, the long address fills the field as far as the cell holds.
+    for (int row = 0; row < 30; ++row)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
+            menu.OnRowSelected(row);
+    EXPECT_EQ(menu.address->GetLength(), 255);
     ASSERT_EQ(shots.size(), 6u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;
