@@ -323,4 +323,5 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // A line's pixels may fall on either side of it.
     EXPECT_NEAR(column, 160, 1);
     EXPECT_NEAR(top, 96, 1);
+    TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "minimap", map, 200, 200);
 }
