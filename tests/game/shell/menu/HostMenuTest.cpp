@@ -153,8 +153,10 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     s.Click(r, in, 647, 724, [&] { return menu.GetMessage() != nullptr; });
     std::vector<Picture> shots;
     auto shoot = [&] { screen.Shoot(s, shots, "host_form"); };
-    s.Add([&] { WindowInput::MoveTo(950, 40); }, [&] { return menu.quit->hovered; });
+    // The exit button's last row is 56.
+    s.Add([&] { WindowInput::MoveTo(950, 56); }, [&] { return menu.quit->hovered; });
     shoot();
+    s.Add([&] { WindowInput::MoveTo(950, 57); }, [&] { return !menu.quit->hovered; });
     s.Click(r, in, 415, 258, [&] { return menu.level->open; });
     s.Add([&] { WindowInput::MoveTo(100, 165); }, [&] { return menu.joinTab->hovered; });
     shoot();

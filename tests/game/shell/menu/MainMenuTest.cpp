@@ -106,9 +106,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     shoot();
     // Pressed, each button shows its pressed face; let go off it, it does
     // nothing.
-    for (MenuButton* MainMenu::*which : {&MainMenu::quit, &MainMenu::hostTab, &MainMenu::refresh}) {
-        auto b = [&menu, which] { return menu.*which; };
-        s.Add([b] { WindowInput::MoveTo(b()->x + 20, b()->y + 10); }, [b] { return b()->hovered; });
+    // The pointer on a button face's last row and column.
+    for (auto [which, rows] : {std::pair{&MainMenu::quit, 36}, {&MainMenu::hostTab, 37}, {&MainMenu::refresh, 28}}) {
+        auto b = [&menu, which = which] { return menu.*which; };
+        s.Add([b, rows = rows] { WindowInput::MoveTo(b()->x + b()->width - 1, b()->y + rows - 1); },
+              [b] { return b()->hovered; });
         s.Add([] { WindowInput::Button(1, true); }, [b] { return b()->pressed; });
         shoot();
         s.Add([] { WindowInput::MoveTo(800, 400); }, [b] { return !b()->hovered; });
