@@ -1,6 +1,7 @@
 // The one table hosts translate X11 keysyms through, and what the keys do
 // to the tools and views of a session on a real X window.
 #include "EditorRig.h"
+#include "engine/core/Random.h"
 #include "support/DisplayCheck.h"
 
 #include "game/shell/editor/EditorKeys.h"
@@ -65,6 +66,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     };
     ui->NewLevel();
     ui->ResizeLevel(60, 40, 0, 0);
+    // The tiles' variants are drawn at random; the minimap's picture is golden.
+    Util::SeedRandom(7);
 
     // A held 1 or 3 paints the first or third variant where the pointer
     // goes, until let go: on row 5, then on row 7.
