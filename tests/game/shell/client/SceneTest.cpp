@@ -454,11 +454,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     ASSERT_GE(ville->sent.size(), 4u);
     EXPECT_EQ(ville->sent[0], uint8_t(GameMessage::LevelStart));
     // A cycle with no level that loads: play goes on, and the chat says so.
-    options.ClearMapCycle();
-    options.AddMapCycleLevel(options.GetServerMode(), u"levels/missing.lvl");
-    press({kF3});
-    press({kReturn});
-    EXPECT_EQ(std::u16string(state.Messages(0).GetLine(0)), u"Unable to load level.");
+    // An empty entry ends the search and is no file to report.
+    for (auto cycle : {std::vector<const char16_t*>{u"levels/missing.lvl", u""}, {u""}}) {
+        options.ClearMapCycle();
+        for (const char16_t* level : cycle)
+            options.AddMapCycleLevel(options.GetServerMode(), level);
+        press({kF3});
+        press({kReturn});
+    }
+    std::vector<std::u16string> said;
+    for (int i = 0; i < 3; ++i)
+        said.emplace_back(state.Messages(0).GetLine(i));
+    EXPECT_EQ(said, (std::vector<std::u16string>{u"Unable to load level.", u"Unable to load level.", u"<Host> k"}));
     EXPECT_EQ(ville->state, MPAPI::IConnection::kConnected);
 
     // No, then yes. Escape held asks once: the question stays.
