@@ -200,18 +200,14 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 0.0f, 0.0f, 40, 7));
     EXPECT_EQ(slot(1), std::make_tuple(13, std::u16string(), 0.0f, 0.0f, 50, 0));
     // The teams count from the table: a client has not every player object.
-    EXPECT_EQ(h.CountPlayers(), 2);
-    EXPECT_EQ(h.CountTeamPlayers(7), 1);
-    EXPECT_EQ(h.CountTeamPlayers(0), 1);
-    EXPECT_EQ(std::u16string(h.GetPlayerNameAt(0)), u"Anna");
-    EXPECT_EQ(h.GetPlayerIdAt(1), 13);
-    EXPECT_EQ(h.GetPlayerTeamAt(1), 0);
-    EXPECT_EQ(h.GetPlayerIdAt(2), -1);
-    EXPECT_EQ(h.GetPlayerTeamAt(2), 0);
-    EXPECT_EQ(std::u16string(h.GetPlayerNameAt(2)), u"Unknown");
-    // No player object behind a row: its scores read 0.
-    EXPECT_EQ(std::make_tuple(h.GetPlayerFragsAt(0), h.GetPlayerCapturesAt(0), h.GetPlayerRankAt(0)),
-              std::make_tuple(0, 0, 0));
+    // Rows read by place, past the last as nobody's; the scores, with no
+    // player object behind a row, as 0.
+    std::vector<std::tuple<int, std::u16string, int, int, int, int>> rows;
+    for (int n = 0; n < 3; ++n)
+        rows.emplace_back(h.GetPlayerIdAt(n), h.GetPlayerNameAt(n), h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n),
+                          h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n));
+    EXPECT_EQ(rows, (decltype(rows){{1, u"Anna", 7, 0, 0, 0}, {13, u"", 0, 0, 0, 0}, {-1, u"Unknown", 0, 0, 0, 0}}));
+    EXPECT_EQ(std::make_tuple(h.CountPlayers(), h.CountTeamPlayers(7), h.CountTeamPlayers(0)), std::make_tuple(2, 1, 1));
 
     GameMessages::WritePlayerSlotUpdate(p, 13, 60, 7);
     take();
