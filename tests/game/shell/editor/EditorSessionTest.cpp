@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -530,11 +531,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
     EXPECT_EQ(contents.header.gameMode, 1) << "capture the flag";
     ASSERT_GT(contents.picture.size(), 8u) << "the game map's picture";
     EXPECT_EQ(std::string(contents.picture.begin() + 1, contents.picture.begin() + 4), "PNG");
-    EXPECT_EQ(std::make_pair(contents.world.width, contents.world.height), std::make_pair(40, 30));
-    EXPECT_TRUE(contents.world.compressed);
-    EXPECT_EQ(contents.world.boxes.size(), 1u);
-    EXPECT_EQ(contents.objects.size(), 6u);
-    EXPECT_EQ(contents.lights.size(), 1u);
+    EXPECT_EQ(std::make_tuple(contents.world.width, contents.world.height, contents.world.compressed,
+                              contents.world.boxes.size(), contents.objects.size(), contents.lights.size()),
+              std::make_tuple(40, 30, true, size_t(1), size_t(6), size_t(1)));
     int starts = 0;
     for (const LevelObject& o : contents.objects)
         starts += (o.definitionId == finland || o.definitionId == russia) ? 1 : 0;
