@@ -207,7 +207,8 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
         rows.emplace_back(h.GetPlayerIdAt(n), h.GetPlayerNameAt(n), h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n),
                           h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n));
     EXPECT_EQ(rows, (decltype(rows){{1, u"Anna", 7, 0, 0, 0}, {13, u"", 0, 0, 0, 0}, {-1, u"Unknown", 0, 0, 0, 0}}));
-    EXPECT_EQ(std::make_tuple(h.CountPlayers(), h.CountTeamPlayers(7), h.CountTeamPlayers(0)), std::make_tuple(2, 1, 1));
+    EXPECT_EQ(std::make_tuple(h.CountPlayers(), h.CountTeamPlayers(7), h.CountTeamPlayers(0)),
+              std::make_tuple(2, 1, 1));
 
     GameMessages::WritePlayerSlotUpdate(p, 13, 60, 7);
     take();
