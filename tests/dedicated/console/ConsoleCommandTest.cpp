@@ -188,6 +188,10 @@ TEST_F(ConsoleCommand, QuitInAnyCaseAndFailedLevelChangeIsReported)
     EXPECT_FALSE(ExecuteConsoleCommand(u"gamemode ctf", nullptr, &game_));
     EXPECT_EQ(game_.Options().GetServerMode(), 1);
     EXPECT_FALSE(ExecuteConsoleCommand(u"changemap", nullptr, &game_));
+    // A command that needs the handler, run while there is none, stops the
+    // server with the reason on its error output.
+    game_.SetActiveHandler(nullptr);
+    EXPECT_EXIT(Run(u"kick Bob"), testing::ExitedWithCode(255), "^mpHandler not set\n$");
 }
 
 std::u16string Word(int max, const char16_t* line, int n, bool rest)

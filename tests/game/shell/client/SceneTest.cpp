@@ -383,25 +383,30 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
-    int pistol = -1, rifle = -1, grenade = -1;
+    int pistol = -1, rifle = -1, grenade = -1, mine = -1;
     for (int i = 0; i < table->GetWeaponCount(); ++i) {
         const WeaponDef* w = table->GetWeaponAt(i);
-        int& slot = w->category == 2 ? pistol : w->category == 3 ? rifle : w->category == 4 ? grenade : i;
+        int& slot = w->category == 2   ? pistol
+                    : w->category == 3 ? rifle
+                    : w->category == 4 ? (grenade == -1 ? grenade : mine)
+                                       : i;
         if (slot == -1)
             slot = w->id;
     }
-    ASSERT_TRUE(pistol != -1 && rifle != -1 && grenade != -1 && table->GetWeaponAt(0)->category == 1);
+    ASSERT_TRUE(pistol != -1 && rifle != -1 && mine != -1 && table->GetWeaponAt(0)->category == 1);
     Inventory& inventory = *state.GetInventory();
     inventory.Clear();
-    for (int id : {grenade, rifle, pistol})
+    for (int id : {grenade, mine, rifle, pistol})
         inventory.SetWeapon(id, 5, 10);
+    inventory.SelectWeapon(grenade);
     press({'2'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     press({'3'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
     EXPECT_EQ(inventory.GetCurrentWeapon(), rifle);
+    // The grenade key steps on from the explosive chosen before.
     press({'4'});
-    EXPECT_EQ(inventory.GetSelectedExplosive(), grenade);
+    EXPECT_EQ(inventory.GetSelectedExplosive(), mine);
     EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
     press({1000});
     EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
@@ -449,11 +454,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     ASSERT_GE(ville->sent.size(), 4u);
     EXPECT_EQ(ville->sent[0], uint8_t(GameMessage::LevelStart));
     // A cycle with no level that loads: play goes on, and the chat says so.
-    options.ClearMapCycle();
-    options.AddMapCycleLevel(options.GetServerMode(), u"levels/missing.lvl");
-    press({kF3});
-    press({kReturn});
-    EXPECT_EQ(std::u16string(state.Messages(0).GetLine(0)), u"Unable to load level.");
+    // An empty entry ends the search and is no file to report.
+    for (auto cycle : {std::vector<const char16_t*>{u"levels/missing.lvl", u""}, {u""}}) {
+        options.ClearMapCycle();
+        for (const char16_t* level : cycle)
+            options.AddMapCycleLevel(options.GetServerMode(), level);
+        press({kF3});
+        press({kReturn});
+    }
+    std::vector<std::u16string> said;
+    for (int i = 0; i < 3; ++i)
+        said.emplace_back(state.Messages(0).GetLine(i));
+    EXPECT_EQ(said, (std::vector<std::u16string>{u"Unable to load level.", u"Unable to load level.", u"<Host> k"}));
     EXPECT_EQ(ville->state, MPAPI::IConnection::kConnected);
 
     // No, then yes. Escape held asks once: the question stays.

@@ -1,6 +1,7 @@
 // The one table hosts translate X11 keysyms through, and what the keys do
 // to the tools and views of a session on a real X window.
 #include "EditorRig.h"
+#include "engine/core/Random.h"
 #include "support/DisplayCheck.h"
 
 #include "game/shell/editor/EditorKeys.h"
@@ -65,6 +66,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     };
     ui->NewLevel();
     ui->ResizeLevel(60, 40, 0, 0);
+    // The tiles' variants are drawn at random; the minimap's picture is golden.
+    Util::SeedRandom(7);
 
     // A held 1 or 3 paints the first or third variant where the pointer
     // goes, until let go: on row 5, then on row 7.
@@ -172,6 +175,13 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
         for (int x = 20; x <= 22; ++x)
             painted += world->GetBlockAt(x, y) >= 0;
     EXPECT_EQ(painted, 1);
+    // A click after the stroke ended paints the tile again, whatever tile.
+    pick(u"Walls", u"brick wall");
+    drive.Click(5, 5);
+    EXPECT_TRUE(world->GetCell(0, 0) & World::kWall);
+    pick(u"Floors", u"grass");
+    drive.Key(Digit(1));
+    EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
     // Delete with the light area tool takes the areas at its start point.
     drive.Key(Letter('A'));
     drive.Drag(64, 64, 192, 192);
@@ -316,4 +326,5 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // A line's pixels may fall on either side of it.
     EXPECT_NEAR(column, 160, 1);
     EXPECT_NEAR(top, 96, 1);
+    TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "minimap", map, 200, 200);
 }

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -228,10 +231,14 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->ResizeLevel(40, 30, 0, 0);
         EXPECT_EQ(flag->GetX(), 160.0f);
         EXPECT_EQ(flag->GetY(), 96.0f);
-        int windowCells = 0;
-        for (int y = 0; y < 30; ++y)
-            windowCells += (world->GetCell(10, y) & World::kWindow) ? 1 : 0;
-        EXPECT_EQ(windowCells, 1) << "the window covers one wall cell";
+        auto windowRows = [&] {
+            std::string rows;
+            for (int y = 0; y < 30; ++y)
+                rows += (world->GetCell(10, y) & World::kWindow) ? '#' : '.';
+            return rows;
+        };
+        const std::string rows = windowRows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '#'), 1) << "the window covers one wall cell";
         ui->MouseMove(view, 900, 700);
         EXPECT_EQ(CountObjects(), 8) << "seven placed and the preview";
         drive.Key(Letter('L'));
@@ -265,6 +272,21 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(door->GetX(), 448.0f);
         EXPECT_EQ(door->GetY(), 512.0f);
         EXPECT_TRUE(ui->TakeLevelEdit());
+        // The window dragged a cell down its wall covers that cell instead;
+        // back, the door chosen again.
+        Object* pane = OnlyObjectOf(placed[u"window"]);
+        ASSERT_NE(pane, nullptr);
+        ITexture* paneImage = placed[u"window"]->GetImage();
+        ASSERT_NE(paneImage, nullptr);
+        const float wx = pane->GetX() + float(paneImage->GetWidth()) / 2;
+        const float wy = pane->GetY() + float(paneImage->GetHeight()) / 2;
+        for (float dy : {32.0f, 0.0f}) {
+            ui->MouseMove(view, wx, wy + 32 - dy);
+            drive.Drag(wx, wy + 32 - dy, wx, wy + dy);
+            EXPECT_EQ(windowRows(), dy > 0 ? "." + rows.substr(0, 29) : rows);
+        }
+        ui->MouseMove(view, cx + 64, cy);
+        drive.Click(cx + 64, cy);
         // Turned by the right button: 30 degrees for 30 pixels left, the
         // pointer put back and let go; then Right turns to the next 45.
         ui->RightButtonDown(view, cx + 64, cy);
@@ -509,11 +531,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
     EXPECT_EQ(contents.header.gameMode, 1) << "capture the flag";
     ASSERT_GT(contents.picture.size(), 8u) << "the game map's picture";
     EXPECT_EQ(std::string(contents.picture.begin() + 1, contents.picture.begin() + 4), "PNG");
-    EXPECT_EQ(std::make_pair(contents.world.width, contents.world.height), std::make_pair(40, 30));
-    EXPECT_TRUE(contents.world.compressed);
-    EXPECT_EQ(contents.world.boxes.size(), 1u);
-    EXPECT_EQ(contents.objects.size(), 6u);
-    EXPECT_EQ(contents.lights.size(), 1u);
+    EXPECT_EQ(std::make_tuple(contents.world.width, contents.world.height, contents.world.compressed,
+                              contents.world.boxes.size(), contents.objects.size(), contents.lights.size()),
+              std::make_tuple(40, 30, true, size_t(1), size_t(6), size_t(1)));
     int starts = 0;
     for (const LevelObject& o : contents.objects)
         starts += (o.definitionId == finland || o.definitionId == russia) ? 1 : 0;

@@ -137,7 +137,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
 {
     SceneState& scene = game->Scene();
     Inventory* inventory = state->GetInventory();
-    inventory->SetWeapon(kRifle, 23, 145);
+    inventory->SetWeapon(kRifle, 23, 1450);
     inventory->SelectWeapon(kRifle);
     inventory->SetWeapon(kGrenade, 1, 2);
     inventory->SetWeapon(kSmokeGrenade, 1, 3);
@@ -443,6 +443,20 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     Draw();
     sheet.Add(Shot("scores"), 290, 110, 430, 390);
     Release(SDLK_TAB);
+    // A level taller than wide: its picture takes the full height, centred.
+    const int w = world->GetWidth(), h = world->GetHeight();
+    ASSERT_GT(w, h / 2);
+    world->Resize(h / 2, h, 0, 0, w - h / 2, 0, w - 1, h - 1);
+    world->BuildMeshes(false);
+    game->RenderGameMap();
+    world->BuildMeshes(true);
+    Play();
+    Press('m');
+    Draw();
+    ASSERT_EQ(scene.overlay, OverlayMode::Map);
+    Draw();
+    sheet.Add(Shot("map_tall"), 370, 115, 290, 540);
+    Release('m');
     sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -153,8 +154,10 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     s.Click(r, in, 647, 724, [&] { return menu.GetMessage() != nullptr; });
     std::vector<Picture> shots;
     auto shoot = [&] { screen.Shoot(s, shots, "host_form"); };
-    s.Add([&] { WindowInput::MoveTo(950, 40); }, [&] { return menu.quit->hovered; });
+    // The exit button's last row is 56.
+    s.Add([&] { WindowInput::MoveTo(950, 56); }, [&] { return menu.quit->hovered; });
     shoot();
+    s.Add([&] { WindowInput::MoveTo(950, 57); }, [&] { return !menu.quit->hovered; });
     s.Click(r, in, 415, 258, [&] { return menu.level->open; });
     s.Add([&] { WindowInput::MoveTo(100, 165); }, [&] { return menu.joinTab->hovered; });
     shoot();
@@ -175,14 +178,12 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     MenuSystem::Run(&menu);
 
     ASSERT_TRUE(menu.script.Finished()) << "stuck after step " << menu.script.StepsDone();
-    EXPECT_EQ(game.GetGameSystem()->runMode, 4);
-    EXPECT_EQ(std::u16string(options.GetServerName()), u"Pekka game");
-    EXPECT_EQ(options.GetServerMode(), 2);
-    EXPECT_EQ(std::u16string(options.GetServerLevel()), u"levels/koh_quarry.lvl");
-    EXPECT_EQ(options.GetServerLighting(), 1);
-    EXPECT_TRUE(options.GetServerBalanced());
-    EXPECT_TRUE(options.GetServerLocked());
-    EXPECT_EQ(std::u16string(options.GetServerPassword()), u"sesame");
+    EXPECT_EQ(std::make_tuple(game.GetGameSystem()->runMode, std::u16string(options.GetServerName()),
+                              options.GetServerMode(), std::u16string(options.GetServerLevel()),
+                              options.GetServerLighting(), options.GetServerBalanced(), options.GetServerLocked(),
+                              std::u16string(options.GetServerPassword())),
+              std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, true,
+                              true, std::u16string(u"sesame")));
     ASSERT_EQ(shots.size(), 5u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;

@@ -55,9 +55,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         GTEST_SKIP() << "no Xvfb";
     StandIn master({}, [](StandInState& s) {
         for (int i = 0; i < 30; ++i) {
-            AnnouncedServer& a = s.ServerAt("10.0.0." + std::to_string(i + 1), 27015 + i);
-            a.name = "Server " + std::string(1, char('A' + (i * 7) % 26)) + std::to_string(i);
-            a.level = i % 2 ? "Riot city" : "Harbour";
+            // The last one's texts are longer than a cell holds.
+            const std::string more(i == 29 ? 300 : 0, '0');
+            AnnouncedServer& a = s.ServerAt("10.0.0." + std::to_string(i + 1) + more, 27015 + i);
+            a.name = "Server " + std::string(1, char('A' + (i * 7) % 26)) + std::to_string(i) + more;
+            a.level = (i % 2 ? "Riot city" : "Harbour") + more;
             a.mode = i % 4;
             a.players = i % 9;
             a.maxPlayers = 16;
@@ -104,9 +106,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     shoot();
     // Pressed, each button shows its pressed face; let go off it, it does
     // nothing.
-    for (MenuButton* MainMenu::*which : {&MainMenu::quit, &MainMenu::hostTab, &MainMenu::refresh}) {
-        auto b = [&menu, which] { return menu.*which; };
-        s.Add([b] { WindowInput::MoveTo(b()->x + 20, b()->y + 10); }, [b] { return b()->hovered; });
+    // The pointer on a button face's last row and column.
+    for (auto [which, rows] : {std::pair{&MainMenu::quit, 36}, {&MainMenu::hostTab, 37}, {&MainMenu::refresh, 28}}) {
+        auto b = [&menu, which = which] { return menu.*which; };
+        s.Add([b, rows = rows] { WindowInput::MoveTo(b()->x + b()->width - 1, b()->y + rows - 1); },
+              [b] { return b()->hovered; });
         s.Add([] { WindowInput::Button(1, true); }, [b] { return b()->pressed; });
         shoot();
         s.Add([] { WindowInput::MoveTo(800, 400); }, [b] { return !b()->hovered; });
@@ -128,6 +132,21 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 3)), u"Unknown");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
+    // Cut to the cell, the long texts keep their first 255 characters.
+    int cut = 0;
+    for (int row = 0; row < 30; ++row)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10 && ++cut)
+            for (auto [column, start] : {std::pair{0, u"Server V29"}, {4, u"Riot city0"}, {5, u"10.0.0.300"}}) {
+                const std::u16string cell = menu.GetCellText(row, column);
+                EXPECT_EQ(cell.size(), 255u) << column;
+                EXPECT_EQ(cell.substr(0, 10), start) << column;
+            }
+    EXPECT_EQ(cut, 1);
+    // Chosen, the long address fills the field as far as the cell holds.
+    for (int row = 0; row < 30; ++row)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
+            menu.OnRowSelected(row);
+    EXPECT_EQ(menu.address->GetLength(), 255);
     ASSERT_EQ(shots.size(), 6u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;

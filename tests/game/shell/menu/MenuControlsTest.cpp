@@ -138,6 +138,22 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     EXPECT_EQ(edit->GetText()[254], u'4');
     edit->OnChar('z');
     EXPECT_EQ(edit->GetLength(), 255);
+
+    // Left, Right or End ends a selection: what is typed goes in at the caret.
+    edit->SetText(u"abcd");
+    for (int key : {kMenuLeft, kMenuRight, kMenuEnd}) {
+        edit->anchor = 0;
+        edit->cursor = 2;
+        edit->OnChar(key);
+        edit->OnChar('x');
+    }
+    EXPECT_EQ(std::u16string(edit->GetText()), u"axbxcdx");
+    // Drawn with a taller font, the field grows by the difference and back.
+    for (int tall : {17, 13}) {
+        host.renderer.textHeight = tall;
+        edit->Draw(&host.renderer);
+        EXPECT_EQ(edit->height, tall + 7);
+    }
 }
 
 // What was typed before the screen began is dropped; Enter never reaches a

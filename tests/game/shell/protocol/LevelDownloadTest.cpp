@@ -268,12 +268,12 @@ TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
 {
     const std::vector<uint8_t> level = HeadlessGame::ShippedLevel("koh_quarry.lvl");
     ASSERT_GT(level.size(), 2000u);
-    LevelStart(u"levels/J\u00e4rvi.lvl");
-    Upload(u"levels/J\u00e4rvi.lvl", level);
+    LevelStart(u"levels/J\u00e4rvi ranta.lvl");
+    Upload(u"levels/J\u00e4rvi ranta.lvl", level);
     Value(GameMessage::LevelReady, 1);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
-    EXPECT_EQ(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi.lvl")), level);
+    EXPECT_EQ(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), level);
     EXPECT_EQ(SentTypes(), std::vector<uint16_t>({22, 2, 12}));
     EXPECT_EQ(handler().GetLocalPlayerId(), 5);
     EXPECT_EQ(Services().world->GetLighting(), 1);

@@ -211,6 +211,8 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     EXPECT_EQ(lines.back(), u"Player boris dropped.\n");
     Frame();
     EXPECT_EQ(lines.back(), u"Player from 11.3.7.11 disconnected.\n");
+    // Any loss, a player's or not, has the master server told at the next tick.
+    EXPECT_GE(engine_->GetHeartbeatSum(), 60.0f);
     EXPECT_EQ(handler_->CountConnections(), 1);
     EXPECT_EQ(Services().objects->CountPlayers(), 1);
     std::vector<Msg> m = Drain(watcher);

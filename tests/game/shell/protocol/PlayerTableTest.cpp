@@ -187,28 +187,28 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     };
     GameMessages::WritePlayerEntry(p, 0, u"ghost");
     take();
-    EXPECT_EQ(h.GetSlot(0)->id, 0);
-    GameMessages::WritePlayerEntry(p, 12, u"Ann");
+    EXPECT_EQ(slot(0), std::make_tuple(0, std::u16string(), 0.0f, 0.0f, 0, int(PlayerSlot::kNoTeam)));
+    GameMessages::WritePlayerEntry(p, 1, u"Ann");
     take();
-    GameMessages::WritePlayerEntry(p, 12, u"Anna");
+    GameMessages::WritePlayerEntry(p, 1, u"Anna");
     take();
     GameMessages::SlotRecord r[2];
-    r[0].id = 12, r[0].value = 40, r[0].team = 7;
+    r[0].id = 1, r[0].value = 40, r[0].team = 7;
     r[1].id = 13, r[1].value = 50, r[1].team = 0;
     GameMessages::WritePlayerTable(p, r, 2);
     take();
-    EXPECT_EQ(slot(0), std::make_tuple(12, std::u16string(u"Anna"), 0.0f, 0.0f, 40, 7));
+    EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 0.0f, 0.0f, 40, 7));
     EXPECT_EQ(slot(1), std::make_tuple(13, std::u16string(), 0.0f, 0.0f, 50, 0));
     // The teams count from the table: a client has not every player object.
-    EXPECT_EQ(h.CountPlayers(), 2);
-    EXPECT_EQ(h.CountTeamPlayers(7), 1);
-    EXPECT_EQ(h.CountTeamPlayers(0), 1);
-    EXPECT_EQ(std::u16string(h.GetPlayerNameAt(0)), u"Anna");
-    EXPECT_EQ(h.GetPlayerIdAt(1), 13);
-    EXPECT_EQ(h.GetPlayerTeamAt(1), 0);
-    EXPECT_EQ(h.GetPlayerIdAt(2), -1);
-    EXPECT_EQ(h.GetPlayerTeamAt(2), 0);
-    EXPECT_EQ(std::u16string(h.GetPlayerNameAt(2)), u"Unknown");
+    // Rows read by place, past the last as nobody's; the scores, with no
+    // player object behind a row, as 0.
+    std::vector<std::tuple<int, std::u16string, int, int, int, int>> rows;
+    for (int n = 0; n < 3; ++n)
+        rows.emplace_back(h.GetPlayerIdAt(n), h.GetPlayerNameAt(n), h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n),
+                          h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n));
+    EXPECT_EQ(rows, (decltype(rows){{1, u"Anna", 7, 0, 0, 0}, {13, u"", 0, 0, 0, 0}, {-1, u"Unknown", 0, 0, 0, 0}}));
+    EXPECT_EQ(std::make_tuple(h.CountPlayers(), h.CountTeamPlayers(7), h.CountTeamPlayers(0)),
+              std::make_tuple(2, 1, 1));
 
     GameMessages::WritePlayerSlotUpdate(p, 13, 60, 7);
     take();
@@ -225,7 +225,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     r[1].id = 14, r[1].x = -1000.0f, r[1].y = -1000.0f, r[1].value = 5;
     GameMessages::WritePlayerStatus(p, r, 2);
     take();
-    EXPECT_EQ(slot(0), std::make_tuple(12, std::u16string(u"Anna"), 10.5f, 20.0f, 9999, 7));
+    EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 10.5f, 20.0f, 9999, 7));
     EXPECT_EQ(slot(2), std::make_tuple(14, std::u16string(), -1000.0f, -1000.0f, 5, int(PlayerSlot::kNoTeam)));
     // A position that is no number is none; a record without an id is no one's.
     r[0].x = std::numeric_limits<float>::quiet_NaN();
@@ -236,7 +236,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     for (int i = 3; i < MultiplayerHandler::kSlotCount; ++i)
         ASSERT_EQ(h.GetSlot(i)->x, 0.0f) << i;
 
-    GameMessages::WritePlayerRemoved(p, 12);
+    GameMessages::WritePlayerRemoved(p, 1);
     take();
     EXPECT_EQ(h.GetSlot(0)->id, 0);
     EXPECT_EQ(h.CountPlayers(), 1);
