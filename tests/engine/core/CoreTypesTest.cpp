@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -34,8 +36,7 @@ TEST(UtilList, GrowsByHundredKeepingOrder)
     EXPECT_TRUE(list.Remove(&values[50]));
     EXPECT_EQ(list[49], &values[51]);
     EXPECT_FALSE(list.Remove(&values[50]));
-    EXPECT_EQ(list.Get(1000), nullptr);
-    EXPECT_EQ(list.Get(-1), nullptr);
+    EXPECT_EQ(std::make_tuple(list.Get(1000), list.Get(-1)), std::make_tuple(nullptr, nullptr));
 }
 
 TEST(ByteReader, ReadPastEndFailsEverything)

@@ -308,14 +308,12 @@ TEST_F(FileManagerTest, OtherCaseNamesFollowFolderChanges)
 TEST_F(FileManagerTest, DeleteMoveAndExists)
 {
     Put("a.txt", "a");
-    EXPECT_TRUE(fm_->FileExists(u"a.txt"));
-    EXPECT_TRUE(fm_->MoveFile(u"a.txt", u"b.txt"));
-    EXPECT_FALSE(fm_->FileExists(u"a.txt"));
-    EXPECT_TRUE(fm_->FileExists(u"B.TXT")); // names on disk ignore case
-    EXPECT_TRUE(fm_->DeleteFile(u"b.txt"));
-    EXPECT_FALSE(std::filesystem::exists(At("b.txt")));
-    EXPECT_TRUE(fm_->DeleteFile(u"never.txt"));
-    EXPECT_FALSE(fm_->FileExists(u"."));
+    // Names on disk ignore case.
+    EXPECT_EQ((std::vector<bool>{fm_->FileExists(u"a.txt"), fm_->MoveFile(u"a.txt", u"b.txt"), fm_->FileExists(u"a.txt"),
+                                 fm_->FileExists(u"B.TXT"), fm_->DeleteFile(u"b.txt"),
+                                 std::filesystem::exists(At("b.txt")), fm_->DeleteFile(u"never.txt"),
+                                 fm_->FileExists(u".")}),
+              (std::vector<bool>{true, true, false, true, true, false, true, false}));
 }
 
 } // namespace

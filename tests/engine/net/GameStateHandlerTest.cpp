@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using MPAPI::IConnection;
@@ -84,14 +86,11 @@ TEST_F(Connected, StreamingClientSendsItsStateUnacknowledgedEverySecondUpdate)
     ASSERT_EQ(client.outbox.size(), 4u);
     for (const Datagram& d : client.outbox) {
         MpapiDatagram::DataHeader h = Parse(d);
-        EXPECT_EQ(h.packetSequence, 1);
-        EXPECT_EQ(h.chunkSequence, 0);
-        EXPECT_EQ(d.size(), 6u + 36u);
+        EXPECT_EQ(std::make_tuple(h.packetSequence, h.chunkSequence, d.size()), std::make_tuple(1, 0, 6u + 36u));
         server.Deliver(d);
     }
-    EXPECT_EQ(client.GetSlotsInFlight(), 0);
-    EXPECT_EQ(server.blocksRead, 4);
-    EXPECT_TRUE(server.outbox.empty()); // sequence 1 is never acknowledged
+    // Sequence 1 is never acknowledged.
+    EXPECT_EQ(std::make_tuple(client.GetSlotsInFlight(), server.blocksRead, server.outbox.size()), std::make_tuple(0, 4, 0u));
 }
 
 TEST_F(Connected, NothingToCarryMeansNoPacket)
@@ -110,9 +109,8 @@ TEST_F(Connected, UnacknowledgedChunkIsResentEverySecondWithANewPacketSequence)
     client.SendNow();
     ASSERT_EQ(client.outbox.size(), 1u);
     MpapiDatagram::DataHeader first = Parse(client.outbox[0]);
-    EXPECT_EQ(first.packetSequence, 2);
-    EXPECT_EQ(first.chunkSequence, 2);
-    EXPECT_EQ(client.GetSlotsInFlight(), 1);
+    EXPECT_EQ(std::make_tuple(first.packetSequence, first.chunkSequence, client.GetSlotsInFlight()),
+              std::make_tuple(2, 2, 1));
     uint16_t previous = first.packetSequence;
     for (int resend = 0; resend < 3; ++resend) {
         client.outbox.clear();
@@ -130,8 +128,7 @@ TEST_F(Connected, UnacknowledgedChunkIsResentEverySecondWithANewPacketSequence)
     }
     // The acknowledgement of the last copy frees the slot.
     ASSERT_TRUE(client.Deliver(AckPacket(previous)));
-    EXPECT_EQ(client.GetSlotsInFlight(), 0);
-    EXPECT_EQ(client.acked.back(), previous);
+    EXPECT_EQ(std::make_tuple(client.GetSlotsInFlight(), client.acked.back()), std::make_tuple(0, previous));
 }
 
 TEST_F(Connected, RepeatedChunkIsAcknowledgedEachTimeAndStoredOnce)
@@ -144,9 +141,7 @@ TEST_F(Connected, RepeatedChunkIsAcknowledgedEachTimeAndStoredOnce)
     server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     MpapiDatagram::DataHeader h = Parse(server.outbox[0]);
-    ASSERT_EQ(h.ackCount, 2);
-    EXPECT_EQ(h.acks[0], 7);
-    EXPECT_EQ(h.acks[1], 7);
+    EXPECT_EQ(std::vector<int>(h.acks, h.acks + h.ackCount), (std::vector<int>{7, 7}));
 }
 
 TEST_F(Connected, FullIncomingStreamLeavesTheChunkUnacknowledged)
@@ -174,17 +169,14 @@ TEST_F(Connected, StreamReadOperations)
     ASSERT_TRUE(server.Deliver(ChunkPacket(2, 2, "0123456789")));
     char buf[16] = {};
     auto got = [&](int n) { return std::string(buf, size_t(std::max(n, 0))); }; // what a read put in buf
-    EXPECT_EQ(server.Receive(buf, 11), 0);
-    EXPECT_EQ(server.GetReceivedSize(), 10);
+    EXPECT_EQ((std::tuple{server.Receive(buf, 11), server.GetReceivedSize()}), std::make_tuple(0, 10));
     EXPECT_EQ(got(server.Peek(buf, 4)), "0123");
     EXPECT_EQ(got(server.PeekAt(buf, 6, 4)), "6789");
-    EXPECT_EQ(server.PeekAt(buf, 7, 4), 0);
-    EXPECT_EQ(server.PeekAt(buf, -1, 2), 0);
-    EXPECT_FALSE(server.Skip(11));
+    EXPECT_EQ((std::tuple{server.PeekAt(buf, 7, 4), server.PeekAt(buf, -1, 2), server.Skip(11)}),
+              std::make_tuple(0, 0, false));
     EXPECT_TRUE(server.Skip(2));
     EXPECT_EQ(got(server.Receive(buf, 3)), "234");
-    EXPECT_EQ(server.Receive(buf, -5), 0);
-    EXPECT_EQ(server.GetReceivedSize(), 5);
+    EXPECT_EQ((std::tuple{server.Receive(buf, -5), server.GetReceivedSize()}), std::make_tuple(0, 5));
 }
 
 TEST_F(Connected, FullOutgoingStreamRefusesAndAppendsNothing)
@@ -193,10 +185,8 @@ TEST_F(Connected, FullOutgoingStreamRefusesAndAppendsNothing)
     EXPECT_EQ(client.GetSendSpace(), 13000);
     ASSERT_TRUE(client.Send(bytes.data(), 12990));
     EXPECT_EQ(client.GetSendSpace(), 10);
-    EXPECT_FALSE(client.Send(bytes.data() + 12990, 11));
-    EXPECT_EQ(client.GetSendSpace(), 10);
-    EXPECT_FALSE(client.Send(nullptr, 5));
-    EXPECT_FALSE(client.Send(bytes.data(), -1));
+    EXPECT_EQ((std::tuple{client.Send(bytes.data() + 12990, 11), client.GetSendSpace()}), std::make_tuple(false, 10));
+    EXPECT_EQ((std::tuple{client.Send(nullptr, 5), client.Send(bytes.data(), -1)}), std::make_tuple(false, false));
     ASSERT_TRUE(client.Send(bytes.data() + 12990, 10));
     EXPECT_EQ(client.GetSendSpace(), 0);
 
@@ -223,12 +213,10 @@ TEST_F(Connected, SilenceTimesOutAndTheResetKeepsTheTimeOut)
 {
     for (int i = 0; i < 41; ++i)
         server.Update(5.0f);
-    EXPECT_EQ(server.PeekState(), IConnection::kTimedOut);
-    EXPECT_TRUE(server.IsResetPending());
-    EXPECT_EQ(server.GetState(), IConnection::kTimedOut);
-    EXPECT_FALSE(server.IsResetPending());
-    EXPECT_FALSE(server.IsHandshakeDone());
-    EXPECT_EQ(server.GetState(), IConnection::kTimedOut);
+    EXPECT_EQ((std::tuple{server.PeekState(), server.IsResetPending(), server.GetState()}),
+              std::make_tuple(IConnection::kTimedOut, true, IConnection::kTimedOut));
+    EXPECT_EQ((std::tuple{server.IsResetPending(), server.IsHandshakeDone(), server.GetState()}),
+              std::make_tuple(false, false, IConnection::kTimedOut));
 }
 
 TEST_F(Connected, MatchingPongKeepsTheLinkAlive)
@@ -247,8 +235,7 @@ TEST_F(Connected, MatchingPongKeepsTheLinkAlive)
         }
         server.outbox.clear();
     }
-    EXPECT_EQ(server.GetState(), IConnection::kConnected);
-    EXPECT_EQ(server.GetPing(), 25);
+    EXPECT_EQ((std::tuple{server.GetState(), server.GetPing()}), std::make_tuple(IConnection::kConnected, 25));
 }
 
 TEST_F(Connected, DisconnectFromThePeerClosesAndResets)
@@ -260,11 +247,9 @@ TEST_F(Connected, DisconnectFromThePeerClosesAndResets)
     EXPECT_EQ(server.outbox[0], (Datagram{0x40, 0x13}));
     // Nothing more is taken until the game has seen the close.
     EXPECT_FALSE(server.Deliver(ChunkPacket(2, 2, "late")));
-    EXPECT_EQ(server.GetState(), IConnection::kClosed);
-    EXPECT_FALSE(server.IsHandshakeDone());
-    EXPECT_EQ(server.GetSendSpace(), 13000);
-    EXPECT_EQ(server.GetReceivedSize(), 0);
-    EXPECT_EQ(server.GetPacketsSent(), 0);
+    EXPECT_EQ((std::tuple{server.GetState(), server.IsHandshakeDone(), server.GetSendSpace(), server.GetReceivedSize(),
+                          server.GetPacketsSent()}),
+              std::make_tuple(IConnection::kClosed, false, 13000, 0, 0));
 }
 
 TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
@@ -279,8 +264,7 @@ TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
     ASSERT_EQ(server.outbox.size(), 1u);
     const Datagram& pong = server.outbox[0];
     ASSERT_EQ(pong.size(), 7u);
-    EXPECT_EQ(pong[1], 0x12);
-    EXPECT_EQ(pong[2], 0x2A);
+    EXPECT_EQ(Datagram(pong.begin(), pong.begin() + 3), (Datagram{0x40, 0x12, 0x2A}));
     float loss;
     std::memcpy(&loss, pong.data() + 3, 4);
     EXPECT_FLOAT_EQ(loss, 0.2f);
@@ -308,8 +292,7 @@ TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
     EXPECT_TRUE(server.IsPeerStreaming());
     ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x17}));
     EXPECT_FALSE(server.IsPeerStreaming());
-    ASSERT_EQ(server.outbox.size(), 1u);
-    EXPECT_EQ(server.outbox[0], (Datagram{0x40, 0x17}));
+    EXPECT_EQ(server.outbox, (std::vector<Datagram>{{0x40, 0x17}}));
 }
 
 uint8_t SentPing(const TestConnection& c)
@@ -370,8 +353,7 @@ TEST_F(Connected, MalformedDataDatagramsAreDroppedAndTheStreamGoesOn)
         EXPECT_FALSE(server.Deliver(d));
         NetTest::WriteDatagramSeed("malformed_" + std::to_string(&d - bad), {d});
     }
-    EXPECT_EQ(server.GetReceivedSize(), 0);
-    EXPECT_EQ(server.PeekState(), IConnection::kConnected);
+    EXPECT_EQ(std::make_tuple(server.GetReceivedSize(), server.PeekState()), std::make_tuple(0, IConnection::kConnected));
     ASSERT_TRUE(server.Deliver(ChunkPacket(2, 2, "ok")));
     EXPECT_EQ(ReadAllWaiting(server), "ok");
     // Garbage past a valid head is only payload; a server end reads it as a
@@ -392,10 +374,10 @@ TEST_F(Connected, AcknowledgementsOverflowingEveryListGoOutAtOnce)
     ASSERT_TRUE(server.Deliver(ChunkPacket(74, 66, "a")));
     ASSERT_EQ(server.outbox.size(), 1u);
     MpapiDatagram::DataHeader h = Parse(server.outbox[0]);
+    std::vector<int> acks(16);
+    std::iota(acks.begin(), acks.end(), 10);
     EXPECT_EQ(h.packetSequence, 0);
-    ASSERT_EQ(h.ackCount, 16);
-    EXPECT_EQ(h.acks[0], 10);
-    EXPECT_EQ(h.acks[15], 25);
+    EXPECT_EQ(std::vector<int>(h.acks, h.acks + h.ackCount), acks);
     // The next update sends the three other lists as acknowledgement-only
     // datagrams and the first slot's list in a packet.
     server.outbox.clear();
@@ -476,10 +458,9 @@ TEST(GameStateHandler, StreamingBeforeTheHandshakeOnlyStoresTheFlag)
 TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
 {
     using MPAPI::ClientStateBlock;
-    EXPECT_TRUE(ClientStateBlock::IsStale(9, 10));
-    EXPECT_FALSE(ClientStateBlock::IsStale(10, 10));
-    EXPECT_FALSE(ClientStateBlock::IsStale(11, 10));
-    EXPECT_FALSE(ClientStateBlock::IsStale(1, 0xFFFF));
+    EXPECT_EQ((std::vector<bool>{ClientStateBlock::IsStale(9, 10), ClientStateBlock::IsStale(10, 10),
+                                 ClientStateBlock::IsStale(11, 10), ClientStateBlock::IsStale(1, 0xFFFF)}),
+              (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(ClientStateBlock::NextSequence(0xFFFF), 1u);
 
     TestConnection server(true);
@@ -488,15 +469,13 @@ TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
     server.Deliver(NetTest::StateDatagram(0xFFF0, 2, 2.0f)); // older: skipped
     EXPECT_EQ(server.GetClientFlags(), 1);
     server.Deliver(NetTest::StateDatagram(1, 3, 3.0f)); // wrapped: newer
-    EXPECT_EQ(server.GetClientFlags(), 3);
-    EXPECT_EQ(server.GetClientX(), 3.0f);
+    EXPECT_EQ(std::make_tuple(server.GetClientFlags(), server.GetClientX()), std::make_tuple(3, 3.0f));
     server.Deliver(NetTest::StateDatagram(2, 4, std::numeric_limits<float>::infinity()));
     EXPECT_EQ(server.GetClientFlags(), 3);
     Datagram cut = NetTest::StateDatagram(3, 5, 5.0f);
     cut.resize(cut.size() - 1);
     server.Deliver(cut);
-    EXPECT_EQ(server.GetClientFlags(), 3);
-    EXPECT_EQ(server.blocksRead, 2);
+    EXPECT_EQ(std::make_tuple(server.GetClientFlags(), server.blocksRead), std::make_tuple(3, 2));
 }
 
 TEST(ClientStateBlock, WritesWholeOrNothing)
@@ -506,11 +485,9 @@ TEST(ClientStateBlock, WritesWholeOrNothing)
     p.SetLimit(30); // room for fewer than nine fields
     p.WriteU8(0x40);
     MPAPI::ClientStateBlock b;
-    EXPECT_FALSE(b.Write(p, 1));
-    EXPECT_EQ(p.GetBytePosition(), 1);
+    EXPECT_EQ((std::tuple{b.Write(p, 1), p.GetBytePosition()}), std::make_tuple(false, 1));
     p.SetLimit(1400);
-    EXPECT_TRUE(b.Write(p, 1));
-    EXPECT_EQ(p.GetBytePosition(), 37);
+    EXPECT_EQ((std::tuple{b.Write(p, 1), p.GetBytePosition()}), std::make_tuple(true, 37));
 }
 
 } // namespace

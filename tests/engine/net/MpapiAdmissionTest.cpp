@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <memory>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace NetTest;
 using MPAPI::ClientManager;
@@ -52,17 +54,11 @@ int RawRequest(int port, const std::vector<uint8_t>& bytes, Net::UdpSocket* reus
 TEST(MpapiAdmission, SettingsClampAndBanListKeepsOrder)
 {
     ServerManager s;
-    EXPECT_EQ(s.SetMaxPlayers(0), 1);
-    EXPECT_EQ(s.SetMaxPlayers(-5), 1);
-    EXPECT_EQ(s.SetMaxPlayers(40), 32);
-    EXPECT_EQ(s.SetMaxPlayers(7), 7);
-    EXPECT_EQ(s.AddBan(1), 0);
-    EXPECT_EQ(s.AddBan(2), 1);
-    EXPECT_EQ(s.AddBan(3), 2);
-    EXPECT_EQ(s.AddBan(2), 1);
+    EXPECT_EQ((std::vector<int>{s.SetMaxPlayers(0), s.SetMaxPlayers(-5), s.SetMaxPlayers(40), s.SetMaxPlayers(7)}),
+              (std::vector<int>{1, 1, 32, 7}));
+    EXPECT_EQ((std::vector<int>{s.AddBan(1), s.AddBan(2), s.AddBan(3), s.AddBan(2)}), (std::vector<int>{0, 1, 2, 1}));
     s.RemoveBan(1);
-    EXPECT_EQ(s.AddBan(3), 1);
-    EXPECT_EQ(s.AddBan(2), 0);
+    EXPECT_EQ((std::vector<int>{s.AddBan(3), s.AddBan(2)}), (std::vector<int>{1, 0}));
 }
 
 TEST(MpapiAdmission, RawRequestsGetTheirReplies)

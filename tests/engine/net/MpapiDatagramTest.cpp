@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 using MPAPI::MpapiDatagram;
 using NetTest::Datagram;
@@ -131,13 +133,10 @@ TEST(MpapiDatagram, DataBodyParsingChecksEveryField)
     Datagram body = {0x01, 0x09, 0x00, 0x05, 0x00, 0x02, 0x00, 0x02, 0x00, 'h', 'i', 0xAA};
     MpapiDatagram::DataHeader h;
     ASSERT_TRUE(MpapiDatagram::ParseDataBody(body.data(), int(body.size()), &h));
-    EXPECT_EQ(h.ackCount, 1);
-    EXPECT_EQ(h.acks[0], 9);
-    EXPECT_EQ(h.packetSequence, 5);
-    EXPECT_EQ(h.chunkSequence, 2);
-    EXPECT_EQ(h.chunkLength, 2);
-    EXPECT_EQ(h.chunk, body.data() + 9);
-    EXPECT_EQ(h.payloadOffset, 11);
+    const uint8_t* chunk = body.data() + 9;
+    EXPECT_EQ(std::make_tuple(h.ackCount, h.acks[0], h.packetSequence, h.chunkSequence, h.chunkLength, h.chunk,
+                              h.payloadOffset),
+              std::make_tuple(1, 9, 5, 2, 2, chunk, 11));
 }
 
 TEST(MpapiDatagram, ConnectRequestForms)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <vector>
+#include <tuple>
 
 using MPAPI::PacketBuffer;
 
@@ -56,12 +57,9 @@ TEST(PacketBuffer, MixedWritesGiveExactBytesAndReadBack)
 
     PacketBuffer r;
     ASSERT_TRUE(r.SetupReader(p.GetData(), p.GetSize()));
-    EXPECT_EQ(r.ReadU8(), 0x40);
-    EXPECT_TRUE(r.ReadBit());
-    EXPECT_EQ(r.ReadU16(), 0x1234);
-    EXPECT_EQ(r.ReadU32(), 0xDEADBEEFu);
-    EXPECT_EQ(r.ReadFloat(), 1.5f);
-    EXPECT_EQ(r.Read2Bits(), 3);
+    // Braces keep the reads in order.
+    EXPECT_EQ((std::tuple{r.ReadU8(), r.ReadBit(), r.ReadU16(), r.ReadU32(), r.ReadFloat(), r.Read2Bits()}),
+              std::make_tuple(0x40, true, 0x1234, 0xDEADBEEFu, 1.5f, 3));
     uint8_t back[3];
     EXPECT_TRUE(r.ReadBytes(3, back));
     EXPECT_EQ(std::memcmp(back, raw, 3), 0);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <tuple>
 
 using MPAPI::ReceiveStream;
 using Offer = MPAPI::ReceiveStream::Offer;
@@ -29,14 +30,10 @@ Offer OfferText(ReceiveStream& s, uint16_t sequence, const std::string& text)
 TEST(ReceiveStream, EarlyChunksWaitAndEnterRightAfterTheirPredecessor)
 {
     ReceiveStream s;
-    EXPECT_EQ(OfferText(s, 4, "cc"), Offer::Taken);
-    EXPECT_EQ(OfferText(s, 3, "bb"), Offer::Taken);
-    EXPECT_EQ(s.GetUnread(), 0);
-    EXPECT_EQ(s.GetWaitingChunks(), 2);
-    EXPECT_EQ(OfferText(s, 2, "aa"), Offer::Taken);
-    EXPECT_EQ(Unread(s), "aabbcc");
-    EXPECT_EQ(s.GetExpected(), 5);
-    EXPECT_EQ(s.GetWaitingChunks(), 0);
+    EXPECT_EQ((std::tuple{OfferText(s, 4, "cc"), OfferText(s, 3, "bb"), s.GetUnread(), s.GetWaitingChunks()}),
+              std::make_tuple(Offer::Taken, Offer::Taken, 0, 2));
+    EXPECT_EQ((std::tuple{OfferText(s, 2, "aa"), Unread(s), s.GetExpected(), s.GetWaitingChunks()}),
+              std::make_tuple(Offer::Taken, "aabbcc", 5, 0));
 }
 
 TEST(ReceiveStream, RepeatsAreKnownAndStoredOnce)
@@ -119,11 +116,9 @@ TEST(ReceiveStream, ReclaimingTheConsumedFrontKeepsWhatIsUnread)
     EXPECT_EQ(Unread(s), text.substr(1299, 1301));
     ASSERT_TRUE(s.Consume(1)); // 1,300 consumed: the rest moves to the front
     EXPECT_EQ(Unread(s), text.substr(1300, 1300));
-    EXPECT_FALSE(s.Consume(1301));
-    EXPECT_FALSE(s.Consume(-1));
     char out[4];
-    EXPECT_FALSE(s.CopyOut(out, 1298, 4));
-    EXPECT_TRUE(s.CopyOut(out, 1296, 4));
+    EXPECT_EQ((std::vector<bool>{s.Consume(1301), s.Consume(-1), s.CopyOut(out, 1298, 4), s.CopyOut(out, 1296, 4)}),
+              (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(std::string(out, 4), text.substr(2596, 4));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <tuple>
 
 using MPAPI::ClientSocket;
 using MPAPI::ServerSocket;
@@ -36,11 +37,8 @@ TEST(Socket, ClientAndServerExchangeDatagramsOnLoopback)
     int from = 0;
     ASSERT_EQ(server.Receive(buffer, sizeof buffer, &ip, &from), 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "ping");
-    EXPECT_EQ(ip, Loopback());
-    EXPECT_EQ(from, client.GetLocalPort());
-    EXPECT_EQ(server.GetLastAddress(), ip);
-    EXPECT_EQ(server.GetLastPort(), from);
-    EXPECT_EQ(server.GetBytesReceived(), 4);
+    EXPECT_EQ(std::make_tuple(ip, from, server.GetLastAddress(), server.GetLastPort(), server.GetBytesReceived()),
+              std::make_tuple(Loopback(), client.GetLocalPort(), ip, from, 4));
 
     EXPECT_FALSE(server.Send("x", 1)); // a server only answers
     EXPECT_EQ(server.SendTo("pong!", 5, ip, from), 5);

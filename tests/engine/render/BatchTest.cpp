@@ -10,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 using namespace DrawTest;
 
@@ -193,13 +195,11 @@ TEST_F(Batches, BlockMeshDrawsOnlyTheRowsInsideTheView)
     static_cast<BlockMesh_SDL*>(mesh)->GetBuffer()->DrawRange(60, 10); // past the end: nothing
     mesh->Unbind();
     const std::vector<uint32_t> px = Read();
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 50, 80)), 200);   // col 1 row 2
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 50, 40)), 0);     // row 1 outside
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 50, 170)), 0);    // row 5 outside
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 10, 80)), 0);     // col 0 outside
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 80, 110)), 0);    // the gap
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 110, 110)), 200); // after the gap
-    EXPECT_EQ(Red(PixelAt(px, 1024, 110, 110)), 90);
+    // Col 1 row 2; row 1, row 5 and col 0 outside; the gap; after the gap.
+    auto blue = [&px](int x, int y) { return Blue(PixelAt(px, 1024, x, y)); };
+    EXPECT_EQ((std::vector<int>{blue(50, 80), blue(50, 40), blue(50, 170), blue(10, 80), blue(80, 110), blue(110, 110),
+                                Red(PixelAt(px, 1024, 110, 110))}),
+              (std::vector<int>{200, 0, 0, 0, 0, 200, 90}));
     ExpectMatchesGolden("block_mesh_view", px, 1024, 768);
     delete mesh;
 }

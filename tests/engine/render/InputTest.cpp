@@ -285,8 +285,7 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     EXPECT_FLOAT_EQ(input->TakeMouseDeltaX(), 7.0f);
     int x = 0, y = 0;
     r.GetMousePosition(&x, &y);
-    EXPECT_EQ(x, 40);
-    EXPECT_EQ(y, 30);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40, 30));
 
     // A quit returns at once; what follows it waits for the next frame.
     PushKey(SDL_KEYUP, SDLK_a, 0);

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 
 #include <climits>
+#include <tuple>
+#include <vector>
 
 using namespace DrawTest;
 
@@ -186,13 +188,12 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     painter.Draw(0, 0, 1024, 768, true);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     std::vector<uint32_t> px = Read();
-    EXPECT_EQ(Red(PixelAt(px, 1024, 108, 108)), 255);
-    EXPECT_EQ(Red(PixelAt(px, 1024, 112, 100)), 0);   // beyond the half-size
-    EXPECT_EQ(Red(PixelAt(px, 1024, 312, 100)), 255); // the turned one reaches further along x
-    EXPECT_EQ(Red(PixelAt(px, 1024, 308, 108)), 0);   // and no longer fills its corners
-    EXPECT_EQ(Red(PixelAt(px, 1024, 101, 301)), 255); // destroyed, still drawn
-    EXPECT_EQ(Red(PixelAt(px, 1024, 106, 300)), 0);
-    EXPECT_EQ(Red(PixelAt(px, 1024, 710, 110)), 0); // filed nowhere, drawn never
+    // Inside, beyond the half-size; the turned one reaches further along x and no longer fills its corners;
+    // destroyed, still drawn; filed nowhere, drawn never.
+    auto red = [&px](int x, int y) { return Red(PixelAt(px, 1024, x, y)); };
+    EXPECT_EQ((std::vector<int>{red(108, 108), red(112, 100), red(312, 100), red(308, 108), red(101, 301), red(106, 300),
+                                red(710, 110)}),
+              (std::vector<int>{255, 0, 255, 0, 255, 0, 0}));
     ExpectMatchesGolden("particles_drawn", px, 1024, 768);
 
     // Moved particles are rebuilt; drawing with draw = false shows nothing.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -52,12 +54,11 @@ TEST_F(RendererTest, WindowHasDestinationAlphaAndTheRequiredFeatures)
     EXPECT_GE(alpha, 8);
     EXPECT_EQ(renderer_->GetAtlasWidth(), maxSize > 2048 ? 2048 : maxSize);
     EXPECT_TRUE(renderer_->AreTargetsSupported());
-    EXPECT_TRUE(GlFunctions::HasExtension("GL_ARB_fragment_program"));
-    EXPECT_FALSE(GlFunctions::HasExtension("GL_ARB_fragment"));
-    EXPECT_TRUE(GlFunctions::HasVersion(1, 4));
-    EXPECT_FALSE(GlFunctions::HasVersion(99, 0));
-    EXPECT_EQ(renderer_->GetWindowWidth(), 1024);
-    EXPECT_EQ(renderer_->GetViewHeight(), 768);
+    EXPECT_EQ((std::vector<bool>{GlFunctions::HasExtension("GL_ARB_fragment_program"),
+                                 GlFunctions::HasExtension("GL_ARB_fragment"), GlFunctions::HasVersion(1, 4),
+                                 GlFunctions::HasVersion(99, 0)}),
+              (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(std::make_tuple(renderer_->GetWindowWidth(), renderer_->GetViewHeight()), std::make_tuple(1024, 768));
     // The text fonts are display lists at the two bases, with widths.
     EXPECT_TRUE(renderer_->GetLargeFont().IsBuilt());
     EXPECT_TRUE(renderer_->GetSmallFont().IsBuilt());

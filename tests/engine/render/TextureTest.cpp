@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -262,20 +264,16 @@ TEST_F(TextureGlTest, PrepareTexturesPacksByKindAndAFullAtlasStartsTheNext)
     Texture_SDL* first = renderer_->GetAtlasAt(0);
     Texture_SDL* other = renderer_->GetAtlasAt(1);
     Texture_SDL* second = renderer_->GetAtlasAt(2);
-    EXPECT_EQ(a->GetAtlas(), first);
-    EXPECT_EQ(b->GetAtlas(), second);
-    EXPECT_EQ(c->GetAtlas(), other);
-    EXPECT_EQ(d->GetAtlas(), first);
-    EXPECT_EQ(none->GetAtlas(), nullptr);
-    EXPECT_EQ(a->GetAtlasX(), 0);
-    EXPECT_EQ(d->GetAtlasX(), big); // the strip right of the first image
-    EXPECT_EQ(d->GetAtlasY(), 0);
+    EXPECT_EQ((std::vector<const void*>{a->GetAtlas(), b->GetAtlas(), c->GetAtlas(), d->GetAtlas(), none->GetAtlas()}),
+              (std::vector<const void*>{first, second, other, first, nullptr}));
+    // d takes the strip right of the first image.
+    EXPECT_EQ((std::vector<int>{a->GetAtlasX(), d->GetAtlasX(), d->GetAtlasY()}), (std::vector<int>{0, big, 0}));
     EXPECT_FALSE(first->HasStagingPixels());
     // The atlases hold the pixels, red first, at the places recorded.
-    EXPECT_EQ(AtlasPixel(first, 5, 5) & 0xFFFFFFu, 0x0000FFu);
-    EXPECT_EQ(AtlasPixel(first, d->GetAtlasX() + 3, d->GetAtlasY() + 3) & 0xFFFFFFu, 0x00FFFFu);
-    EXPECT_EQ(AtlasPixel(second, 1, 1) & 0xFFFFFFu, 0x00FF00u);
-    EXPECT_EQ(AtlasPixel(other, 15, 15) & 0xFFFFFFu, 0xFF0000u);
+    auto rgb = [](Texture_SDL* atlas, int x, int y) { return AtlasPixel(atlas, x, y) & 0xFFFFFFu; };
+    EXPECT_EQ((std::vector<uint32_t>{rgb(first, 5, 5), rgb(first, d->GetAtlasX() + 3, d->GetAtlasY() + 3),
+                                     rgb(second, 1, 1), rgb(other, 15, 15)}),
+              (std::vector<uint32_t>{0x0000FFu, 0x00FFFFu, 0x00FF00u, 0xFF0000u}));
     float u0, v0, u1, v1;
     d->GetFullTexCoords(&u0, &v0, &u1, &v1);
     EXPECT_FLOAT_EQ(u0, (big + 0.5f) / W);
@@ -330,9 +328,7 @@ TEST(EngineTextures, CacheByNameAndShutdown)
     ITexture* t = e->LoadTexture(ok.c_str(), false, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(e->LoadTextureEx(ok.c_str(), true, 4), t);
-    EXPECT_EQ(std::u16string(t->GetName()), ok);
-    EXPECT_EQ(t->GetWidth(), 6);
-    EXPECT_EQ(t->GetHeight(), 5);
+    EXPECT_EQ(std::make_tuple(std::u16string(t->GetName()), t->GetWidth(), t->GetHeight()), std::make_tuple(ok, 6, 5));
     EXPECT_EQ(e->LoadTexture(U16(folder + "/none.png").c_str(), false, 0), nullptr);
     EXPECT_EQ(e->LoadTexture(huge.c_str(), false, 0), nullptr);
     ITexture* c = e->LoadTexture(cut.c_str(), false, 0); // the header is whole, the pixels are not

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -191,12 +192,9 @@ TEST_F(UpdaterStandIn, SameAccountAgainAndUnknownAccounts)
     IPlayerScores* again = updater_.AddPlayer(4, u"Alice", "uidA");
     auto scores = Scores();
     ASSERT_EQ(scores.size(), 1u);
-    EXPECT_EQ(scores[0].id, 11);
-    EXPECT_EQ(scores[0].score, 110);
-    EXPECT_EQ(static_cast<MasterServerUpdater::PlayerInfo*>(first)->GetUid(), 0);
-    EXPECT_EQ(static_cast<MasterServerUpdater::PlayerInfo*>(again)->GetUid(), 11);
-    EXPECT_EQ(static_cast<MasterServerUpdater::PlayerInfo*>(stranger)->GetUid(), 0);
-    EXPECT_EQ(again->GetScore(), 110);
+    EXPECT_EQ(std::make_tuple(scores[0].id, scores[0].score, again->GetScore()), std::make_tuple(11, 110, 110));
+    auto uid = [](IPlayerScores* p) { return static_cast<MasterServerUpdater::PlayerInfo*>(p)->GetUid(); };
+    EXPECT_EQ((std::vector<int>{uid(first), uid(again), uid(stranger)}), (std::vector<int>{0, 11, 0}));
 
     first->AddPoints(5);
     updater_.ClearPlayers();

@@ -7,6 +7,8 @@
 #include "game/world/phys/StaticObject.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace PhysEng;
 
@@ -63,8 +65,7 @@ TEST(Hulls, BoxSegmentsAndSweepsCountOnlyEnteredSides)
 
     float cx = 0, cy = 0;
     EXPECT_TRUE(box.ClosestPoint(pose, 50, 10, &cx, &cy));
-    EXPECT_FLOAT_EQ(cx, 32.0f);
-    EXPECT_FLOAT_EQ(cy, 10.0f);
+    EXPECT_EQ(std::make_tuple(cx, cy), std::make_tuple(32.0f, 10.0f));
 }
 
 TEST(Hulls, PolygonsAndSpheres)
@@ -78,11 +79,9 @@ TEST(Hulls, PolygonsAndSpheres)
     PolygonHull tri;
     const float points[] = {0, 0, 40, 20, 0, 40};
     tri.SetPoints(points, 3);
-    EXPECT_FLOAT_EQ(tri.centreX, 20.0f);
-    EXPECT_FLOAT_EQ(tri.centreY, 20.0f);
+    EXPECT_EQ(std::make_tuple(tri.centreX, tri.centreY), std::make_tuple(20.0f, 20.0f));
     EXPECT_TRUE(tri.Intersect(At(100, 0), 200, 20, 0, 20, &p));
-    EXPECT_FLOAT_EQ(p.hitX, 140.0f);
-    EXPECT_FLOAT_EQ(p.distance, 60.0f);
+    EXPECT_EQ(std::make_tuple(p.hitX, p.distance), std::make_tuple(140.0f, 60.0f));
     EXPECT_TRUE(tri.IntersectAt(100, 0, 0, 200, 20, 0, 20));
     EXPECT_FALSE(tri.IntersectAt(100, 0, 0, 200, 50, 0, 50));
     float v[2] = {-1, -1};

@@ -17,6 +17,8 @@
 #include "game/world/state/ObjectManager.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace playertest;
 using weapontest::Int;
@@ -108,11 +110,10 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     EXPECT_EQ(w.CountKind(ObjectKind::Bullet), 1) << "the shot is a bullet of the gun";
     w.Frames(20);
     EXPECT_FLOAT_EQ(mate->GetHealth(), 100.0f) << "team mates are shot through";
-    EXPECT_FALSE(enemy->IsAlive());
-    EXPECT_EQ(w.mode->kills, 1);
-    EXPECT_EQ(w.mode->lastKiller, shooter);
-    EXPECT_EQ(w.CountKind(ObjectKind::Bullet), 0);
-    EXPECT_EQ(w.CountKind(ObjectKind::DeadPlayer), 1) << "the corpse stays";
+    // The corpse stays.
+    EXPECT_EQ(std::make_tuple(enemy->IsAlive(), w.mode->kills, w.mode->lastKiller, w.CountKind(ObjectKind::Bullet),
+                              w.CountKind(ObjectKind::DeadPlayer)),
+              std::make_tuple(false, 1, shooter, 0, 1));
 
     // Behind the wall column (x 256..288) nobody is hit.
     Player* covered = w.Spawn(7, 330, 200);

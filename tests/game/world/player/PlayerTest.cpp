@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 using namespace playertest;
 namespace In = PlayerInputFlags;
@@ -211,12 +213,10 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
     EXPECT_FLOAT_EQ(Distance(victim, 400, 100), 0.0f);
     EXPECT_EQ(w.mode->spawns, 0);
     Frames(victim, In::Respawn, 1);
-    EXPECT_TRUE(victim->IsAlive());
-    EXPECT_EQ(w.mode->spawns, 1);
-    EXPECT_FLOAT_EQ(victim->GetHealth(), 100.0f);
-    EXPECT_FLOAT_EQ(victim->GetArmour(), 0.0f);
-    EXPECT_FLOAT_EQ(Distance(victim, 400, 80), 0.0f) << "at the mode's start point of team 7";
-    EXPECT_EQ(w.mode->kills, 1);
+    // Back at the mode's start point of team 7.
+    EXPECT_EQ(std::make_tuple(victim->IsAlive(), w.mode->spawns, victim->GetHealth(), victim->GetArmour(),
+                              Distance(victim, 400, 80), w.mode->kills),
+              std::make_tuple(true, 1, 100.0f, 0.0f, 0.0f, 1));
 }
 
 TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)

@@ -110,11 +110,8 @@ TEST_F(InventoryTest, EntriesTakeTheirDefinition)
 {
     Inventory::WeaponEntry* rifle = inventory.FindWeapon(kRifle, true);
     ASSERT_NE(rifle, nullptr);
-    EXPECT_EQ(rifle->category, 2);
-    EXPECT_EQ(rifle->ammoType, kRifleAmmo);
-    EXPECT_EQ(rifle->clip, 0);
-    EXPECT_EQ(inventory.FindWeapon(kRifle, true), rifle);
-    EXPECT_EQ(inventory.GetWeaponCount(), 1);
+    EXPECT_EQ(std::make_tuple(rifle->category, rifle->ammoType, rifle->clip), std::make_tuple(2, kRifleAmmo, 0));
+    EXPECT_EQ((std::tuple{inventory.FindWeapon(kRifle, true), inventory.GetWeaponCount()}), std::make_tuple(rifle, 1));
 
     EXPECT_EQ(inventory.FindWeapon(kPistol, false), nullptr);
     EXPECT_FALSE(inventory.HasWeapon(kPistol));
@@ -221,10 +218,9 @@ TEST_F(InventoryTest, ListsAreBounded)
         bare.SetWeapon(id, 1, 1);
     EXPECT_EQ(bare.GetWeaponCount(), Inventory::kMinWeaponLimit);
     EXPECT_EQ(bare.FindWeapon(5000, true), nullptr);
-    EXPECT_FALSE(bare.SetWeapon(5000, 1, 1));
-    EXPECT_FALSE(bare.AddAmmo(5000, 1, 1));
-    EXPECT_FALSE(bare.HasWeapon(5000));
-    EXPECT_TRUE(bare.HasWeapon(255));
+    EXPECT_EQ((std::vector<bool>{bare.SetWeapon(5000, 1, 1), bare.AddAmmo(5000, 1, 1), bare.HasWeapon(5000),
+                                 bare.HasWeapon(255)}),
+              (std::vector<bool>{false, false, false, true}));
 
     for (int type = 0; type < 300; ++type)
         bare.FindAmmo(type);

@@ -41,11 +41,10 @@ std::u16string TextOf(const TextTokenizer& tokenizer)
 TEST(ResourceNames, UnsetNamesReadEmptyAndNarrowNamesWidenWithSignExtension)
 {
     ObjectResource r(nullptr, ResourceClass::Tree);
-    EXPECT_EQ(std::u16string(r.GetName()), u"");
-    EXPECT_EQ(r.GetNameOrNull(), nullptr);
-    EXPECT_EQ(std::u16string(r.GetFileName()), u"");
-    EXPECT_EQ(r.GetId(), kNoId);
-    EXPECT_EQ(r.GetClassId(), ResourceClass::Tree);
+    const char16_t* noName = nullptr;
+    EXPECT_EQ(std::make_tuple(std::u16string(r.GetName()), r.GetNameOrNull(), std::u16string(r.GetFileName()), r.GetId(),
+                              r.GetClassId()),
+              std::make_tuple(std::u16string(), noName, std::u16string(), kNoId, ResourceClass::Tree));
 
     r.SetNameA("pine\xE9");
     EXPECT_EQ(std::u16string(r.GetName()), u"pine\xFFE9");
@@ -71,15 +70,12 @@ TEST(ResourceNames, RenameThroughNameTokenShiftsTheScriptText)
     r.SetNameToken(tokens[1]);
 
     r.SetName(u"meadow");
-    EXPECT_EQ(TextOf(tokenizer), u"floor \"meadow\" ( id 5 )\nwall \"brick\"\n");
-    EXPECT_EQ(tokens[3]->GetStart(), idStart + 1);
-    EXPECT_EQ(tokens[7]->ToWideString(), u"brick");
-    EXPECT_TRUE(tokenizer.IsModified());
+    EXPECT_EQ(std::make_tuple(TextOf(tokenizer), tokens[3]->GetStart(), tokens[7]->ToWideString(), tokenizer.IsModified()),
+              std::make_tuple(u"floor \"meadow\" ( id 5 )\nwall \"brick\"\n", idStart + 1, u"brick", true));
 
     r.SetNameA("ab");
-    EXPECT_EQ(TextOf(tokenizer), u"floor \"ab\" ( id 5 )\nwall \"brick\"\n");
-    EXPECT_EQ(tokens[3]->GetStart(), idStart - 3);
-    EXPECT_EQ(std::u16string(r.GetName()), u"ab");
+    EXPECT_EQ(std::make_tuple(TextOf(tokenizer), tokens[3]->GetStart(), std::u16string(r.GetName())),
+              std::make_tuple(u"floor \"ab\" ( id 5 )\nwall \"brick\"\n", idStart - 3, u"ab"));
 }
 
 TEST(ResourceNames, RenameKeepsTheScriptParseableWhenTheNameHasQuotesOrLineBreaks)
@@ -98,9 +94,8 @@ TEST(ResourceNames, RenameKeepsTheScriptParseableWhenTheNameHasQuotesOrLineBreak
     std::string narrow = Util::Narrow(TextOf(tokenizer));
     std::vector<TextToken*> reread = Tokenize(again, narrow.c_str());
     ASSERT_EQ(reread.size(), tokens.size());
-    EXPECT_EQ(reread[1]->GetKind(), TextToken::String);
-    EXPECT_EQ(reread[1]->ToWideString(), u"big oldoak");
-    EXPECT_EQ(reread[4]->GetIntValue(), 7);
+    EXPECT_EQ(std::make_tuple(reread[1]->GetKind(), reread[1]->ToWideString(), reread[4]->GetIntValue()),
+              std::make_tuple(TextToken::String, u"big oldoak", 7));
 }
 
 TEST(ResourceLinks, GraphicsFoundByTypeWordAndByNameMainImageFirst)
@@ -241,18 +236,15 @@ TEST(ObjectResourceGraphics, ImagesComeFromTheThreeGraphicsAndThePivotFromTheMai
     BlockResource bump(nullptr, &bumpTex, 0);
     ObjectResource r(nullptr, ResourceClass::Lamp);
 
-    EXPECT_EQ(r.GetImage(), nullptr);
-    EXPECT_EQ(r.GetLinkImage(), nullptr);
-    EXPECT_EQ(r.GetWreckedImage(), nullptr);
+    auto images = [&r] { return std::vector<const void*>{r.GetImage(), r.GetLinkImage(), r.GetWreckedImage()}; };
+    EXPECT_EQ(images(), (std::vector<const void*>{nullptr, nullptr, nullptr}));
 
     r.SetPivot(3, 4);
     r.SetGraphics(&main);
     r.SetLinkGraphics(&shadow);
     r.SetWreckedGraphics(&bump);
     EXPECT_EQ(r.GetGraphics(), &main);
-    EXPECT_EQ(r.GetImage(), &mainTex);
-    EXPECT_EQ(r.GetLinkImage(), &shadowTex);
-    EXPECT_EQ(r.GetWreckedImage(), &bumpTex);
+    EXPECT_EQ(images(), (std::vector<const void*>{&mainTex, &shadowTex, &bumpTex}));
 
     EXPECT_EQ(Pivot(&r), std::make_pair(0.0f, 0.0f)) << "the main graphics' pivot, not the block's own";
     r.SetPivot(7, 8);
@@ -269,12 +261,10 @@ TEST(ResourceKinds, BaseOperationsAnswerNothingForKindsWithoutThem)
     SoundResource sound(nullptr);
     GraphicsResource sub(nullptr, &tex, 0, 0, 4, 4);
 
-    EXPECT_EQ(image.GetClassId(), ResourceClass::Graphics);
-    EXPECT_EQ(tile.GetClassId(), ResourceClass::Floor);
-    EXPECT_EQ(sound.GetClassId(), ResourceClass::Sound);
-    EXPECT_EQ(image.GetImage(), &tex);
-    EXPECT_EQ(tile.GetImage(), &tex);
-    EXPECT_EQ(sound.GetImage(), nullptr);
+    EXPECT_EQ((std::vector<int>{image.GetClassId(), tile.GetClassId(), sound.GetClassId()}),
+              (std::vector<int>{ResourceClass::Graphics, ResourceClass::Floor, ResourceClass::Sound}));
+    EXPECT_EQ((std::vector<const void*>{image.GetImage(), tile.GetImage(), sound.GetImage()}),
+              (std::vector<const void*>{&tex, &tex, nullptr}));
 
     image.SetGraphics(&sub);
     EXPECT_EQ(image.GetGraphics(), nullptr);
@@ -285,10 +275,9 @@ TEST(ResourceKinds, BaseOperationsAnswerNothingForKindsWithoutThem)
     EXPECT_EQ(image.GetSubImageCount(), 0);
     image.AddSubImage(&sub);
     EXPECT_EQ(image.GetSubImageCount(), 1);
-    EXPECT_EQ(image.GetSubImage(0), &sub);
-    EXPECT_EQ(image.GetSubImage(1), nullptr);
-    EXPECT_EQ(image.GetSubImage(-1), nullptr);
-    EXPECT_EQ(tile.GetSubImage(0), nullptr);
+    EXPECT_EQ((std::vector<const void*>{image.GetSubImage(0), image.GetSubImage(1), image.GetSubImage(-1),
+                                        tile.GetSubImage(0)}),
+              (std::vector<const void*>{&sub, nullptr, nullptr, nullptr}));
 }
 
 TEST(SoundResourceTest, HoldsSamplesDelayAndVolume)
@@ -296,27 +285,24 @@ TEST(SoundResourceTest, HoldsSamplesDelayAndVolume)
     SoundResource sound(nullptr);
     ISoundResource* s = sound.GetSoundInterface();
     ASSERT_EQ(s, static_cast<ISoundResource*>(&sound));
+    auto levels = [s] { return std::make_pair(s->GetVolume(), s->GetRange()); };
     EXPECT_EQ(sound.GetFlag(), 1);
-    EXPECT_EQ(s->GetVolume(), 0.0f);
-    EXPECT_EQ(s->GetRange(), 50.0f);
+    EXPECT_EQ(levels(), std::make_pair(0.0f, 50.0f));
     s->SetVolume(0.25f);
     s->SetRange(200.0f);
-    EXPECT_EQ(s->GetVolume(), 0.25f);
-    EXPECT_EQ(s->GetRange(), 200.0f);
+    EXPECT_EQ(levels(), std::make_pair(0.25f, 200.0f));
 
     FakeAudioBuffer a, b;
     sound.AddSound(&a);
     sound.AddSound(nullptr);
     sound.AddSound(&b);
     EXPECT_EQ(s->GetSampleCount(), 2);
-    EXPECT_EQ(s->GetSample(0), &a);
-    EXPECT_EQ(s->GetSample(1), &b);
-    EXPECT_EQ(s->GetSample(2), nullptr);
-    EXPECT_EQ(s->GetSample(-1), nullptr);
+    EXPECT_EQ((std::vector<const void*>{s->GetSample(0), s->GetSample(1), s->GetSample(2), s->GetSample(-1)}),
+              (std::vector<const void*>{&a, &b, nullptr, nullptr}));
 
     GraphicsResource g(nullptr, nullptr, 0, 0, 1, 1);
     g.SetFileNameA("main");
     sound.AddGraphicsLink(&g);
-    EXPECT_EQ(sound.FindGraphicsByFile(u"main"), nullptr);
-    EXPECT_EQ(sound.CreateThumbnail(), nullptr);
+    EXPECT_EQ((std::vector<const void*>{sound.FindGraphicsByFile(u"main"), sound.CreateThumbnail()}),
+              (std::vector<const void*>{nullptr, nullptr}));
 }

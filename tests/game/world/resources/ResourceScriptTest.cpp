@@ -9,6 +9,8 @@
 #include "support/Golden.h"
 
 #include <climits>
+#include <tuple>
+#include <vector>
 
 using namespace ScriptTest;
 using weapontest::Pivot;
@@ -27,10 +29,9 @@ TEST_F(ScriptParse, EveryErrorShowsOneBoxNamingFileAndLine)
         Stock(m);
         EXPECT_FALSE(Load(c.script, false, "test.cfg", &m));
         ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(Messages()[0].title, u"Error!");
-        EXPECT_EQ(Messages()[0].icon, Ui::Icon::Error);
-        EXPECT_EQ(Narrow(Messages()[0].text), Failure("test.cfg", c.line, c.message));
-        EXPECT_EQ(script_->GetLine(), c.line);
+        const Message& got = Messages()[0];
+        EXPECT_EQ(std::make_tuple(got.title, got.icon, Narrow(got.text), script_->GetLine()),
+                  std::make_tuple(u"Error!", Ui::Icon::Error, Failure("test.cfg", c.line, c.message), c.line));
         TestSupport::WriteFuzzSeed("resource_script", "error" + std::to_string(n++), c.script,
                                    std::char_traits<char>::length(c.script));
     }
@@ -99,11 +100,10 @@ TEST_F(ScriptParse, EmptyScriptsAndSmallBlocks)
     ASSERT_TRUE(Load("floor \"Plain\" ()"));
     ObjectResource* plain = Named(u"Plain");
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetClassId(), ResourceClass::Floor);
-    EXPECT_EQ(plain->GetId(), kNoId); // no edit mode: no id
-    EXPECT_EQ(script_->GetPendingCount(), 0);
-    EXPECT_EQ(manager_.finished.size(), 1u);
-    EXPECT_TRUE(Messages().empty());
+    // No edit mode: no id.
+    EXPECT_EQ(std::make_tuple(plain->GetClassId(), plain->GetId(), script_->GetPendingCount(), manager_.finished.size(),
+                              Messages().size()),
+              std::make_tuple(ResourceClass::Floor, kNoId, 0, 1u, 0u));
 }
 
 TEST_F(ScriptParse, EveryClassKeywordGivesItsCode)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 using namespace ScriptTest;
 
@@ -75,9 +77,8 @@ TEST_F(SaveBack, FailedWriteKeepsTheOriginalAndShowsTheCriticalBox)
     };
     EXPECT_FALSE(script_->SaveBack());
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].title, u"Error!");
-    EXPECT_EQ(Messages()[0].text, kCritical);
-    EXPECT_EQ(Messages()[0].icon, Ui::Icon::Error);
+    const Message& m = Messages()[0];
+    EXPECT_EQ(std::tie(m.title, m.text, m.icon), std::make_tuple(u"Error!", kCritical, Ui::Icon::Error));
     EXPECT_EQ(ReadText(dir_.File("test.cfg")), kScript);
     EXPECT_FALSE(TmpExists());
 }

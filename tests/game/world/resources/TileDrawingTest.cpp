@@ -14,6 +14,8 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -174,10 +176,8 @@ TEST_F(TileDrawing, ReadTilePixelsGivesTheTileRectangle)
     EXPECT_EQ(m.ReadTilePixels(kFloor, 1, &q), &sheet);
     ASSERT_EQ(sheet.texCoordRects.size(), 1u);
     EXPECT_EQ(sheet.texCoordRects[0], (std::vector<int>{32, 64, 64, 96}));
-    EXPECT_FLOAT_EQ(q.texLeft, 32.0f / 128.0f);
-    EXPECT_FLOAT_EQ(q.texTop, 64.0f / 96.0f);
-    EXPECT_FLOAT_EQ(q.texRight, 64.0f / 128.0f);
-    EXPECT_FLOAT_EQ(q.texBottom, 1.0f);
+    EXPECT_EQ((std::vector<float>{q.texLeft, q.texTop, q.texRight, q.texBottom}),
+              (std::vector<float>{32.0f / 128.0f, 64.0f / 96.0f, 64.0f / 128.0f, 1.0f}));
     EXPECT_TRUE(renderer.calls.empty()) << "reads need no renderer";
 
     Quad untouched;
@@ -186,10 +186,10 @@ TEST_F(TileDrawing, ReadTilePixelsGivesTheTileRectangle)
         EXPECT_EQ(m.ReadTilePixels(bad, 0, &untouched), nullptr) << bad;
     EXPECT_EQ(m.ReadTilePixels(kPastSheet, 0, &untouched), nullptr) << "row below the sheet";
     EXPECT_EQ(m.ReadTilePixels(kFloor, 0, nullptr), nullptr);
-    EXPECT_EQ(untouched.texLeft, -7.0f);
-    EXPECT_EQ(untouched.texBottom, -7.0f);
-    EXPECT_EQ(sheet.texCoordRects.size(), 1u);
-    EXPECT_EQ(sheet.loads, 0) << "no pixels are fetched for coordinates";
+    EXPECT_EQ((std::vector<float>{untouched.texLeft, untouched.texTop, untouched.texRight, untouched.texBottom}),
+              (std::vector<float>(4, -7.0f)));
+    EXPECT_EQ(std::make_tuple(sheet.texCoordRects.size(), sheet.loads), std::make_tuple(1u, 0))
+        << "no pixels are fetched for coordinates";
 }
 
 TEST_F(TileDrawing, ReadTilePixelsPartFillsThreeArrays)
@@ -199,11 +199,8 @@ TEST_F(TileDrawing, ReadTilePixelsPartFillsThreeArrays)
     ASSERT_EQ(sheet.texCoordRects.size(), 3u);
     EXPECT_EQ(sheet.texCoordRects[0], (std::vector<int>{64, 64, 96, 96}));
     EXPECT_EQ(sheet.texCoordRects[1], (std::vector<int>{64, 32, 96, 64}));
-    EXPECT_FLOAT_EQ(a[0], 0.5f);
-    EXPECT_FLOAT_EQ(a[1], 64.0f / 96.0f);
-    EXPECT_FLOAT_EQ(b[1], 32.0f / 96.0f);
-    EXPECT_FLOAT_EQ(b[3], 64.0f / 96.0f);
-    EXPECT_FLOAT_EQ(c[2], 0.75f);
+    EXPECT_EQ((std::vector<float>{a[0], a[1], b[1], b[3], c[2]}),
+              (std::vector<float>{0.5f, 64.0f / 96.0f, 32.0f / 96.0f, 64.0f / 96.0f, 0.75f}));
 
     float x[4] = {-1, -1, -1, -1};
     std::vector<int> bads = BadPositions();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 using weapontest::Fields;
 
@@ -66,9 +68,9 @@ TEST(WeaponScriptTest, ScriptBlocksBecomeRecords)
     ASSERT_EQ(table.GetAmmoTypeCount(), 1);
     EXPECT_EQ(table.GetAmmoTypeAt(0)->maxAmmo, 120);
     ASSERT_EQ(table.GetAmmoPickupCount(), 1);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->ammoType, 1001);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->amount, 30);
-    EXPECT_EQ(table.GetPickupMaxAmmo(1002), 120);
+    EXPECT_EQ(std::make_tuple(table.GetAmmoPickupAt(0)->ammoType, table.GetAmmoPickupAt(0)->amount,
+                              table.GetPickupMaxAmmo(1002)),
+              std::make_tuple(1001, 30, 120));
 
     ASSERT_EQ(table.GetWeaponCount(), 1);
     EXPECT_EQ(Fields(*table.GetWeaponAt(0)),

@@ -75,12 +75,11 @@ TEST(GameOptionsTest, MapCycleOrder)
     o.AddMapCycleLevel(2, u"B");
     o.AddMapCycleLevel(1, u"C");
     EXPECT_EQ(o.GetMapCycleCount(1), 2);
-    EXPECT_EQ(S(o.GetMapCycleLevel(1, 1)), u"C");
-    EXPECT_EQ(S(o.GetMapCycleLevel(1, 2)), u"");
-    EXPECT_EQ(S(o.NextMapCycleLevel(1)), u"A");
-    EXPECT_EQ(S(o.NextMapCycleLevel(1)), u"C");
-    EXPECT_EQ(S(o.NextMapCycleLevel(1)), u"A");
-    EXPECT_EQ(S(o.NextMapCycleLevel(3)), u"levels/tdm_riotcity.lvl"); // no entry of the mode
+    // The last asks a mode without entries.
+    EXPECT_EQ((std::vector<std::u16string>{S(o.GetMapCycleLevel(1, 1)), S(o.GetMapCycleLevel(1, 2)),
+                                           S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(1)),
+                                           S(o.NextMapCycleLevel(3))}),
+              (std::vector<std::u16string>{u"C", u"", u"A", u"C", u"A", u"levels/tdm_riotcity.lvl"}));
 
     o.SetNextMapCycleLevel(1, u"C");
     const char16_t* pending = o.NextMapCycleLevel(1);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -415,14 +417,11 @@ TEST_F(OptionsFileTest, OperatorsKeepTheirAccounts)
     GameOptions o;
     ASSERT_TRUE(Load(o, "<operators><name>Old</name><name account=\"77\">Boss</name></operators>"));
     ASSERT_EQ(o.GetOperatorCount(), 2);
-    EXPECT_EQ(o.GetOperatorAccount(0), 0);
-    EXPECT_EQ(o.GetOperatorAccount(1), 77);
+    EXPECT_EQ(std::make_tuple(o.GetOperatorAccount(0), o.GetOperatorAccount(1)), std::make_tuple(0, 77));
     GameOptions again;
     ASSERT_TRUE(Load(again, Written(o)));
-    EXPECT_FALSE(again.IsOperatorAccount(u"Old", 0));
-    EXPECT_FALSE(again.IsOperatorAccount(u"Old", 77));
-    EXPECT_TRUE(again.IsOperatorAccount(u"Boss", 77));
-    EXPECT_TRUE(again.IsOperatorAccount(u"boss", 77));
-    EXPECT_FALSE(again.IsOperatorAccount(u"Boss", 0));
-    EXPECT_FALSE(again.IsOperatorAccount(u"Boss", 5));
+    EXPECT_EQ((std::vector<bool>{again.IsOperatorAccount(u"Old", 0), again.IsOperatorAccount(u"Old", 77),
+                                 again.IsOperatorAccount(u"Boss", 77), again.IsOperatorAccount(u"boss", 77),
+                                 again.IsOperatorAccount(u"Boss", 0), again.IsOperatorAccount(u"Boss", 5)}),
+              (std::vector<bool>{false, false, true, true, false, false}));
 }

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace StateTest {
 namespace {
@@ -105,9 +107,8 @@ TEST_F(GameState, BadLevelLeavesTheLevelInPlay)
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_cut.lvl"));
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_missing.lvl"));
-    EXPECT_EQ(Services().objects->CountObjects(), objects);
-    EXPECT_EQ(world_->GetWidth(), 20);
-    EXPECT_EQ(std::u16string(game_->GetLevelTitle()), u"Good");
+    EXPECT_EQ(std::make_tuple(Services().objects->CountObjects(), world_->GetWidth(), std::u16string(game_->GetLevelTitle())),
+              std::make_tuple(objects, 20, std::u16string(u"Good")));
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
 }
 
@@ -123,13 +124,10 @@ TEST_F(GameState, LevelListNamesAndModes)
     std::set<std::u16string> listed;
     for (int i = 0; i < game_->GetLevelCount(); ++i)
         listed.insert(game_->GetLevel(i)->path);
-    EXPECT_EQ(listed.count(u"levels/c_notes.txt"), 0u);
-    EXPECT_EQ(listed.count(u"levels/c_junk.lvl"), 1u);
-    EXPECT_EQ(std::u16string(game_->GetLevelName(1, 0)), u"Alpha");
-    EXPECT_EQ(std::u16string(game_->GetLevelName(1, 1)), u"Bravo");
-    EXPECT_EQ(std::u16string(game_->GetLevelFile(2, 0)), u"levels/c_c.lvl");
-    EXPECT_EQ(std::u16string(game_->GetLevelName(2, 1)), u"");
-    EXPECT_EQ(std::u16string(game_->GetLevelFile(1, 2)), u"");
+    EXPECT_EQ(std::make_tuple(listed.count(u"levels/c_notes.txt"), listed.count(u"levels/c_junk.lvl")), std::make_tuple(0u, 1u));
+    EXPECT_EQ((std::vector<std::u16string>{game_->GetLevelName(1, 0), game_->GetLevelName(1, 1), game_->GetLevelFile(2, 0),
+                                           game_->GetLevelName(2, 1), game_->GetLevelFile(1, 2)}),
+              (std::vector<std::u16string>{u"Alpha", u"Bravo", u"levels/c_c.lvl", u"", u""}));
     // A foreign file is a deathmatch level under its own path.
     bool foreign = false;
     for (int n = 0; *game_->GetLevelFile(0, n); ++n)
@@ -149,10 +147,10 @@ TEST_F(GameState, ReplicationMakesTheClassOfTheTypeId)
     EXPECT_EQ(dynamic_cast<DummyBreakableObject*>(plain.get()), nullptr);
     EXPECT_FLOAT_EQ(plain->GetX(), -10000.0f);
     EXPECT_EQ(plain->GetSubTypeId(), kBush);
-    EXPECT_EQ(game_->CreateObject(0, 12345), nullptr);
-    EXPECT_EQ(game_->CreateObject(1, -1), nullptr);
-    // Not an effect type: no live object is handed to the networking layer.
-    EXPECT_EQ(game_->CreateEffectObject(0, 0), nullptr);
+    // The last is not an effect type: no live object is handed to the networking layer.
+    EXPECT_EQ((std::vector<const void*>{game_->CreateObject(0, 12345), game_->CreateObject(1, -1),
+                                        game_->CreateEffectObject(0, 0)}),
+              (std::vector<const void*>{nullptr, nullptr, nullptr}));
 
     MPAPI::Object* ready = breakable.release();
     game_->OnObjectReady(ready);

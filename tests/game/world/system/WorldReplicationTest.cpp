@@ -18,6 +18,7 @@
 #include "game/world/system/ObjectFactory.h"
 
 #include <tuple>
+#include <vector>
 
 namespace StateTest {
 namespace {
@@ -46,11 +47,10 @@ void ExpectSame(Object* s, Object* c)
     SCOPED_TRACE("kind " + std::to_string(s->GetKind()));
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c, s);
-    EXPECT_EQ(c->GetTypeId(), s->GetTypeId());
-    EXPECT_EQ(c->GetDefinitionId(), s->GetDefinitionId());
-    EXPECT_EQ(c->GetX(), s->GetX());
-    EXPECT_EQ(c->GetY(), s->GetY());
-    EXPECT_EQ(c->GetAngle(), s->GetAngle());
+    auto pose = [](Object* o) {
+        return std::make_tuple(o->GetTypeId(), o->GetDefinitionId(), o->GetX(), o->GetY(), o->GetAngle());
+    };
+    EXPECT_EQ(pose(c), pose(s));
     Same<Door>(s, c, [](Door* d) { return std::make_tuple(d->GetClosedAngle(), d->IsSolid(), d->IsBroken()); });
     Same<Window>(s, c, [](Window* w) { return w->IsBroken(); });
     Same<PickupObject>(s, c, [](PickupObject* p) { return p->IsTaken(); });
