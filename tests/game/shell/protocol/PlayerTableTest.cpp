@@ -136,12 +136,10 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     h.HandleChat(u"hello", guest, true);
     h.HandleChat(u"lost", nullptr, true);
     EXPECT_EQ(commands.size(), 1u);
-    ASSERT_EQ(h.broadcasts.size(), 2u);
-    EXPECT_EQ(h.broadcasts[0].text, u"<Guest> !kick Op");
-    EXPECT_EQ(h.broadcasts[0].team, -1);
-    EXPECT_EQ(h.broadcasts[1].text, u"<Guest> hello");
-    EXPECT_EQ(h.broadcasts[1].team, 7);
-    EXPECT_TRUE(h.broadcasts[1].teamOnly);
+    std::vector<std::tuple<std::u16string, int, bool>> said;
+    for (const SentText& b : h.broadcasts)
+        said.emplace_back(b.text, b.team, b.teamOnly);
+    EXPECT_EQ(said, (decltype(said){{u"<Guest> !kick Op", -1, false}, {u"<Guest> hello", 7, true}}));
 
     // Nobody can join as "op" while Op plays, so the operator's name stays his.
     EXPECT_EQ(h.AcceptJoin(nullptr, u"OP", ""), nullptr);
