@@ -273,10 +273,9 @@ TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
     Value(GameMessage::LevelReady, 1);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
-    EXPECT_EQ(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), level);
-    EXPECT_EQ(SentTypes(), std::vector<uint16_t>({22, 2, 12}));
-    EXPECT_EQ(handler().GetLocalPlayerId(), 5);
-    EXPECT_EQ(Services().world->GetLighting(), 1);
+    EXPECT_EQ(std::make_tuple(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), SentTypes(),
+                              handler().GetLocalPlayerId(), Services().world->GetLighting()),
+              std::make_tuple(level, std::vector<uint16_t>({22, 2, 12}), 5, 1));
 }
 
 TEST_F(Download, ProgressIsShownOnOneLineAsTheWaitSeesEachChunk)
