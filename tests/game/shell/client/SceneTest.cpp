@@ -135,14 +135,11 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     // from the middle of the view that follows the player 27 pixels lower.
     const MemoryClient::State held = client.state;
     EXPECT_EQ(held.flags, int(PlayerInputFlags::Throw));
-    EXPECT_EQ(held.x, 300.0f);
-    EXPECT_EQ(held.y, 200.0f);
     EXPECT_LE(std::fabs(state.aimOffsetX), 512.0f);
     EXPECT_LE(std::fabs(state.aimOffsetY), 384.0f);
-    EXPECT_EQ(held.u, 300.0f + state.aimOffsetX);
-    EXPECT_EQ(held.v, 227.0f + state.aimOffsetY);
-    EXPECT_EQ(held.value, own->GetAngle());
-    EXPECT_EQ(held.a, state.GetInventory()->GetSelectedWeapon());
+    EXPECT_EQ(std::make_tuple(held.x, held.y, held.u, held.v, held.value, held.a),
+              std::make_tuple(300.0f, 200.0f, 300.0f + state.aimOffsetX, 227.0f + state.aimOffsetY, own->GetAngle(),
+                              state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
