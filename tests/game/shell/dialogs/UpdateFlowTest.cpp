@@ -93,10 +93,11 @@ TEST_F(UpdateFlow, TwoNewerVersionsAreMergedInListOrderAndTheNewestsUpdaterStart
     EXPECT_NE(shown.find("Patching data file\n", seven), std::string::npos) << shown;
 
     const std::string merged = game_.File("game_new.data");
-    EXPECT_EQ((std::vector<std::string>{std::to_string(TestSupport::PackageVersion(merged)), Entry(merged, u"data/a.txt"),
-                                        Entry(merged, u"data/five.txt"), Entry(merged, u"data/keep.txt"),
-                                        Entry(game_.File("game.data"), u"data/a.txt")}),
-              (std::vector<std::string>{"7", "a of 7", "only in 5", "kept", "a of 3"}));
+    EXPECT_EQ(
+        (std::vector<std::string>{std::to_string(TestSupport::PackageVersion(merged)), Entry(merged, u"data/a.txt"),
+                                  Entry(merged, u"data/five.txt"), Entry(merged, u"data/keep.txt"),
+                                  Entry(game_.File("game.data"), u"data/a.txt")}),
+        (std::vector<std::string>{"7", "a of 7", "only in 5", "kept", "a of 3"}));
 
     // The updater runs on its own; it says when it has.
     for (int i = 0; i < 1000 && !fs::exists(log_); ++i)

@@ -158,9 +158,14 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     scene.cursorX = 150.0f;
     scene.cursorY = -100.0f;
     // Chat, pick-ups and notices, by list.
-    for (auto [list, text] : std::initializer_list<std::pair<int, const char16_t*>>{
-             {0, u"Ville: forward"}, {0, u""}, {0, u"\x01Player Aino entered the game"}, {1, u"Picked up armour"},
-             {1, u"Picked up grenades"}, {2, u"Finland leads 3 - 1"}, {2, u"Time left 4:00"}})
+    for (auto [list, text] :
+         std::initializer_list<std::pair<int, const char16_t*>>{{0, u"Ville: forward"},
+                                                                {0, u""},
+                                                                {0, u"\x01Player Aino entered the game"},
+                                                                {1, u"Picked up armour"},
+                                                                {1, u"Picked up grenades"},
+                                                                {2, u"Finland leads 3 - 1"},
+                                                                {2, u"Time left 4:00"}})
         state->Messages(list).AddMessage(text, false);
     // Charging a throw: the right button held.
     In::Button(3, true);
@@ -361,7 +366,8 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     }
     Tap(SDLK_RETURN);
     EXPECT_EQ(std::make_tuple(scene.overlay, olli.state, ville.state, aino.state),
-              std::make_tuple(OverlayMode::None, int(MPAPI::IConnection::kClosed), int(MPAPI::IConnection::kConnected), int(MPAPI::IConnection::kConnected)));
+              std::make_tuple(OverlayMode::None, int(MPAPI::IConnection::kClosed), int(MPAPI::IConnection::kConnected),
+                              int(MPAPI::IConnection::kConnected)));
     server->ProcessNetwork();
     EXPECT_EQ(server->CountPlayers(), 3);
 
@@ -382,8 +388,9 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     world->BuildMeshes(false);
     game->RenderGameMap();
     world->BuildMeshes(true);
-    EXPECT_EQ(std::make_tuple(game->GetScreens().gameMapMade, world->GetViewScale(), state->Camera().x, state->Camera().y),
-              std::make_tuple(true, 1.0f, 123.0f, 45.0f));
+    EXPECT_EQ(
+        std::make_tuple(game->GetScreens().gameMapMade, world->GetViewScale(), state->Camera().x, state->Camera().y),
+        std::make_tuple(true, 1.0f, 123.0f, 45.0f));
 
     MemoryConnection ville, aino;
     Join(&ville, u"Ville", GameMod::kChooseFinland, 640.0f, 320.0f);

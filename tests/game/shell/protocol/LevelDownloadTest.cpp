@@ -479,8 +479,9 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     // Chat, notices, then one pick-up line each: the gun was new once; the explosive too.
     auto line = [&](int list, int i) { return std::u16string(game.Messages(list).GetLine(i)); };
     auto nameOf = [](const WeaponDef* w) { return std::u16string(Services().resources->GetById(w->id)->GetName()); };
-    EXPECT_EQ((std::vector<std::u16string>{line(0, 0), line(0, 1), line(2, 0), line(1, 0), line(1, 1), line(1, 2)}),
-              (std::vector<std::u16string>{u"to all", u"\x01to the team", u"a notice", nameOf(bomb), nameOf(gun), u""}));
+    EXPECT_EQ(
+        (std::vector<std::u16string>{line(0, 0), line(0, 1), line(2, 0), line(1, 0), line(1, 1), line(1, 2)}),
+        (std::vector<std::u16string>{u"to all", u"\x01to the team", u"a notice", nameOf(bomb), nameOf(gun), u""}));
     Inventory& inventory = *game.GetInventory();
     auto ammoOf = [&](int type) {
         for (const Inventory::AmmoEntry& a : inventory.GetAmmo())
@@ -558,8 +559,9 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     conn_.sent.clear();
     Value(GameMessage::RemoveWeapon, uint32_t(gun->id));
     handler().ProcessNetwork();
-    EXPECT_EQ(std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive()),
-              std::make_tuple(false, -1, bomb->id));
+    EXPECT_EQ(
+        std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive()),
+        std::make_tuple(false, -1, bomb->id));
     GameMessages::WriteEmpty(packet_, GameMessage::InventoryClear), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);
