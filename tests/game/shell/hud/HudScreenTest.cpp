@@ -157,16 +157,13 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     state->Options().SetBrightness(0.45f);
     scene.cursorX = 150.0f;
     scene.cursorY = -100.0f;
-    // Chat, pick-ups and notices, by list.
-    for (auto [list, text] :
-         std::initializer_list<std::pair<int, const char16_t*>>{{0, u"Ville: forward"},
-                                                                {0, u""},
-                                                                {0, u"\x01Player Aino entered the game"},
-                                                                {1, u"Picked up armour"},
-                                                                {1, u"Picked up grenades"},
-                                                                {2, u"Finland leads 3 - 1"},
-                                                                {2, u"Time left 4:00"}})
-        state->Messages(list).AddMessage(text, false);
+    state->Messages(0).AddMessage(u"Ville: forward", false);
+    state->Messages(0).AddMessage(u"", false);
+    state->Messages(0).AddMessage(u"\x01Player Aino entered the game", false);
+    state->Messages(1).AddMessage(u"Picked up armour", false);
+    state->Messages(1).AddMessage(u"Picked up grenades", false);
+    state->Messages(2).AddMessage(u"Finland leads 3 - 1", false);
+    state->Messages(2).AddMessage(u"Time left 4:00", false);
     // Charging a throw: the right button held.
     In::Button(3, true);
     Take();
