@@ -351,12 +351,11 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
     // Unbanning needs a server, and finds the name in any case.
-    EXPECT_FALSE(ServerHandler(game_.get()).UnbanPlayer(u"ANNA"));
-    EXPECT_EQ(game_->Options().GetBanCount(), 1);
-    EXPECT_TRUE(handler_->UnbanPlayer(u"ANNA"));
-    EXPECT_TRUE(server_->bans.empty());
-    EXPECT_EQ(game_->Options().GetBanCount(), 0);
-    EXPECT_FALSE(handler_->UnbanPlayer(u"anna"));
+    // In order: unbanned, bans kept, unbanned, server's list empty, bans kept, unbanned again.
+    EXPECT_EQ((std::vector<int>{ServerHandler(game_.get()).UnbanPlayer(u"ANNA"), game_->Options().GetBanCount(),
+                                handler_->UnbanPlayer(u"ANNA"), server_->bans.empty(), game_->Options().GetBanCount(),
+                                handler_->UnbanPlayer(u"anna")}),
+              (std::vector<int>{false, 1, true, true, 0, false}));
 }
 
 TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded)
