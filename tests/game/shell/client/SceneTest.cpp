@@ -197,9 +197,8 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     EXPECT_EQ(std::u16string(kick->GetCellText(2, 0)), u"");
     EXPECT_EQ(kick->CompareRows(0, 1, 0), 0);
     ASSERT_NO_FATAL_FAILURE(frame());
-    EXPECT_EQ(kick->GetLastCount(), 0);
-    EXPECT_TRUE(kick->table->rowOrder.empty());
-    EXPECT_EQ(kick->GetSelectedRow(), -1);
+    EXPECT_EQ(std::make_tuple(kick->GetLastCount(), kick->table->rowOrder.empty(), kick->GetSelectedRow()),
+              std::make_tuple(0, true, -1));
     handler->ClearPlayerSlots();
 }
 
@@ -337,9 +336,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({kF6});
     EXPECT_FLOAT_EQ(options.GetBrightness(), 0.45f);
     press({kF7});
-    EXPECT_EQ(options.GetMasterVolume(), -5.0f);
-    EXPECT_EQ(scene.brightnessReadout, 0.0f);
-    EXPECT_EQ(scene.volumeReadout, 3.0f);
+    EXPECT_EQ(std::make_tuple(options.GetMasterVolume(), scene.brightnessReadout, scene.volumeReadout),
+              std::make_tuple(-5.0f, 0.0f, 3.0f));
     for (int i = 0; i < 25; ++i)
         press({kF8});
     EXPECT_EQ(options.GetMasterVolume(), 100.0f);
