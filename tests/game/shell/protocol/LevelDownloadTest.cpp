@@ -395,9 +395,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(std::vector<uint8_t>(sent[1].begin() + 65, sent[1].begin() + 75),
               (std::vector<uint8_t>{'V', 0, 'i', 0, 'l', 0, 'l', 0, 'e', 0}));
     EXPECT_EQ(U32(sent[1], 75), 1u) << "the moving mode";
-    EXPECT_EQ(sent[2], (std::vector<uint8_t>{12, 0, 0, 0, 0}));
-    EXPECT_EQ(handler().GetLocalPlayerId(), 41);
-    EXPECT_EQ(Services().world->GetLighting(), 2);
+    EXPECT_EQ(std::make_tuple(sent[2], handler().GetLocalPlayerId(), Services().world->GetLighting()),
+              std::make_tuple(std::vector<uint8_t>{12, 0, 0, 0, 0}, 41, 2));
     conn_.sent.clear();
 
     // A gun with ammunition and an explosive of the weapon table.
