@@ -104,12 +104,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     rig.GetGame().Play();
     person.join();
 
-    EXPECT_TRUE(prompted);
-    EXPECT_TRUE(played);
-    EXPECT_TRUE(changed);
-    EXPECT_TRUE(asked);
-    EXPECT_TRUE(left);
-    EXPECT_EQ(state.runMode, 0);
+    EXPECT_EQ(std::make_tuple(prompted, played, changed, asked, left, state.runMode),
+              std::make_tuple(true, true, true, true, true, 0));
     const std::vector<std::string> lines = watch.Lines();
     const size_t firstPlay = size_t(std::find(lines.begin(), lines.end(), "playing") - lines.begin());
     const std::string shown = watch.Text();
@@ -296,10 +292,9 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                                           MPAPI::IClient::kStatusConnected, MPAPI::IClient::kStatusFull}));
     EXPECT_NE(status.find("<name>Vornhal server</name>\n\t<level>Riot City</level>"), std::string::npos) << status;
     EXPECT_NE(status.find("<maxPlayers>3</maxPlayers>"), std::string::npos) << status;
-    EXPECT_EQ(state.viewScale, 1.0f);
-    EXPECT_EQ(options.GetServerFragLimit(), 9);
-    EXPECT_EQ(state.runMode, 0);
-    EXPECT_EQ(rig.GetGame().GetServerHandler()->GetServer(), nullptr);
+    EXPECT_EQ(std::make_tuple(state.viewScale, options.GetServerFragLimit(), state.runMode,
+                              rig.GetGame().GetServerHandler()->GetServer() == nullptr),
+              std::make_tuple(1.0f, 9, 0, true));
     EXPECT_TRUE(watch.WaitFor("left", 0));
     // What the launcher's options dialog changes is written back.
     options.SetServerTimeLimit(13);

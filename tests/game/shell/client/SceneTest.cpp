@@ -135,14 +135,11 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     // from the middle of the view that follows the player 27 pixels lower.
     const MemoryClient::State held = client.state;
     EXPECT_EQ(held.flags, int(PlayerInputFlags::Throw));
-    EXPECT_EQ(held.x, 300.0f);
-    EXPECT_EQ(held.y, 200.0f);
     EXPECT_LE(std::fabs(state.aimOffsetX), 512.0f);
     EXPECT_LE(std::fabs(state.aimOffsetY), 384.0f);
-    EXPECT_EQ(held.u, 300.0f + state.aimOffsetX);
-    EXPECT_EQ(held.v, 227.0f + state.aimOffsetY);
-    EXPECT_EQ(held.value, own->GetAngle());
-    EXPECT_EQ(held.a, state.GetInventory()->GetSelectedWeapon());
+    EXPECT_EQ(std::make_tuple(held.x, held.y, held.u, held.v, held.value, held.a),
+              std::make_tuple(300.0f, 200.0f, 300.0f + state.aimOffsetX, 227.0f + state.aimOffsetY, own->GetAngle(),
+                              state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
@@ -200,9 +197,8 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     EXPECT_EQ(std::u16string(kick->GetCellText(2, 0)), u"");
     EXPECT_EQ(kick->CompareRows(0, 1, 0), 0);
     ASSERT_NO_FATAL_FAILURE(frame());
-    EXPECT_EQ(kick->GetLastCount(), 0);
-    EXPECT_TRUE(kick->table->rowOrder.empty());
-    EXPECT_EQ(kick->GetSelectedRow(), -1);
+    EXPECT_EQ(std::make_tuple(kick->GetLastCount(), kick->table->rowOrder.empty(), kick->GetSelectedRow()),
+              std::make_tuple(0, true, -1));
     handler->ClearPlayerSlots();
 }
 
@@ -340,9 +336,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({kF6});
     EXPECT_FLOAT_EQ(options.GetBrightness(), 0.45f);
     press({kF7});
-    EXPECT_EQ(options.GetMasterVolume(), -5.0f);
-    EXPECT_EQ(scene.brightnessReadout, 0.0f);
-    EXPECT_EQ(scene.volumeReadout, 3.0f);
+    EXPECT_EQ(std::make_tuple(options.GetMasterVolume(), scene.brightnessReadout, scene.volumeReadout),
+              std::make_tuple(-5.0f, 0.0f, 3.0f));
     for (int i = 0; i < 25; ++i)
         press({kF8});
     EXPECT_EQ(options.GetMasterVolume(), 100.0f);

@@ -30,8 +30,7 @@ TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
                                                  "Login Failed: Account not found or it isn't activated.",
                                                  "Login Failed: Account not found or it isn't activated.",
                                                  "Login Failed: Password is incorrect."}));
-    EXPECT_EQ(std::u16string(game_->engine.GetLoginNick()), u"Ann");
-    EXPECT_EQ(std::u16string(game_->engine.GetLoginUid()), u"u-ann");
+    EXPECT_EQ(std::u16string(game_->engine.GetLoginNick()) + u"/" + game_->engine.GetLoginUid(), u"Ann/u-ann");
 
     Boxes().clear();
     EXPECT_FALSE(Run("ann:wrong")); // then the player cancels
@@ -40,11 +39,10 @@ TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
     // Only a wrong password is selected for typing again.
     LoginDialog asked;
     asked.engine = &game_->engine;
-    bool select = false;
-    EXPECT_FALSE(asked.OnOkPressed("nobody", "x", &select));
-    EXPECT_FALSE(select);
-    EXPECT_FALSE(asked.OnOkPressed("ann", "wrong", &select));
-    EXPECT_TRUE(select);
+    bool select = false; // a braced list calls in order: each answer, then what it selected
+    EXPECT_EQ((std::vector<bool>{asked.OnOkPressed("nobody", "x", &select), select,
+                                 asked.OnOkPressed("ann", "wrong", &select), select}),
+              (std::vector<bool>{false, false, false, true}));
 
     Boxes().clear();
     ::setenv("VORNHAL_UI_LOGIN", "ann:secret", 1);
@@ -76,9 +74,8 @@ TEST(LoginPicture, ShowsAllButTheBottom47Rows)
     dialog.pixels = new uint32_t[10 * 105]();
     dialog.pictureWidth = 10;
     dialog.pictureHeight = 105;
-    EXPECT_EQ(dialog.PictureShown().height, 58);
-    EXPECT_EQ(dialog.PictureShown().width, 10);
+    EXPECT_EQ(std::make_pair(dialog.PictureShown().height, dialog.PictureShown().width), std::make_pair(58, 10));
     dialog.pictureHeight = 47;
-    EXPECT_EQ(dialog.PictureShown().pixels, nullptr);
-    EXPECT_EQ(dialog.PictureShown().height, 0);
+    EXPECT_EQ(std::make_pair(dialog.PictureShown().pixels == nullptr, dialog.PictureShown().height),
+              std::make_pair(true, 0));
 }

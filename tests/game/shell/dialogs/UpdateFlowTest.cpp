@@ -93,11 +93,11 @@ TEST_F(UpdateFlow, TwoNewerVersionsAreMergedInListOrderAndTheNewestsUpdaterStart
     EXPECT_NE(shown.find("Patching data file\n", seven), std::string::npos) << shown;
 
     const std::string merged = game_.File("game_new.data");
-    EXPECT_EQ(TestSupport::PackageVersion(merged), 7);
-    EXPECT_EQ(Entry(merged, u"data/a.txt"), "a of 7");
-    EXPECT_EQ(Entry(merged, u"data/five.txt"), "only in 5");
-    EXPECT_EQ(Entry(merged, u"data/keep.txt"), "kept");
-    EXPECT_EQ(Entry(game_.File("game.data"), u"data/a.txt"), "a of 3");
+    EXPECT_EQ(
+        (std::vector<std::string>{std::to_string(TestSupport::PackageVersion(merged)), Entry(merged, u"data/a.txt"),
+                                  Entry(merged, u"data/five.txt"), Entry(merged, u"data/keep.txt"),
+                                  Entry(game_.File("game.data"), u"data/a.txt")}),
+        (std::vector<std::string>{"7", "a of 7", "only in 5", "kept", "a of 3"}));
 
     // The updater runs on its own; it says when it has.
     for (int i = 0; i < 1000 && !fs::exists(log_); ++i)
@@ -105,12 +105,11 @@ TEST_F(UpdateFlow, TwoNewerVersionsAreMergedInListOrderAndTheNewestsUpdaterStart
     std::vector<std::string> argv = Lines(ReadText(log_));
     ASSERT_EQ(argv.size(), 3u);
     const fs::path program = argv[0];
-    EXPECT_EQ(program.filename(), "vnupd.exe");
-    EXPECT_EQ(program.parent_path().parent_path(), fs::path(tmp_.Path()));
-    EXPECT_EQ(Mode(program.parent_path().string()), 0700);
-    EXPECT_EQ(Mode(program.string()), 0700);
+    // A private folder of its own, and one argument.
+    EXPECT_EQ(std::make_tuple(program.filename(), program.parent_path().parent_path(),
+                              Mode(program.parent_path().string()), Mode(program.string()), argv[2]),
+              std::make_tuple(fs::path("vnupd.exe"), fs::path(tmp_.Path()), 0700, 0700, std::string("1")));
     EXPECT_EQ(ReadText(program.string()), kRecordingUpdater);
-    EXPECT_EQ(argv[2], "1");
     const size_t bar = argv[1].find('|');
     ASSERT_NE(bar, std::string::npos);
     EXPECT_EQ(argv[1].substr(bar + 1), game_.Path());
@@ -194,12 +193,7 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         fs::remove_all(game_.File("d"));
         if (blocked)
             fs::remove(game_.File("game_new.data"));
-        if (c.box) {
-            ASSERT_EQ(Boxes().size(), 1u);
-            EXPECT_EQ(Boxes()[0], c.box);
-        } else {
-            EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-        }
+        EXPECT_EQ(Boxes(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(game_.File("game_new.data")));
         EXPECT_EQ(Entry(game_.File("game.data"), u"data/a.txt"), "a of 3");
         // Nothing of the update is left in the temporary folder.

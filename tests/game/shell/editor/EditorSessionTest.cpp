@@ -331,14 +331,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             ASSERT_NE(clone, first);
             float cr = 0, cg = 0, cb = 0;
             clone->GetColor(&cr, &cg, &cb);
-            EXPECT_EQ(clone->GetType(), type + 1);
-            EXPECT_EQ(clone->GetAngle(), angle + 90.0f);
-            EXPECT_EQ(clone->GetPower(), power / 2);
-            EXPECT_EQ(clone->GetSize(), size + 50.0f);
-            EXPECT_EQ(std::vector<float>({cr, cg, cb}), std::vector<float>({0.25f, 0.5f, 0.75f}));
-            EXPECT_EQ(std::vector<float>({clone->GetX(), clone->GetY()}),
-                      std::vector<float>({first->GetX() + 50.0f, first->GetY()}))
-                << "a clone stands 50 to the right";
+            // Type, angle, power, size and colour as changed; a clone stands 50 to the right.
+            EXPECT_EQ(std::vector<float>({float(clone->GetType()), clone->GetAngle(), clone->GetPower(),
+                                          clone->GetSize(), cr, cg, cb, clone->GetX(), clone->GetY()}),
+                      std::vector<float>({float(type + 1), angle + 90.0f, power / 2, size + 50.0f, 0.25f, 0.5f, 0.75f,
+                                          first->GetX() + 50.0f, first->GetY()}));
             first->SetType(type);
             first->SetAngle(angle);
             first->SetPower(power);

@@ -362,10 +362,9 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
         EXPECT_EQ(kick->GetSelectedRow(), row);
     }
     Tap(SDLK_RETURN);
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
-    EXPECT_EQ(olli.state, MPAPI::IConnection::kClosed);
-    EXPECT_EQ(ville.state, MPAPI::IConnection::kConnected);
-    EXPECT_EQ(aino.state, MPAPI::IConnection::kConnected);
+    EXPECT_EQ(std::make_tuple(scene.overlay, olli.state, ville.state, aino.state),
+              std::make_tuple(OverlayMode::None, int(MPAPI::IConnection::kClosed), int(MPAPI::IConnection::kConnected),
+                              int(MPAPI::IConnection::kConnected)));
     server->ProcessNetwork();
     EXPECT_EQ(server->CountPlayers(), 3);
 
@@ -386,10 +385,9 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     world->BuildMeshes(false);
     game->RenderGameMap();
     world->BuildMeshes(true);
-    EXPECT_TRUE(game->GetScreens().gameMapMade);
-    EXPECT_EQ(world->GetViewScale(), 1.0f);
-    EXPECT_EQ(state->Camera().x, 123.0f);
-    EXPECT_EQ(state->Camera().y, 45.0f);
+    EXPECT_EQ(
+        std::make_tuple(game->GetScreens().gameMapMade, world->GetViewScale(), state->Camera().x, state->Camera().y),
+        std::make_tuple(true, 1.0f, 123.0f, 45.0f));
 
     MemoryConnection ville, aino;
     Join(&ville, u"Ville", GameMod::kChooseFinland, 640.0f, 320.0f);

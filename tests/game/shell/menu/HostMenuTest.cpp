@@ -92,25 +92,26 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.passwordOn->checked = form.locked;
         menu.password->SetText(form.password.c_str());
 
+        const auto saved = [&] {
+            return std::make_tuple(std::u16string(options.GetServerName()), options.GetServerMaxPlayers(),
+                                   options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
+                                   options.GetServerTimeLimit(), options.GetServerMode(), options.GetServerLocked(),
+                                   std::u16string(options.GetServerPassword()));
+        };
+        const auto before = saved();
         EXPECT_EQ(menu.Apply(), form.refusal == nullptr) << what;
         if (form.refusal) {
             ASSERT_NE(menu.GetMessage(), nullptr) << what;
             EXPECT_EQ(std::u16string(menu.GetMessage()), form.refusal) << what;
-            EXPECT_EQ(std::u16string(options.GetServerName()), u"Sentinel") << what;
-            EXPECT_EQ(options.GetServerMaxPlayers(), 7) << what;
-            EXPECT_EQ(options.GetServerFragLimit(), 11) << what;
+            EXPECT_EQ(saved(), before) << what;
             continue;
         }
-        EXPECT_EQ(std::u16string(options.GetServerName()), form.name) << what;
-        EXPECT_EQ(options.GetServerMaxPlayers(), Util::AtoI(form.players.c_str())) << what;
-        EXPECT_EQ(options.GetServerFragLimit(), form.mode == 2 ? 11 : Util::AtoI(form.frags.c_str())) << what;
-        EXPECT_EQ(options.GetServerTeamFragLimit(), Util::AtoI(form.teamFrags.c_str())) << what;
-        EXPECT_EQ(options.GetServerTimeLimit(), Util::AtoI(form.time.c_str())) << what;
-        EXPECT_EQ(options.GetServerMode(), form.mode) << what;
-        EXPECT_EQ(options.GetServerLocked(), form.locked) << what;
-        if (form.locked) {
-            EXPECT_EQ(std::u16string(options.GetServerPassword()), form.password) << what;
-        }
+        // An unlocked server's password is not the form's to judge.
+        EXPECT_EQ(saved(), std::make_tuple(form.name, Util::AtoI(form.players.c_str()),
+                                           form.mode == 2 ? 11 : Util::AtoI(form.frags.c_str()),
+                                           Util::AtoI(form.teamFrags.c_str()), Util::AtoI(form.time.c_str()), form.mode,
+                                           form.locked, form.locked ? form.password : std::get<7>(saved())))
+            << what;
     }
     game.Shutdown();
 }

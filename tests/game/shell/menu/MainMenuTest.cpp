@@ -123,10 +123,9 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     WindowInput::Key(SDLK_RETURN, false);
 
     ASSERT_TRUE(menu.script.Finished()) << "stuck after step " << menu.script.StepsDone();
-    EXPECT_EQ(state->runMode, 3);
-    EXPECT_EQ(std::u16string(state->connectAddress), u"10.0.0.2");
-    EXPECT_EQ(state->connectPort, 27016);
-    EXPECT_EQ(std::u16string(state->Options().GetDefaultAddress()), u"10.0.0.2:27016");
+    EXPECT_EQ(std::make_tuple(state->runMode, std::u16string(state->connectAddress), state->connectPort,
+                              std::u16string(state->Options().GetDefaultAddress())),
+              std::make_tuple(3, std::u16string(u"10.0.0.2"), 27016, std::u16string(u"10.0.0.2:27016")));
     ASSERT_EQ(menu.GetRowCount(), 30);
     // Mode descending, the name ascending among equal modes.
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 3)), u"Unknown");

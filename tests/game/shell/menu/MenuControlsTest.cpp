@@ -180,9 +180,8 @@ TEST_F(MenuTest, FullScreenLoopDropsEnterAndStoresItsResult)
     } menu(&host);
     host.renderer.typed = u"z";
     MenuSystem::Run(&menu);
-    EXPECT_EQ(host.runMode, 4);
-    EXPECT_EQ(std::u16string(menu.edit->GetText()), u"k");
-    EXPECT_FALSE(menu.edit->submitted);
+    EXPECT_EQ(std::make_tuple(host.runMode, std::u16string(menu.edit->GetText()), menu.edit->submitted),
+              std::make_tuple(4, std::u16string(u"k"), false));
 }
 
 TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
@@ -235,9 +234,7 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     EXPECT_EQ(d->selected, -1);
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
-    EXPECT_FALSE(d->open);
-    EXPECT_EQ(d->selected, 2);
-    EXPECT_EQ(d->GetItem(d->selected)->value, 102);
+    EXPECT_EQ(std::make_tuple(d->open, d->selected, d->GetItem(d->selected)->value), std::make_tuple(false, 2, 102));
     // A press outside closes an open list.
     screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);

@@ -248,10 +248,8 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         shoot(at);
     MenuSystem::Run(&screen);
 
-    EXPECT_EQ(host.runMode, 5);
-    EXPECT_TRUE(screen.box->checked);
-    EXPECT_FALSE(screen.button->clicked);
-    EXPECT_EQ(typed, u"hi therok");
+    EXPECT_EQ(std::make_tuple(host.runMode, screen.box->checked, screen.button->clicked, typed),
+              std::make_tuple(5, true, false, std::u16string(u"hi therok")));
     EXPECT_NE(typedAnchor, typedCursor);
     EXPECT_EQ(screen.edit->cursor, 80) << "End";
     EXPECT_TRUE(screen.drop->open);

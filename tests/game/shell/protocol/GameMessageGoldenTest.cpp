@@ -74,8 +74,7 @@ std::function<void(GamePacket&)> Flagged(uint8_t want, std::u16string text)
         uint8_t flag = uint8_t(~want);
         std::u16string s;
         EXPECT_TRUE(ReadFlaggedText(p, &flag, &s));
-        EXPECT_EQ(flag, want);
-        EXPECT_EQ(s, text);
+        EXPECT_EQ(std::make_pair(int(flag), s), std::make_pair(int(want), text));
     };
 }
 
@@ -113,9 +112,7 @@ std::vector<Row> Rows()
              uint32_t id = 0;
              int16_t ammo = 0, clip = 0;
              ReadWeaponUpdate(p, &id, &ammo, &clip);
-             EXPECT_EQ(id, 7u);
-             EXPECT_EQ(ammo, 30);
-             EXPECT_EQ(clip, -1);
+             EXPECT_EQ(std::make_tuple(id, ammo, clip), std::make_tuple(7u, int16_t(30), int16_t(-1)));
          }},
         {"PlayerEntry", [](GamePacket& p) { WritePlayerEntry(p, 101, u"Al"); },
          Bytes{0x08, 0x00, 0x08, 0x00, 101, 0, 0, 0, 'A', 0, 'l', 0},
@@ -131,9 +128,7 @@ std::vector<Row> Rows()
          [](GamePacket& p) {
              SlotRecord r;
              ReadPlayerSlotUpdate(p, &r);
-             EXPECT_EQ(r.id, 101u);
-             EXPECT_EQ(r.value, 55);
-             EXPECT_EQ(r.team, 7);
+             EXPECT_EQ(std::make_tuple(r.id, int(r.value), int(r.team)), std::make_tuple(101u, 55, 7));
          }},
         {"PlayerRemoved", [](GamePacket& p) { WritePlayerRemoved(p, 101); },
          Bytes{0x0A, 0x00, 0x04, 0x00, 101, 0, 0, 0}, Value(101)},
@@ -178,9 +173,7 @@ std::vector<Row> Rows()
          [](GamePacket& p) {
              SlotRecord r[kMaxRecords];
              ASSERT_EQ(ReadPlayerStatus(p, r), 1);
-             EXPECT_EQ(r[0].id, 101u);
-             EXPECT_EQ(r[0].y, 2.0f);
-             EXPECT_EQ(r[0].value, 80);
+             EXPECT_EQ(std::make_tuple(r[0].id, r[0].y, int(r[0].value)), std::make_tuple(101u, 2.0f, 80));
          }},
         {"Notice", [](GamePacket& p) { WriteNotice(p, u"go"); }, Bytes{0x14, 0x00, 0x04, 0x00, 'g', 0, 'o', 0},
          Text(ReadNotice, u"go")},
@@ -248,8 +241,7 @@ std::vector<Row> Rows()
              float x = 0, y = 0;
              uint8_t size = 0;
              EXPECT_TRUE(ReadExplosion(p, &x, &y, &size));
-             EXPECT_EQ(x, 1.5f);
-             EXPECT_EQ(size, 3);
+             EXPECT_EQ(std::make_pair(x, int(size)), std::make_pair(1.5f, 3));
          }},
         {"Blood", [](GamePacket& p) { WriteBlood(p, 1.5f, 2.0f, 0.5f); },
          Bytes{0xE9, 0x03, 0x0C, 0x00} + F1_5 + F2 + F0_5, Floats({1.5f, 2.0f, 0.5f})},

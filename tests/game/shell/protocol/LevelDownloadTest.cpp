@@ -273,10 +273,9 @@ TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
     Value(GameMessage::LevelReady, 1);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
-    EXPECT_EQ(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), level);
-    EXPECT_EQ(SentTypes(), std::vector<uint16_t>({22, 2, 12}));
-    EXPECT_EQ(handler().GetLocalPlayerId(), 5);
-    EXPECT_EQ(Services().world->GetLighting(), 1);
+    EXPECT_EQ(std::make_tuple(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), SentTypes(),
+                              handler().GetLocalPlayerId(), Services().world->GetLighting()),
+              std::make_tuple(level, std::vector<uint16_t>({22, 2, 12}), 5, 1));
 }
 
 TEST_F(Download, ProgressIsShownOnOneLineAsTheWaitSeesEachChunk)
@@ -396,9 +395,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(std::vector<uint8_t>(sent[1].begin() + 65, sent[1].begin() + 75),
               (std::vector<uint8_t>{'V', 0, 'i', 0, 'l', 0, 'l', 0, 'e', 0}));
     EXPECT_EQ(U32(sent[1], 75), 1u) << "the moving mode";
-    EXPECT_EQ(sent[2], (std::vector<uint8_t>{12, 0, 0, 0, 0}));
-    EXPECT_EQ(handler().GetLocalPlayerId(), 41);
-    EXPECT_EQ(Services().world->GetLighting(), 2);
+    EXPECT_EQ(std::make_tuple(sent[2], handler().GetLocalPlayerId(), Services().world->GetLighting()),
+              std::make_tuple(std::vector<uint8_t>{12, 0, 0, 0, 0}, 41, 2));
     conn_.sent.clear();
 
     // A gun with ammunition and an explosive of the weapon table.
@@ -477,13 +475,12 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());
 
-    EXPECT_EQ(std::u16string(game.Messages(0).GetLine(0)), u"to all");
-    EXPECT_EQ(std::u16string(game.Messages(0).GetLine(1)), u"\x01to the team");
-    EXPECT_EQ(std::u16string(game.Messages(2).GetLine(0)), u"a notice");
-    // One pick-up line: the gun was new once; the explosive too.
-    EXPECT_EQ(std::u16string(game.Messages(1).GetLine(0)), Services().resources->GetById(bomb->id)->GetName());
-    EXPECT_EQ(std::u16string(game.Messages(1).GetLine(1)), Services().resources->GetById(gun->id)->GetName());
-    EXPECT_EQ(std::u16string(game.Messages(1).GetLine(2)), u"");
+    // Chat, notices, then one pick-up line each: the gun was new once; the explosive too.
+    auto line = [&](int list, int i) { return std::u16string(game.Messages(list).GetLine(i)); };
+    auto nameOf = [](const WeaponDef* w) { return std::u16string(Services().resources->GetById(w->id)->GetName()); };
+    EXPECT_EQ(
+        (std::vector<std::u16string>{line(0, 0), line(0, 1), line(2, 0), line(1, 0), line(1, 1), line(1, 2)}),
+        (std::vector<std::u16string>{u"to all", u"\x01to the team", u"a notice", nameOf(bomb), nameOf(gun), u""}));
     Inventory& inventory = *game.GetInventory();
     auto ammoOf = [&](int type) {
         for (const Inventory::AmmoEntry& a : inventory.GetAmmo())
@@ -491,19 +488,13 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
                 return a.amount;
         return -999;
     };
-    int ammo = 0, clip = 0;
+    int ammo = 0, clip = 0, bombAmmo = 0, bombClip = 0;
     ASSERT_TRUE(inventory.GetWeaponAmmo(gun->id, &ammo, &clip));
-    EXPECT_EQ(clip, 6);
-    EXPECT_EQ(ammo, 31);
-    EXPECT_EQ(ammoOf(spareAmmo), -3);
-    EXPECT_EQ(ammoOf(spareAmmo + 10), 0);
-    ASSERT_TRUE(inventory.GetWeaponAmmo(bomb->id, &ammo, &clip));
-    EXPECT_EQ(clip, 0);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), gun->id);
-    EXPECT_EQ(inventory.GetSelectedExplosive(), bomb->id);
-    EXPECT_EQ(game.countdown, 2.5f);
-    EXPECT_EQ(game.countdownTotal, 2.5f);
-    EXPECT_EQ(game.GetGameMode()->GetTimeLeft(), 123.5f);
+    ASSERT_TRUE(inventory.GetWeaponAmmo(bomb->id, &bombAmmo, &bombClip));
+    EXPECT_EQ(std::make_tuple(clip, ammo, ammoOf(spareAmmo), ammoOf(spareAmmo + 10), bombClip,
+                              inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive(), game.countdown,
+                              game.countdownTotal, game.GetGameMode()->GetTimeLeft()),
+              std::make_tuple(6, 31, -3, 0, 0, gun->id, bomb->id, 2.5f, 2.5f, 123.5f));
     // 400 x 0.25 x (1 - 16 / 64).
     EXPECT_EQ(world->GetDamage(wallX, wallY), 75);
     // The next part is asked for before the pairs are laid on the
@@ -511,8 +502,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(Sent(), (std::vector<std::vector<uint8_t>>{{12, 5, 0, 0, 0}}));
     uint8_t after[World::kWallDamageBytes];
     ASSERT_GE(world->EncodeWallDamage(0, after, &next), 2);
-    EXPECT_EQ(after[0], 100);
-    EXPECT_EQ(after[1], 2);
+    EXPECT_EQ(std::make_pair(after[0], after[1]), std::make_pair(uint8_t(100), uint8_t(2)));
     ASSERT_GE(encoded, 2);
     EXPECT_EQ(before[0], 0);
     // Explosions, blood and smoke; a mess where each explosion was (the short
@@ -568,9 +558,9 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     conn_.sent.clear();
     Value(GameMessage::RemoveWeapon, uint32_t(gun->id));
     handler().ProcessNetwork();
-    EXPECT_FALSE(inventory.HasWeapon(gun->id));
-    EXPECT_EQ(inventory.GetSelectedWeapon(), -1);
-    EXPECT_EQ(inventory.GetSelectedExplosive(), bomb->id);
+    EXPECT_EQ(
+        std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive()),
+        std::make_tuple(false, -1, bomb->id));
     GameMessages::WriteEmpty(packet_, GameMessage::InventoryClear), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);

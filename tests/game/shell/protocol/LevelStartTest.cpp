@@ -136,10 +136,9 @@ TEST_F(Joined, AJoinIsAnsweredOnlyOnceTheLevelIsReadyAndEveryoneHearsOfIt)
     Deliver(boris, packet_);
     Link* carl = Join(u"ANNA");
     Frame();
-    EXPECT_EQ(handler_->FindPlayerIdByName(u"boris2"), 0);
-    EXPECT_EQ(carl->state, MPAPI::IConnection::kClosed);
-    EXPECT_EQ(carl->GetPlayerObject(), nullptr);
-    EXPECT_EQ(Services().objects->CountPlayers(), 2);
+    EXPECT_EQ(std::make_tuple(handler_->FindPlayerIdByName(u"boris2"), carl->state, carl->GetPlayerObject() == nullptr,
+                              Services().objects->CountPlayers()),
+              std::make_tuple(0, int(MPAPI::IConnection::kClosed), true, 2));
 }
 
 TEST_F(Joined, AClientLeavingRightAfterALevelStartDeletesNothingTwice)
@@ -218,10 +217,9 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     std::vector<Msg> m = Drain(watcher);
     ASSERT_EQ(Types(m), (std::vector<GameMessage>{GameMessage::Message, GameMessage::PlayerRemoved,
                                                   GameMessage::Message, GameMessage::PlayerRemoved}));
-    EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
-    EXPECT_EQ(m[1].payload, Le(uint32_t(annaId)));
-    EXPECT_EQ(m[2].payload, Bytes{0} + Text(u"Player boris dropped."));
-    EXPECT_EQ(m[3].payload, Le(uint32_t(borisId)));
+    EXPECT_EQ((std::vector<Bytes>{m[0].payload, m[1].payload, m[2].payload, m[3].payload}),
+              (std::vector<Bytes>{Bytes{0} + Text(u"Player anna disconnected."), Le(uint32_t(annaId)),
+                                  Bytes{0} + Text(u"Player boris dropped."), Le(uint32_t(borisId))}));
 }
 
 TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
@@ -353,12 +351,11 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
     // Unbanning needs a server, and finds the name in any case.
-    EXPECT_FALSE(ServerHandler(game_.get()).UnbanPlayer(u"ANNA"));
-    EXPECT_EQ(game_->Options().GetBanCount(), 1);
-    EXPECT_TRUE(handler_->UnbanPlayer(u"ANNA"));
-    EXPECT_TRUE(server_->bans.empty());
-    EXPECT_EQ(game_->Options().GetBanCount(), 0);
-    EXPECT_FALSE(handler_->UnbanPlayer(u"anna"));
+    // In order: unbanned, bans kept, unbanned, server's list empty, bans kept, unbanned again.
+    EXPECT_EQ((std::vector<int>{ServerHandler(game_.get()).UnbanPlayer(u"ANNA"), game_->Options().GetBanCount(),
+                                handler_->UnbanPlayer(u"ANNA"), server_->bans.empty(), game_->Options().GetBanCount(),
+                                handler_->UnbanPlayer(u"anna")}),
+              (std::vector<int>{false, 1, true, true, 0, false}));
 }
 
 TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded)
@@ -433,12 +430,12 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     handler_->SendMessageTo(handler_->GetOwnPlayer(), u"only the host");
     std::vector<Msg> m = Drain(carl);
     ASSERT_EQ(Types(m), (std::vector<GameMessage>{GameMessage::Notice, GameMessage::Message}));
-    EXPECT_EQ(m[0].payload, Text(u"to the Finns"));
-    EXPECT_EQ(m[1].payload, Bytes{0} + Text(u"only carl"));
-    EXPECT_EQ(Types(Drain(anna)), std::vector<GameMessage>{GameMessage::Notice});
-    EXPECT_TRUE(Drain(boris).empty());
-    EXPECT_EQ(std::u16string(game_->Messages(2).GetLine(0)), u"to the Finns");
-    EXPECT_EQ(hostLine(), u"only the host");
+    // Carl's texts, the notice to anna, nothing to boris, and the host's own lists.
+    EXPECT_EQ(std::make_tuple(m[0].payload, m[1].payload, Types(Drain(anna)), Drain(boris).empty(),
+                              std::u16string(game_->Messages(2).GetLine(0)), hostLine()),
+              std::make_tuple(Text(u"to the Finns"), Bytes{0} + Text(u"only carl"),
+                              std::vector<GameMessage>{GameMessage::Notice}, true, std::u16string(u"to the Finns"),
+                              std::u16string(u"only the host")));
 }
 
 TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)

@@ -66,10 +66,7 @@ TEST_F(Serving, AClientWithoutTheLevelGetsItInChunksOverLoopback)
         }
         Os::SleepMs(1);
     }
-    EXPECT_EQ(announced, u"levels/a.lvl");
-    ASSERT_EQ(ready, 1);
-    EXPECT_EQ(total, level.size());
-    EXPECT_EQ(chunks, int(1 + (level.size() - (1000 - 4 - 13) + 999) / 1000));
-    EXPECT_EQ(got, level);
-    EXPECT_EQ(handler_->CountUploads(), 0);
+    EXPECT_EQ(std::make_tuple(announced, ready, size_t(total), chunks, got, handler_->CountUploads()),
+              std::make_tuple(std::u16string(u"levels/a.lvl"), 1, level.size(),
+                              int(1 + (level.size() - (1000 - 4 - 13) + 999) / 1000), level, 0));
 }

@@ -17,19 +17,16 @@ TEST(PlayerTable, SlotsClaimClampAndCut)
     RecordingHandler h;
     PlayerSlot* a = h.GetOrAddPlayerSlot(5);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->team, PlayerSlot::kNoTeam);
+    // The slot's position, clamped value and team, and how many players count.
+    auto slot = [&] { return std::make_tuple(a->x, a->y, int(a->value), a->team, h.CountPlayers()); };
+    EXPECT_EQ(slot(), std::make_tuple(0.0f, 0.0f, 0, PlayerSlot::kNoTeam, 0));
     h.UpdatePlayer(5, 10.0f, 20.0f, 12000, 0, nullptr);
     EXPECT_EQ(h.GetOrAddPlayerSlot(5), a);
-    EXPECT_EQ(a->value, 9999);
-    EXPECT_EQ(h.CountPlayers(), 1);
+    EXPECT_EQ(slot(), std::make_tuple(10.0f, 20.0f, 9999, 0, 1));
     h.UpdatePlayer(5, -1000.0f, 30.0f, -1, 7, nullptr); // position only
-    EXPECT_EQ(a->x, 10.0f);
-    EXPECT_EQ(a->y, 30.0f);
-    EXPECT_EQ(a->team, 0);
+    EXPECT_EQ(slot(), std::make_tuple(10.0f, 30.0f, 9999, 0, 1));
     h.UpdatePlayer(5, -1000.0f, -1000.0f, -5, -1, nullptr);
-    EXPECT_EQ(a->value, 0);
-    EXPECT_EQ(a->team, PlayerSlot::kNoTeam);
-    EXPECT_EQ(h.CountPlayers(), 0);
+    EXPECT_EQ(slot(), std::make_tuple(10.0f, 30.0f, 0, PlayerSlot::kNoTeam, 0));
 
     std::u16string longName(70, u'z');
     h.AddPlayer(6, longName.c_str(), nullptr);
@@ -83,13 +80,11 @@ TEST(PlayerTable, JoinTellsTheClientAndRefusesATakenName)
     GameMessages::WriteJoin(join, u"acc", u"Alice", 1);
     Player* alice = h.HandleJoinMessage(&join, &link);
     ASSERT_NE(alice, nullptr);
-    EXPECT_TRUE(AsFake(alice)->relativeMoving);
-    EXPECT_EQ(link.player, AsFake(alice));
-    EXPECT_EQ(roster.modeInfos, 1);
-    const std::vector<uint8_t> playerId = {3, 0, 4, 0, 100, 0, 0, 0};
-    EXPECT_EQ(link.sent, playerId);
-    EXPECT_EQ(h.GetOrAddPlayerSlot(100)->team, PlayerSlot::kNoTeam);
-    EXPECT_EQ(std::u16string(h.GetPlayerName(100)), u"Alice");
+    // Moving relative, bound to the link, told its id, listed by name without a team.
+    EXPECT_EQ(std::make_tuple(AsFake(alice)->relativeMoving, link.player == AsFake(alice), roster.modeInfos, link.sent,
+                              h.GetOrAddPlayerSlot(100)->team, std::u16string(h.GetPlayerName(100))),
+              std::make_tuple(true, true, 1, std::vector<uint8_t>{3, 0, 4, 0, 100, 0, 0, 0}, PlayerSlot::kNoTeam,
+                              std::u16string(u"Alice")));
 
     // A second join on that connection, and a name in use in another case,
     // are refused; the refused client is dropped rather than left waiting.
@@ -136,12 +131,10 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     h.HandleChat(u"hello", guest, true);
     h.HandleChat(u"lost", nullptr, true);
     EXPECT_EQ(commands.size(), 1u);
-    ASSERT_EQ(h.broadcasts.size(), 2u);
-    EXPECT_EQ(h.broadcasts[0].text, u"<Guest> !kick Op");
-    EXPECT_EQ(h.broadcasts[0].team, -1);
-    EXPECT_EQ(h.broadcasts[1].text, u"<Guest> hello");
-    EXPECT_EQ(h.broadcasts[1].team, 7);
-    EXPECT_TRUE(h.broadcasts[1].teamOnly);
+    std::vector<std::tuple<std::u16string, int, bool>> said;
+    for (const SentText& b : h.broadcasts)
+        said.emplace_back(b.text, b.team, b.teamOnly);
+    EXPECT_EQ(said, (decltype(said){{u"<Guest> !kick Op", -1, false}, {u"<Guest> hello", 7, true}}));
 
     // Nobody can join as "op" while Op plays, so the operator's name stays his.
     EXPECT_EQ(h.AcceptJoin(nullptr, u"OP", ""), nullptr);

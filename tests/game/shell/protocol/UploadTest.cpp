@@ -135,10 +135,9 @@ TEST_F(Serving, AMatchingCheckIsReadyAndAMismatchWithoutUploadingDisconnects)
     std::vector<std::u16string> lines;
     handler_->SetConsolePrinter([&](const std::u16string& l) { lines.push_back(l); });
     Link* early = Connect();
-    EXPECT_EQ(early->state, MPAPI::IConnection::kClosed);
-    EXPECT_TRUE(Drain(early).empty());
-    EXPECT_EQ(lines, std::vector<std::u16string>{u"No level. Player dropped.\n"});
-    EXPECT_EQ(handler_->CountConnections(), 0);
+    EXPECT_EQ(std::make_tuple(early->state, Drain(early).empty(), lines, handler_->CountConnections()),
+              std::make_tuple(int(MPAPI::IConnection::kClosed), true,
+                              std::vector<std::u16string>{u"No level. Player dropped.\n"}, 0));
 
     std::vector<uint8_t> level = WriteLevelFile("levels/a.lvl");
     Cycle({u"levels/a.lvl"});
@@ -156,8 +155,6 @@ TEST_F(Serving, AMatchingCheckIsReadyAndAMismatchWithoutUploadingDisconnects)
     Frame();
     std::vector<Msg> m = Drain(good);
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].type, GameMessage::LevelReady);
-    EXPECT_EQ(m[0].U32(), 2u);
-    EXPECT_EQ(bad->state, MPAPI::IConnection::kClosed);
-    EXPECT_TRUE(Drain(bad).empty());
+    EXPECT_EQ(std::make_tuple(m[0].type, m[0].U32(), bad->state, Drain(bad).empty()),
+              std::make_tuple(GameMessage::LevelReady, 2u, int(MPAPI::IConnection::kClosed), true));
 }
