@@ -9,10 +9,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <vector>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 TEST(UtilList, GrowsByHundredKeepingOrder)
 {

@@ -309,11 +309,11 @@ TEST_F(FileManagerTest, DeleteMoveAndExists)
 {
     Put("a.txt", "a");
     // Names on disk ignore case.
-    EXPECT_EQ((std::vector<bool>{fm_->FileExists(u"a.txt"), fm_->MoveFile(u"a.txt", u"b.txt"), fm_->FileExists(u"a.txt"),
-                                 fm_->FileExists(u"B.TXT"), fm_->DeleteFile(u"b.txt"),
-                                 std::filesystem::exists(At("b.txt")), fm_->DeleteFile(u"never.txt"),
-                                 fm_->FileExists(u".")}),
-              (std::vector<bool>{true, true, false, true, true, false, true, false}));
+    EXPECT_EQ(
+        (std::vector<bool>{fm_->FileExists(u"a.txt"), fm_->MoveFile(u"a.txt", u"b.txt"), fm_->FileExists(u"a.txt"),
+                           fm_->FileExists(u"B.TXT"), fm_->DeleteFile(u"b.txt"), std::filesystem::exists(At("b.txt")),
+                           fm_->DeleteFile(u"never.txt"), fm_->FileExists(u".")}),
+        (std::vector<bool>{true, true, false, true, true, false, true, false}));
 }
 
 } // namespace

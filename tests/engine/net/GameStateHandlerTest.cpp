@@ -90,7 +90,8 @@ TEST_F(Connected, StreamingClientSendsItsStateUnacknowledgedEverySecondUpdate)
         server.Deliver(d);
     }
     // Sequence 1 is never acknowledged.
-    EXPECT_EQ(std::make_tuple(client.GetSlotsInFlight(), server.blocksRead, server.outbox.size()), std::make_tuple(0, 4, 0u));
+    EXPECT_EQ(std::make_tuple(client.GetSlotsInFlight(), server.blocksRead, server.outbox.size()),
+              std::make_tuple(0, 4, 0u));
 }
 
 TEST_F(Connected, NothingToCarryMeansNoPacket)
@@ -353,7 +354,8 @@ TEST_F(Connected, MalformedDataDatagramsAreDroppedAndTheStreamGoesOn)
         EXPECT_FALSE(server.Deliver(d));
         NetTest::WriteDatagramSeed("malformed_" + std::to_string(&d - bad), {d});
     }
-    EXPECT_EQ(std::make_tuple(server.GetReceivedSize(), server.PeekState()), std::make_tuple(0, IConnection::kConnected));
+    EXPECT_EQ(std::make_tuple(server.GetReceivedSize(), server.PeekState()),
+              std::make_tuple(0, IConnection::kConnected));
     ASSERT_TRUE(server.Deliver(ChunkPacket(2, 2, "ok")));
     EXPECT_EQ(ReadAllWaiting(server), "ok");
     // Garbage past a valid head is only payload; a server end reads it as a

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 using MPAPI::PacketBuffer;
 

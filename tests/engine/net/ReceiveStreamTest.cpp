@@ -7,8 +7,8 @@
 #include <deque>
 #include <random>
 #include <string>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 using MPAPI::ReceiveStream;
 using Offer = MPAPI::ReceiveStream::Offer;

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <string>
 #include <thread>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 using MPAPI::ClientSocket;
 using MPAPI::ServerSocket;

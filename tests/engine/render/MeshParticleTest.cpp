@@ -191,8 +191,8 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     // Inside, beyond the half-size; the turned one reaches further along x and no longer fills its corners;
     // destroyed, still drawn; filed nowhere, drawn never.
     auto red = [&px](int x, int y) { return Red(PixelAt(px, 1024, x, y)); };
-    EXPECT_EQ((std::vector<int>{red(108, 108), red(112, 100), red(312, 100), red(308, 108), red(101, 301), red(106, 300),
-                                red(710, 110)}),
+    EXPECT_EQ((std::vector<int>{red(108, 108), red(112, 100), red(312, 100), red(308, 108), red(101, 301),
+                                red(106, 300), red(710, 110)}),
               (std::vector<int>{255, 0, 255, 0, 255, 0, 0}));
     ExpectMatchesGolden("particles_drawn", px, 1024, 768);
 

@@ -1,12 +1,12 @@
 #include "ArmsFixture.h"
 
+#include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/BulletProjectile.h"
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
 #include "game/world/net/GameMessage.h"
-#include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/objects/ObjectContacts.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/WorldEffects.h"
@@ -118,8 +118,9 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     EXPECT_NEAR(lights[0]->GetX(), 300.0f, 2.0f);
 
     EXPECT_GT(exposed->taken, 0.0f); // the thrower stands beyond the radius
-    EXPECT_EQ(std::make_tuple(m.Alive(g), m.server.Count(kExplosion), exposed->creditedTo, covered->taken, thrower->taken),
-              std::make_tuple(false, 1, 11, 0.0f, 0.0f));
+    EXPECT_EQ(
+        std::make_tuple(m.Alive(g), m.server.Count(kExplosion), exposed->creditedTo, covered->taken, thrower->taken),
+        std::make_tuple(false, 1, 11, 0.0f, 0.0f));
 }
 
 // Lying still a second, a smoke grenade puffs once 10 behind itself, as the
@@ -127,9 +128,10 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
 TEST(Arms, SmokeAndFireGrenadesLeaveTheirEffectOnce)
 {
     Match m;
-    int smoke = m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
-    int fire = m.Weapon(7006, {{u"w_behaviour", {Word(u"fire"), Int(2), Int(3000)}},
-                               {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    int smoke =
+        m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    int fire = m.Weapon(
+        7006, {{u"w_behaviour", {Word(u"fire"), Int(2), Int(3000)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
     m.resources.BuildIndex();
     m.Ready();
     MemoryConnection link, expected;

@@ -42,8 +42,8 @@ TEST(ResourceNames, UnsetNamesReadEmptyAndNarrowNamesWidenWithSignExtension)
 {
     ObjectResource r(nullptr, ResourceClass::Tree);
     const char16_t* noName = nullptr;
-    EXPECT_EQ(std::make_tuple(std::u16string(r.GetName()), r.GetNameOrNull(), std::u16string(r.GetFileName()), r.GetId(),
-                              r.GetClassId()),
+    EXPECT_EQ(std::make_tuple(std::u16string(r.GetName()), r.GetNameOrNull(), std::u16string(r.GetFileName()),
+                              r.GetId(), r.GetClassId()),
               std::make_tuple(std::u16string(), noName, std::u16string(), kNoId, ResourceClass::Tree));
 
     r.SetNameA("pine\xE9");
@@ -70,8 +70,9 @@ TEST(ResourceNames, RenameThroughNameTokenShiftsTheScriptText)
     r.SetNameToken(tokens[1]);
 
     r.SetName(u"meadow");
-    EXPECT_EQ(std::make_tuple(TextOf(tokenizer), tokens[3]->GetStart(), tokens[7]->ToWideString(), tokenizer.IsModified()),
-              std::make_tuple(u"floor \"meadow\" ( id 5 )\nwall \"brick\"\n", idStart + 1, u"brick", true));
+    EXPECT_EQ(
+        std::make_tuple(TextOf(tokenizer), tokens[3]->GetStart(), tokens[7]->ToWideString(), tokenizer.IsModified()),
+        std::make_tuple(u"floor \"meadow\" ( id 5 )\nwall \"brick\"\n", idStart + 1, u"brick", true));
 
     r.SetNameA("ab");
     EXPECT_EQ(std::make_tuple(TextOf(tokenizer), tokens[3]->GetStart(), std::u16string(r.GetName())),
@@ -194,8 +195,9 @@ TEST(ResourceParameters, ItemsAreFoundByExactNameAndOwnedByTheirResource)
         image.AddItem(Record(u"ignored", 0));
         block.AddItem(nullptr);
 
-        EXPECT_EQ((std::vector<const void*>{block.FindItem(u"w_type"), block.FindItem(u"W_CLIP"), block.FindItem(nullptr)}),
-                  (std::vector<const void*>{first, nullptr, nullptr}));
+        EXPECT_EQ(
+            (std::vector<const void*>{block.FindItem(u"w_type"), block.FindItem(u"W_CLIP"), block.FindItem(nullptr)}),
+            (std::vector<const void*>{first, nullptr, nullptr}));
         EXPECT_EQ(std::make_tuple(block.FindItem(u"w_clip")->values[0].integer, block.GetItemCount(),
                                   tile.FindItem(u"speed")->values[0].integer),
                   std::make_tuple(30, 3, 3));

@@ -172,9 +172,9 @@ TEST_F(ResourceManagerFactories, KindsClassesAndCreationIndex)
     ObjectResource* o = m.CreateObjectResource(ResourceClass::Window);
     GraphicsResource* g2 = m.CreateGraphicsResource(nullptr, 0, 0, 0, 0);
 
-    EXPECT_EQ(std::make_tuple(s->GetClassId(), b->GetClassId(), b->GetRow(), b->GetSheet(), g->GetClassId(), g->GetLeft(),
-                              g->GetBottom(), g->GetCreationIndex(), g2->GetCreationIndex(), o->GetClassId(),
-                              o->GetCreationIndex(), o->GetManager()),
+    EXPECT_EQ(std::make_tuple(s->GetClassId(), b->GetClassId(), b->GetRow(), b->GetSheet(), g->GetClassId(),
+                              g->GetLeft(), g->GetBottom(), g->GetCreationIndex(), g2->GetCreationIndex(),
+                              o->GetClassId(), o->GetCreationIndex(), o->GetManager()),
               std::make_tuple(int(ResourceClass::Sound), int(ResourceClass::Floor), 5, static_cast<ITexture*>(&tex),
                               int(ResourceClass::Graphics), 1, 4, 2, 4, int(ResourceClass::Window), 0,
                               static_cast<IResourceManager*>(&m)));

@@ -68,8 +68,9 @@ TEST_F(WeaponTableTest, ShotsAreAtLeastOne)
 
 TEST_F(WeaponTableTest, IntFieldsTruncateRealsAndKeepDefaultsForOtherTypes)
 {
-    EXPECT_EQ(Read("clip", u"w_clip", {{Int(30)}, {Real(7.9f)}, {Real(-7.9f)}, {Str(u"30")}, {Colour()}, {Real(1e20f)}}),
-              "30/0 | 7/0 | -7/0 | 0/0 | 0/0 | " + std::to_string(INT_MAX) + "/0");
+    EXPECT_EQ(
+        Read("clip", u"w_clip", {{Int(30)}, {Real(7.9f)}, {Real(-7.9f)}, {Str(u"30")}, {Colour()}, {Real(1e20f)}}),
+        "30/0 | 7/0 | -7/0 | 0/0 | 0/0 | " + std::to_string(INT_MAX) + "/0");
     EXPECT_EQ(WeaponWith(u"w_pickclip", {Int(12)}).pickClip, 12);
     EXPECT_EQ(WeaponWith(u"w_type", {Int(8)}).type, 8);
     EXPECT_EQ(WeaponWith(u"w_shspeed", {Int(120)}).shotInterval, 120);
@@ -224,11 +225,11 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     table.AddAmmoPickup(pair);
 
     ASSERT_EQ(std::make_pair(table.GetAmmoTypeCount(), table.GetAmmoPickupCount()), std::make_pair(2, 2));
-    EXPECT_EQ((std::vector<int>{table.GetAmmoTypeAt(0)->id, table.GetAmmoTypeAt(0)->maxAmmo,
-                                table.GetAmmoTypeAt(1)->maxAmmo, table.GetAmmoPickupAt(0)->amount,
-                                table.GetAmmoPickupAt(0)->ammoType, table.GetAmmoPickupAt(1)->amount,
-                                table.GetPickupMaxAmmo(302), table.GetPickupMaxAmmo(999)}),
-              (std::vector<int>{300, 40, 0, 0, 300, 12, 40, 0}));
+    EXPECT_EQ(
+        (std::vector<int>{table.GetAmmoTypeAt(0)->id, table.GetAmmoTypeAt(0)->maxAmmo, table.GetAmmoTypeAt(1)->maxAmmo,
+                          table.GetAmmoPickupAt(0)->amount, table.GetAmmoPickupAt(0)->ammoType,
+                          table.GetAmmoPickupAt(1)->amount, table.GetPickupMaxAmmo(302), table.GetPickupMaxAmmo(999)}),
+        (std::vector<int>{300, 40, 0, 0, 300, 12, 40, 0}));
 }
 
 // A graphics or another block made earlier under the same name must not
@@ -253,9 +254,9 @@ TEST_F(WeaponTableTest, AmmoNamesResolveToAmmoTypesOnly)
     EXPECT_EQ(table.FindWeapon(200)->ammoType, 113);
     EXPECT_EQ(table.FindAmmoPickup(201)->ammoType, 113);
 
-    EXPECT_EQ(Read("ammo", u"w_ammotype",
-                   {{Str(u"grenades")}, {Str(u"unknown")}, {Str(u"9MM")}, {Word(u"9mm")}, {Str(u"")}}),
-              "-1 | -1 | -1 | -1 | -1");
+    EXPECT_EQ(
+        Read("ammo", u"w_ammotype", {{Str(u"grenades")}, {Str(u"unknown")}, {Str(u"9MM")}, {Word(u"9mm")}, {Str(u"")}}),
+        "-1 | -1 | -1 | -1 | -1");
 }
 
 TEST_F(WeaponTableTest, QueriesAnswerDefaultsForUnknownIds)

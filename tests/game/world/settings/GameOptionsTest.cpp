@@ -77,8 +77,8 @@ TEST(GameOptionsTest, MapCycleOrder)
     EXPECT_EQ(o.GetMapCycleCount(1), 2);
     // The last asks a mode without entries.
     EXPECT_EQ((std::vector<std::u16string>{S(o.GetMapCycleLevel(1, 1)), S(o.GetMapCycleLevel(1, 2)),
-                                           S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(1)),
-                                           S(o.NextMapCycleLevel(3))}),
+                                           S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(1)),
+                                           S(o.NextMapCycleLevel(1)), S(o.NextMapCycleLevel(3))}),
               (std::vector<std::u16string>{u"C", u"", u"A", u"C", u"A", u"levels/tdm_riotcity.lvl"}));
 
     o.SetNextMapCycleLevel(1, u"C");

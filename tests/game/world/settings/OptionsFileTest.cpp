@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <vector>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 #include <cfloat>
 #include <csignal>

@@ -107,8 +107,9 @@ TEST_F(GameState, BadLevelLeavesTheLevelInPlay)
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_cut.lvl"));
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_missing.lvl"));
-    EXPECT_EQ(std::make_tuple(Services().objects->CountObjects(), world_->GetWidth(), std::u16string(game_->GetLevelTitle())),
-              std::make_tuple(objects, 20, std::u16string(u"Good")));
+    EXPECT_EQ(
+        std::make_tuple(Services().objects->CountObjects(), world_->GetWidth(), std::u16string(game_->GetLevelTitle())),
+        std::make_tuple(objects, 20, std::u16string(u"Good")));
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
 }
 
@@ -124,10 +125,12 @@ TEST_F(GameState, LevelListNamesAndModes)
     std::set<std::u16string> listed;
     for (int i = 0; i < game_->GetLevelCount(); ++i)
         listed.insert(game_->GetLevel(i)->path);
-    EXPECT_EQ(std::make_tuple(listed.count(u"levels/c_notes.txt"), listed.count(u"levels/c_junk.lvl")), std::make_tuple(0u, 1u));
-    EXPECT_EQ((std::vector<std::u16string>{game_->GetLevelName(1, 0), game_->GetLevelName(1, 1), game_->GetLevelFile(2, 0),
-                                           game_->GetLevelName(2, 1), game_->GetLevelFile(1, 2)}),
-              (std::vector<std::u16string>{u"Alpha", u"Bravo", u"levels/c_c.lvl", u"", u""}));
+    EXPECT_EQ(std::make_tuple(listed.count(u"levels/c_notes.txt"), listed.count(u"levels/c_junk.lvl")),
+              std::make_tuple(0u, 1u));
+    EXPECT_EQ(
+        (std::vector<std::u16string>{game_->GetLevelName(1, 0), game_->GetLevelName(1, 1), game_->GetLevelFile(2, 0),
+                                     game_->GetLevelName(2, 1), game_->GetLevelFile(1, 2)}),
+        (std::vector<std::u16string>{u"Alpha", u"Bravo", u"levels/c_c.lvl", u"", u""}));
     // A foreign file is a deathmatch level under its own path.
     bool foreign = false;
     for (int n = 0; *game_->GetLevelFile(0, n); ++n)
