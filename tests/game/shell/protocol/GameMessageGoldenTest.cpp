@@ -331,6 +331,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_TRUE(p.WriteChars(big.c_str(), 509));
     EXPECT_FALSE(p.Write32(1));
     EXPECT_TRUE(p.Write16(2));
+    EXPECT_FALSE(p.WriteByte(3));
     EXPECT_EQ(p.GetLength(), 1020);
 
     // A 64-unit uid fills the field with no zero byte; a long name is cut to

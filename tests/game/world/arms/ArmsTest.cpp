@@ -64,8 +64,12 @@ TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
     EXPECT_FALSE(m.Alive(atWall));
     EXPECT_FALSE(m.Alive(atCrate));
     EXPECT_EQ(shielded->GetHealth(), 100.0f);
-    EXPECT_LT(open->GetHealth(), 100.0f);
-    EXPECT_GT(open->GetHealth(), 59.0f); // one hit only
+    // One hit only, at a fifth of its damage from that far; a bullet's
+    // damage falls off in steps with the distance it flew in its frame.
+    EXPECT_EQ(open->GetHealth(), 92.0f);
+    const auto factor = [](float d) { return BulletProjectile::DistanceFactor(d); };
+    EXPECT_EQ((std::vector<float>{factor(0), factor(8), factor(12), factor(16)}),
+              (std::vector<float>{1.0f, 0.7f, 0.5f, 0.2f}));
     // Struck on its face on the bullet's line, the dust blowing back at the shooter.
     EXPECT_EQ(dust.puffs, (std::vector<std::vector<float>>{{200.0f, 315.0f, 270.0f}}));
 }

@@ -107,6 +107,14 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         w.Run(0.1f);
         EXPECT_TRUE(w.Mode()->IsGameOver()) << "three: " << scoring;
     }
+    // A limit of one ends the match at the first frag.
+    ModeWorld w(0);
+    w.Limits(0, 0, 1);
+    w.Mode()->Start();
+    Player* foe = w.Join(u"Boris", 2);
+    w.Kill(foe, w.Join(u"Anna", 1));
+    w.Run(0.1f);
+    EXPECT_TRUE(w.Mode()->IsGameOver());
 }
 
 // A balance asked for once lasts while the teams differ by two or more:

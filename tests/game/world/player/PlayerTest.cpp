@@ -301,8 +301,11 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_EQ(Types(c.sent), std::vector<int>{int(GameMessage::RemoveWeapon)});
     EXPECT_FALSE(p->GetInventory().HasWeapon(kDetonator));
 
-    // The facing towards an aim point half a unit below is down, not the default 0.
-    EXPECT_FLOAT_EQ(AngleBetweenPoints(0, 0, 0, 0.5f), 180.0f);
+    // The facing towards an aim point: half a unit below is down, not the
+    // default 0; then to the right, the left and down the right diagonal.
+    const auto facing = [](float x, float y) { return std::lround(AngleBetweenPoints(0, 0, x, y) * 10.0f); };
+    EXPECT_EQ((std::vector<long>{facing(0, 0.5f), facing(1, 0), facing(-1, 0), facing(1, 1)}),
+              (std::vector<long>{1800, 900, 2700, 1350}));
 
     // Replication makes a player for type id 2.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));

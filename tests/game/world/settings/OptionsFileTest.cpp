@@ -223,6 +223,7 @@ TEST_F(OptionsFileTest, ReadingRules)
         {"<brightness>inf</brightness>", "brightness%", 35},
         {"<brightness>1e999</brightness>", "brightness%", 35},
         {"<brightness>-1e999</brightness>", "brightness%", 35},
+        {"<brightness>\t1e-999</brightness>", "brightness%", 35},
         {"<brightness>0.5</brightness>", "brightness%", 50},
         {"<serverport>12", "port", 12},
         {"<servername>x</servername", "port", 8887},
@@ -259,7 +260,8 @@ TEST_F(OptionsFileTest, NumbersTheirSettingsCannotHoldAreRefused)
         const char* fault;
     } refused[] = {
         {"<brightness>dim</brightness>", "line 1: <brightness> must be -3.40282e+38 to 3.40282e+38"},
-        {"\n<chatbutton>2147483648</chatbutton>", "line 2: <chatbutton> must be -2147483648 to 2147483647"},
+        {"\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
+         "line 2: <throwgrenadebutton> must be -2147483648 to 2147483647"},
         {"<serverupstream>-1</serverupstream>", "line 1: <serverupstream> must be 0 to 2147483647"},
         {"<servertimelimit>20 min</servertimelimit>", "line 1: <servertimelimit> must be -2147483648 to 2147483647"},
         {"<serverport/>\n", "line 1: <serverport> must be 1 to 65535"},
