@@ -261,12 +261,17 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Key(Delete);
         EXPECT_EQ(CountObjects(), 6) << "one object a press";
         EXPECT_FALSE(ui->TakeLevelEdit());
-        Object* door = OnlyObjectOf(placed[u"wooden door"]);
+        // The one placed object of a kind and its picture's centre.
+        const auto centre = [&](const char16_t* kind) {
+            Object* o = OnlyObjectOf(placed[kind]);
+            ITexture* image = o ? placed[kind]->GetImage() : nullptr;
+            if (!image)
+                return std::make_tuple(static_cast<Object*>(nullptr), 0.0f, 0.0f);
+            return std::make_tuple(o, o->GetX() + float(image->GetWidth()) / 2,
+                                   o->GetY() + float(image->GetHeight()) / 2);
+        };
+        const auto [door, cx, cy] = centre(u"wooden door");
         ASSERT_NE(door, nullptr);
-        ITexture* doorImage = placed[u"wooden door"]->GetImage();
-        ASSERT_NE(doorImage, nullptr);
-        const float cx = door->GetX() + float(doorImage->GetWidth()) / 2;
-        const float cy = door->GetY() + float(doorImage->GetHeight()) / 2;
         EXPECT_TRUE(ui->MouseMove(view, cx, cy)) << "hovered";
         drive.Drag(cx, cy, cx + 64, cy);
         EXPECT_EQ(door->GetX(), 448.0f);
@@ -274,12 +279,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_TRUE(ui->TakeLevelEdit());
         // The window dragged a cell down its wall covers that cell instead;
         // back, the door chosen again.
-        Object* pane = OnlyObjectOf(placed[u"window"]);
+        const auto [pane, wx, wy] = centre(u"window");
         ASSERT_NE(pane, nullptr);
-        ITexture* paneImage = placed[u"window"]->GetImage();
-        ASSERT_NE(paneImage, nullptr);
-        const float wx = pane->GetX() + float(paneImage->GetWidth()) / 2;
-        const float wy = pane->GetY() + float(paneImage->GetHeight()) / 2;
         for (float dy : {32.0f, 0.0f}) {
             ui->MouseMove(view, wx, wy + 32 - dy);
             drive.Drag(wx, wy + 32 - dy, wx, wy + dy);
