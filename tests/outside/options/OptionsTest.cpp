@@ -125,6 +125,12 @@ void TypeIntoDialog(const std::string& keys, const char* lastKey)
     x.Focus(window);
     x.Type(keys);
     x.Key(lastKey);
+    if (x.WaitGone(window))
+        return;
+    // Closed from outside, the dialog answers and the test fails instead of
+    // waiting forever.
+    ADD_FAILURE() << "the options window stayed after " << lastKey;
+    x.Close(window);
 }
 
 TEST(OptionsWindow, TypedNameStartsTheGameAndEscapeCancels)
