@@ -398,6 +398,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     scene.cursorX = -200.0f;
     scene.cursorY = 100.0f;
     scene.volumeReadout = 2.0f;
+    scene.stamina = SceneState::kFullStamina;
     state->Options().SetMasterVolume(-15.0f);
 
     Press('m');
@@ -415,8 +416,8 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     sheet.Add(shown, 760, 205, 16, 356);
     sheet.Add(shown, 790, 12, 190, 24);
 
-    // Without a player of one's own every mark shows as another's, and the
-    // numbers read 0.
+    // Without a player of one's own every mark shows as another's, the
+    // numbers read 0 and the stamina bar is full.
     ClientHandler* client = game->GetClientHandler();
     state->SetActiveHandler(client);
     client->AddPlayer(1, u"Ville", nullptr);
@@ -434,7 +435,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     client->ClearPlayerSlots();
     state->SetActiveHandler(server);
     sheet.Add(all, 250, 205, 270, 356);
-    sheet.Add(all, 0, 720, 200, 48);
+    sheet.Add(all, 0, 720, 440, 48);
     // Tab held shows the scoreboard over play.
     Draw();
     Press(SDLK_TAB);

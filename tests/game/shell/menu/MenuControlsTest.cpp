@@ -48,29 +48,44 @@ protected:
     Screen screen{&host};
 };
 
-TEST_F(MenuTest, HeldBackspaceRepeatsAfterAPauseAndAFreshPressDeletesAtOnce)
+// Backspace, Delete, Left and Right held act at once, after 0.15 s, then
+// every 0.02 s; let go and pressed again, at once.
+TEST_F(MenuTest, HeldEditingKeysRepeatAfterAPauseAndAFreshPressActsAtOnce)
 {
     MenuEdit* edit = screen.AddEdit(0, 0, 200, 20);
     edit->focused = true;
-    edit->SetText(u"abcdefghijklmnopqrstuvwxyz");
     host.dt = 1.0f / 64.0f;
-    host.input.actions = {kBackspaceAction};
-    std::vector<int> deletedAt;
-    for (int frame = 0; frame < 15; ++frame) {
-        const int before = edit->GetLength();
+    const std::u16string abc = u"abcdefghijklmnopqrstuvwxyz";
+    const struct {
+        int action, caret;
+        std::u16string text;
+        int caretAfter;
+    } keys[] = {{kBackspaceAction, 26, u"abcdefghijklmnopqrstu", 21},
+                {4, 3, u"abcijklmnopqrstuvwxyz", 3},
+                {24, 20, abc, 15},
+                {25, 3, abc, 8}};
+    for (const auto& key : keys) {
+        edit->SetText(abc.c_str());
+        edit->cursor = key.caret;
+        host.input.actions = {key.action};
+        std::vector<int> actedAt;
+        for (int frame = 0; frame < 15; ++frame) {
+            const auto before = std::make_pair(edit->GetLength(), edit->cursor);
+            screen.Frame(500, 500, false);
+            if (std::make_pair(edit->GetLength(), edit->cursor) != before)
+                actedAt.push_back(frame);
+        }
+        host.input.actions.clear();
         screen.Frame(500, 500, false);
-        if (edit->GetLength() < before)
-            deletedAt.push_back(frame);
+        host.input.actions = {key.action};
+        screen.Frame(500, 500, false);
+        screen.Frame(500, 500, false);
+        host.input.actions.clear();
+        screen.Frame(500, 500, false);
+        EXPECT_EQ(std::make_tuple(actedAt, std::u16string(edit->GetText()), edit->cursor),
+                  std::make_tuple(std::vector<int>{0, 10, 12, 14}, key.text, key.caretAfter))
+            << key.action;
     }
-    // Frames of 1/64 s: at once, after 0.15 s, then every 0.02 s.
-    EXPECT_EQ(deletedAt, (std::vector<int>{0, 10, 12, 14}));
-    host.input.actions.clear();
-    screen.Frame(500, 500, false);
-    host.input.actions = {kBackspaceAction};
-    const int before = edit->GetLength();
-    screen.Frame(500, 500, false);
-    screen.Frame(500, 500, false);
-    EXPECT_EQ(edit->GetLength(), before - 1);
 }
 
 TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
@@ -215,6 +230,21 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     }
     EXPECT_EQ(caret, "|..||...|");
     EXPECT_EQ(at, "555555445");
+
+    // A drag past either end scrolls a long text 50 pixels a second, as far
+    // as its end or its start.
+    edit->SetText(std::u16string(40, u'w').c_str());
+    host.dt = 0.1f;
+    screen.Frame(150, 110, true);
+    std::vector<float> scrolls;
+    for (int mx : {350, 50})
+        for (int frame = 1; frame <= 30; ++frame) {
+            screen.Frame(mx, 110, true);
+            if (frame == 1 || frame == 30)
+                scrolls.push_back(edit->scroll);
+        }
+    screen.Frame(50, 110, false);
+    EXPECT_EQ(scrolls, (std::vector<float>{5.0f, 129.0f, 124.0f, 0.0f}));
 }
 
 TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
