@@ -70,6 +70,9 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65, u"Password can't be over 64 characters"},
         {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"pw", nullptr},
     };
+    // Start, Quit and the join tab take turns; each writes a passing form,
+    // and only Start stays on a refused one.
+    int turns[2] = {0, 0};
     for (const Form& form : forms) {
         const std::string what = Util::Narrow(form.name.substr(0, 8) + u"/" + form.players + u"/" + form.frags + u"/" +
                                               form.teamFrags + u"/" + form.time + u"/" + form.password.substr(0, 8));
@@ -99,11 +102,19 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
                                    std::u16string(options.GetServerPassword()));
         };
         const auto before = saved();
-        EXPECT_EQ(menu.Apply(), form.refusal == nullptr) << what;
+        const int turn = turns[form.refusal ? 1 : 0]++ % 3;
+        MenuButton* const buttons[3] = {menu.start, menu.quit, menu.joinTab};
+        buttons[turn]->clicked = true;
+        menu.Frame();
+        EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
         if (form.refusal) {
             ASSERT_NE(menu.GetMessage(), nullptr) << what;
             EXPECT_EQ(std::u16string(menu.GetMessage()), form.refusal) << what;
             EXPECT_EQ(saved(), before) << what;
+            // The refusal goes after its time.
+            host.dt = HostMenu::kMessageSeconds;
+            menu.Frame();
+            EXPECT_EQ(menu.GetMessage(), nullptr) << what;
             continue;
         }
         // An unlocked server's password is not the form's to judge.

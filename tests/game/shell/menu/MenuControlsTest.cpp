@@ -154,15 +154,16 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->OnChar('z');
     EXPECT_EQ(edit->GetLength(), 255);
 
-    // Left, Right or End ends a selection: what is typed goes in at the caret.
+    // Left, Right or End ends a selection: what is typed goes in at the
+    // caret; Backspace or Delete takes the selection away.
     edit->SetText(u"abcd");
-    for (int key : {kMenuLeft, kMenuRight, kMenuEnd}) {
+    for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
         edit->anchor = 0;
         edit->cursor = 2;
         edit->OnChar(key);
         edit->OnChar('x');
     }
-    EXPECT_EQ(std::u16string(edit->GetText()), u"axbxcdx");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"xxcdx");
     // Drawn with a taller font, the field grows by the difference and back.
     for (int tall : {17, 13}) {
         host.renderer.textHeight = tall;
@@ -244,7 +245,15 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
                 scrolls.push_back(edit->scroll);
         }
     screen.Frame(50, 110, false);
-    EXPECT_EQ(scrolls, (std::vector<float>{5.0f, 129.0f, 124.0f, 0.0f}));
+    // The caret kept in view: End shows the text's end, a step right from
+    // its start the start.
+    for (int key : {kMenuEnd, kMenuRight}) {
+        edit->cursor = 0;
+        edit->OnChar(key);
+        edit->Draw(&host.renderer);
+        scrolls.push_back(edit->scroll);
+    }
+    EXPECT_EQ(scrolls, (std::vector<float>{5.0f, 129.0f, 124.0f, 0.0f, 129.0f, 12.0f}));
 }
 
 TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
