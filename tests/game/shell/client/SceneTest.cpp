@@ -406,8 +406,12 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({1000});
     EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
     EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
-    // An empty weapon in hand gives way to one with rounds.
+    // An empty weapon in hand gives way to one with rounds, which the
+    // trigger still held does not fire.
     inventory.SetWeapon(rifle, 0, 0);
+    keys.keys = {1000};
+    game.StepScene();
+    EXPECT_EQ(own->GetInputFlags() & F::Shoot, 0u);
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     EXPECT_EQ(inventory.HasWeapon(rifle), true);
@@ -423,6 +427,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     rig_.GetEngine().heldFrameTime = -1.0f;
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
+    press({'1'});
+    EXPECT_EQ(inventory.GetSelectedWeapon(), first);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;

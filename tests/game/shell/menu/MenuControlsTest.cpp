@@ -157,13 +157,16 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     // Left, Right or End ends a selection: what is typed goes in at the
     // caret; Backspace or Delete takes the selection away.
     edit->SetText(u"abcd");
+    std::vector<int> lengths;
     for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
         edit->anchor = 0;
         edit->cursor = 2;
         edit->OnChar(key);
+        lengths.push_back(edit->GetLength());
         edit->OnChar('x');
     }
-    EXPECT_EQ(std::u16string(edit->GetText()), u"xxcdx");
+    EXPECT_EQ(std::make_pair(std::u16string(edit->GetText()), lengths),
+              std::make_pair(std::u16string(u"xxcdx"), std::vector<int>{4, 5, 6, 5, 4}));
     // Drawn with a taller font, the field grows by the difference and back.
     for (int tall : {17, 13}) {
         host.renderer.textHeight = tall;
