@@ -502,6 +502,13 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     ASSERT_EQ(scene.overlay, OverlayMode::TeamSelect);
     sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
+    // A digit chooses a team and closes the menu, but not while O is held.
+    Press('o');
+    Tap(SDLK_2);
+    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::TeamSelect, GameMod::kFinland));
+    Release('o');
+    Tap(SDLK_2);
+    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::None, GameMod::kRussia));
 }
 
 } // namespace
