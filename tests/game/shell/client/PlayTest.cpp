@@ -51,6 +51,15 @@ size_t CountFrom(const std::vector<std::string>& lines, size_t from, size_t to, 
                                 [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; }));
 }
 
+// The game opened over dir, aimed at the server on this machine's port.
+void OpenAimedAt(ScreenGame& rig, const std::string& dir, int port)
+{
+    ScreenWatch::Path(); // named before the game's first line
+    ASSERT_NO_FATAL_FAILURE(rig.Open(dir, true));
+    Util::StrCopy(rig.State().connectAddress, 256, u"127.0.0.1");
+    rig.State().connectPort = port;
+}
+
 TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
 {
     if (!HaveDisplay())
@@ -75,11 +84,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     ASSERT_TRUE(server.WaitFor("Playing level levels/tdm_fetched.lvl.", 30000)) << server.Output();
     ASSERT_NO_FATAL_FAILURE(PackClientData(clientDir.Path(), TestGame::HeadlessGame::ShippedLevel("tdm_riotcity.lvl")));
     ScreenGame rig;
-    ScreenWatch::Path(); // named before the game's first line
-    ASSERT_NO_FATAL_FAILURE(rig.Open(clientDir.Path(), true));
+    ASSERT_NO_FATAL_FAILURE(OpenAimedAt(rig, clientDir.Path(), port));
     GameSystem& state = rig.State();
-    Util::StrCopy(state.connectAddress, 256, u"127.0.0.1");
-    state.connectPort = port;
     state.runMode = 3;
 
     ScreenWatch watch;
@@ -141,11 +147,8 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     ASSERT_TRUE(server.WaitFor("Playing level levels/tdm_fetched.lvl.", 30000)) << server.Output();
     TestSupport::LayOutGameFolder(clientDir.Path());
     ScreenGame rig;
-    ScreenWatch::Path();
-    ASSERT_NO_FATAL_FAILURE(rig.Open(clientDir.Path(), true));
+    ASSERT_NO_FATAL_FAILURE(OpenAimedAt(rig, clientDir.Path(), port));
     GameSystem& state = rig.State();
-    Util::StrCopy(state.connectAddress, 256, u"127.0.0.1");
-    state.connectPort = port;
     state.runMode = 3;
     ScreenWatch watch;
     rig.GetGame().Play();
@@ -196,11 +199,8 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level", 30000)) << server.Output();
     ScreenGame rig;
-    ScreenWatch::Path();
-    ASSERT_NO_FATAL_FAILURE(rig.Open(VORNHAL_BUILD_DIR, true));
+    ASSERT_NO_FATAL_FAILURE(OpenAimedAt(rig, VORNHAL_BUILD_DIR, port));
     GameSystem& state = rig.State();
-    Util::StrCopy(state.connectAddress, 256, u"127.0.0.1");
-    state.connectPort = port;
     auto attempt = [&](const std::string& password, const std::string& before = "") {
         ScreenWatch watch;
         state.runMode = 3;

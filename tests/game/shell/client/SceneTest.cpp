@@ -116,10 +116,7 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     own->SetTeam(GameMod::kFinland);
     own->SetPosition(300.0f, 200.0f);
     handler->SetLocalPlayerId(ownId);
-    SDL_Event e = {};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_RIGHT;
-    SDL_PushEvent(&e);
+    WindowInput::Button(3, true);
     Pump();
     // Held for 0.2 s of the frame clock (not the wall's, which a busy machine
     // spends elsewhere), in steps far faster than 600 a second when idle.
@@ -141,8 +138,7 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
               std::make_tuple(300.0f, 200.0f, 300.0f + state.aimOffsetX, 227.0f + state.aimOffsetY, own->GetAngle(),
                               state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
-    e.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&e);
+    WindowInput::Button(3, false);
     Pump();
     rig_.GetGame().StepScene();
     EXPECT_EQ(client.state.flags, 0);

@@ -11,11 +11,11 @@ protected:
                        "J\xC3\xA4\xC3\xA4k\xC3\xA4ri", "sisu", "Jaakari", "u-j"},
                       [](StandInState& s) { StandIn::AddAccount(s, "bob", "pw", "Bob", "u-bob", 9, false); }};
 
-    bool Run(const char* script)
+    bool Run(const char* script, const char16_t* master = nullptr)
     {
         ::setenv("VORNHAL_UI_LOGIN", script, 1);
         game_ = Start();
-        game_->engine.SetMasterServer(accounts_.Host().c_str());
+        game_->engine.SetMasterServer(master ? master : accounts_.Host().c_str());
         LoginDialog dialog;
         return RunLoginDialog(dialog, &game_->engine);
     }
@@ -45,11 +45,7 @@ TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
               (std::vector<bool>{false, false, false, true}));
 
     Boxes().clear();
-    ::setenv("VORNHAL_UI_LOGIN", "ann:secret", 1);
-    game_ = Start();
-    game_->engine.SetMasterServer(u"127.0.0.1:1");
-    LoginDialog dialog;
-    EXPECT_FALSE(RunLoginDialog(dialog, &game_->engine));
+    EXPECT_FALSE(Run("ann:secret", u"127.0.0.1:1"));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Login Failed: Can't connect to server."}));
 }
 

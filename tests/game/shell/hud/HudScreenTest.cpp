@@ -108,6 +108,17 @@ protected:
         Play();
     }
     Picture Shot(const std::string& name) { return screen.Frame("hud", name); }
+    // The map view, opened in the frame M is pressed, in the next.
+    Picture HeldMap(const std::string& name)
+    {
+        Press('m');
+        Draw();
+        EXPECT_EQ(game->Scene().overlay, OverlayMode::Map);
+        Draw();
+        const Picture shown = Shot(name);
+        Release('m');
+        return shown;
+    }
 
     // A player joined over a connection of its own, on a team, standing at
     // (x, y) of the level.
@@ -173,8 +184,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     Sheet sheet;
     sheet.Add(shot, 0, 0, 1024, 768);
     sheet.ExpectGolden("game/shell/hud/golden", "armed");
-    EXPECT_FLOAT_EQ(scene.damageFlash, 0.3f);
-    EXPECT_FLOAT_EQ(scene.stamina, 6.0f);
+    EXPECT_EQ(std::make_pair(scene.damageFlash, scene.stamina), std::make_pair(0.3f, 6.0f));
 
     // Sprinting with any move key drains the bar, 10 in 3 s; sprinting
     // standing still refills it as fast.
@@ -194,8 +204,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     inventory->SetWeapon(kMine, 0, 0);
     inventory->SelectWeapon(kMine);
     Draw();
-    EXPECT_FALSE(inventory->HasWeapon(kMine));
-    EXPECT_EQ(inventory->GetSelectedExplosive(), -1);
+    EXPECT_EQ(std::make_pair(inventory->HasWeapon(kMine), inventory->GetSelectedExplosive()), std::make_pair(false, -1));
     Draw();
     EXPECT_NE(inventory->GetSelectedExplosive(), -1);
 }
@@ -297,8 +306,7 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     Draw();
     Sheet sheet;
     sheet.Add(Shot("dying"), 0, 370, 1024, 398);
-    EXPECT_FLOAT_EQ(scene.deathTime, 2.75f);
-    EXPECT_TRUE(scene.fireLatch);
+    EXPECT_EQ(std::make_pair(scene.deathTime, scene.fireLatch), std::make_pair(2.75f, true));
     scene.deathTime = 5.0f;
     scene.damageFlash = 0.0f;
     Draw();
@@ -401,12 +409,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     scene.stamina = SceneState::kFullStamina;
     state->Options().SetMasterVolume(-15.0f);
 
-    Press('m');
-    Draw(); // opens the map view
-    ASSERT_EQ(scene.overlay, OverlayMode::Map);
-    Draw();
-    const Picture shown = Shot("map");
-    Release('m');
+    const Picture shown = HeldMap("map");
     Draw();
     EXPECT_EQ(scene.overlay, OverlayMode::None);
     // The picture's left half with the marks and the crosshair, its right
@@ -427,11 +430,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     // A mark left of the level, as a server might send it, is not drawn.
     client->UpdatePlayer(3, -8.0f, 320.0f, 0, GameMod::kFinland, nullptr);
     Play();
-    Press('m');
-    Draw();
-    Draw();
-    const Picture all = Shot("map_all");
-    Release('m');
+    const Picture all = HeldMap("map_all");
     client->ClearPlayerSlots();
     state->SetActiveHandler(server);
     sheet.Add(all, 250, 205, 270, 356);
@@ -450,12 +449,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     game->RenderGameMap();
     world->BuildMeshes(true);
     Play();
-    Press('m');
-    Draw();
-    ASSERT_EQ(scene.overlay, OverlayMode::Map);
-    Draw();
-    sheet.Add(Shot("map_tall"), 370, 115, 290, 540);
-    Release('m');
+    sheet.Add(HeldMap("map_tall"), 370, 115, 290, 540);
     sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 
@@ -486,8 +480,7 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
         const std::string bytes(link.sent.begin(), link.sent.end());
         return bytes.find(std::string("h\0o\0l\0d\0 \0B", 11)) != std::string::npos;
     };
-    EXPECT_TRUE(heard(ville));
-    EXPECT_FALSE(heard(aino));
+    EXPECT_EQ(std::make_pair(heard(ville), heard(aino)), std::make_pair(true, false));
     sheet.Add(Shot("chat_sent"), 0, 500, 520, 90);
 
     Tap(SDLK_ESCAPE);

@@ -103,8 +103,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         };
         const auto before = saved();
         const int turn = turns[form.refusal ? 1 : 0]++ % 3;
-        MenuButton* const buttons[3] = {menu.start, menu.quit, menu.joinTab};
-        buttons[turn]->clicked = true;
+        (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;
         menu.Frame();
         EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
         if (form.refusal) {

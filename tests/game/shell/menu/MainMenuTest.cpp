@@ -36,11 +36,10 @@ TEST(JoinAddress, HostPortAndRefusals)
     };
     for (const Case& c : cases) {
         const JoinAddress a = ParseJoinAddress(c.text.c_str());
-        EXPECT_EQ(a.verdict, c.verdict) << Util::Narrow(c.text);
-        EXPECT_EQ(a.host, c.host) << Util::Narrow(c.text);
-        EXPECT_EQ(a.port, c.port) << Util::Narrow(c.text);
         const bool refused = c.verdict != JoinAddress::Verdict::Join && c.verdict != JoinAddress::Verdict::Empty;
-        EXPECT_EQ(a.Refusal() != nullptr, refused);
+        EXPECT_EQ(std::make_tuple(a.verdict, a.host, a.port, a.Refusal() != nullptr),
+                  std::make_tuple(c.verdict, c.host, c.port, refused))
+            << Util::Narrow(c.text);
     }
 }
 

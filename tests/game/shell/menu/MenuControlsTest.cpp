@@ -55,36 +55,25 @@ TEST_F(MenuTest, HeldEditingKeysRepeatAfterAPauseAndAFreshPressActsAtOnce)
     MenuEdit* edit = screen.AddEdit(0, 0, 200, 20);
     edit->focused = true;
     host.dt = 1.0f / 64.0f;
-    const std::u16string abc = u"abcdefghijklmnopqrstuvwxyz";
-    const struct {
-        int action, caret;
-        std::u16string text;
-        int caretAfter;
-    } keys[] = {{kBackspaceAction, 26, u"abcdefghijklmnopqrstu", 21},
-                {4, 3, u"abcijklmnopqrstuvwxyz", 3},
-                {24, 20, abc, 15},
-                {25, 3, abc, 8}};
-    for (const auto& key : keys) {
-        edit->SetText(abc.c_str());
-        edit->cursor = key.caret;
-        host.input.actions = {key.action};
+    const char16_t* abc = u"abcdefghijklmnopqrstuvwxyz";
+    for (auto [action, caret, text, caretAfter] : {std::tuple{kBackspaceAction, 26, u"abcdefghijklmnopqrstu", 21},
+                                                   {4, 3, u"abcijklmnopqrstuvwxyz", 3},
+                                                   {24, 20, abc, 15},
+                                                   {25, 3, abc, 8}}) {
+        edit->SetText(abc);
+        edit->cursor = caret;
         std::vector<int> actedAt;
-        for (int frame = 0; frame < 15; ++frame) {
+        // Held for 15 frames, let go for one, held for two, let go.
+        for (int frame = 0; frame < 19; ++frame) {
+            host.input.actions = frame == 15 || frame == 18 ? std::set<int>{} : std::set<int>{action};
             const auto before = std::make_pair(edit->GetLength(), edit->cursor);
             screen.Frame(500, 500, false);
             if (std::make_pair(edit->GetLength(), edit->cursor) != before)
                 actedAt.push_back(frame);
         }
-        host.input.actions.clear();
-        screen.Frame(500, 500, false);
-        host.input.actions = {key.action};
-        screen.Frame(500, 500, false);
-        screen.Frame(500, 500, false);
-        host.input.actions.clear();
-        screen.Frame(500, 500, false);
         EXPECT_EQ(std::make_tuple(actedAt, std::u16string(edit->GetText()), edit->cursor),
-                  std::make_tuple(std::vector<int>{0, 10, 12, 14}, key.text, key.caretAfter))
-            << key.action;
+                  std::make_tuple(std::vector<int>{0, 10, 12, 14, 16}, std::u16string(text), caretAfter))
+            << action;
     }
 }
 
@@ -236,20 +225,16 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     EXPECT_EQ(at, "555555445");
 
     // A drag past either end scrolls a long text 50 pixels a second, as far
-    // as its end or its start.
+    // as its end or its start; the caret is kept in view: End shows the
+    // end, a step right from the start the start.
     edit->SetText(std::u16string(40, u'w').c_str());
     host.dt = 0.1f;
     screen.Frame(150, 110, true);
     std::vector<float> scrolls;
-    for (int mx : {350, 50})
-        for (int frame = 1; frame <= 30; ++frame) {
-            screen.Frame(mx, 110, true);
-            if (frame == 1 || frame == 30)
-                scrolls.push_back(edit->scroll);
-        }
+    for (int frame = 1; frame <= 60; ++frame)
+        if (screen.Frame(frame <= 30 ? 350 : 50, 110, true), frame % 30 < 2)
+            scrolls.push_back(edit->scroll);
     screen.Frame(50, 110, false);
-    // The caret kept in view: End shows the text's end, a step right from
-    // its start the start.
     for (int key : {kMenuEnd, kMenuRight}) {
         edit->cursor = 0;
         edit->OnChar(key);

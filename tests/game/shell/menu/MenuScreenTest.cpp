@@ -248,19 +248,17 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         shoot(at);
     MenuSystem::Run(&screen);
 
-    EXPECT_EQ(std::make_tuple(host.runMode, screen.box->checked, screen.button->clicked, typed),
-              std::make_tuple(5, true, false, std::u16string(u"hi therok")));
-    EXPECT_NE(typedAnchor, typedCursor);
-    EXPECT_EQ(screen.edit->cursor, 80) << "End";
-    EXPECT_TRUE(screen.drop->open);
+    // A few letters selected; End took the caret to the long text's end.
+    EXPECT_EQ(std::make_tuple(host.runMode, screen.box->checked, screen.button->clicked, typed,
+                              typedAnchor != typedCursor, screen.edit->cursor, screen.drop->open),
+              std::make_tuple(5, true, false, std::u16string(u"hi therok"), true, 80, true));
     // Item heights other than the built-in font's scroll by other steps.
     if (extra == 0)
         EXPECT_EQ(screen.drop->selected, 7) << "scrolled by the wheel, the thumb and the held button";
     else
         EXPECT_GT(screen.drop->selected, 1) << "scrolled by the wheel, the thumb and the held button";
-    EXPECT_EQ(screen.list->columns.Get(1)->sort, 1);
-    EXPECT_GT(screen.list->vbar.scroll, 0);
-    EXPECT_GT(screen.list->hbar.scroll, 0);
+    EXPECT_EQ(std::make_tuple(screen.list->columns.Get(1)->sort, screen.list->vbar.scroll > 0, screen.list->hbar.scroll > 0),
+              std::make_tuple(1, true, true));
     // The row under the click, the rows scrolled up.
     EXPECT_EQ(screen.list->selectedRow, (item + 4 + screen.list->vbar.scroll) / item);
     EXPECT_EQ(screen.teams.selected, screen.list->GetDataRow(screen.list->selectedRow));
