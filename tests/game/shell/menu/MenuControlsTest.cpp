@@ -96,11 +96,9 @@ TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
     EXPECT_TRUE(b->clicked);
 
     MenuButton* box = screen.AddCheckBox(300, 300);
-    EXPECT_EQ(box->width, 14);
     screen.Frame(305, 305, false);
     screen.Click(305, 305);
-    EXPECT_TRUE(box->checked);
-    EXPECT_FALSE(box->clicked);
+    EXPECT_EQ(std::make_tuple(box->width, box->height, box->checked, box->clicked), std::make_tuple(14, 14, true, false));
 }
 
 TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
@@ -138,8 +136,7 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->SetText(std::u16string(250, u'q').c_str());
     Ui::SetClipboardBytes("0123456789");
     edit->OnChar(kMenuPaste);
-    EXPECT_EQ(edit->GetLength(), 255);
-    EXPECT_EQ(edit->GetText()[254], u'4');
+    EXPECT_EQ(std::make_pair(edit->GetLength(), edit->GetText()[254]), std::make_pair(255, u'4'));
     edit->OnChar('z');
     EXPECT_EQ(edit->GetLength(), 255);
 
@@ -249,16 +246,14 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     MenuDropdown* d = screen.AddDropdown(100, 100);
     for (int i = 0; i < 12; ++i)
         d->AddItem(u"item", 100 + i);
-    EXPECT_TRUE(d->bar.needed);
-    EXPECT_EQ(d->bar.thumbLength, 190);
+    EXPECT_EQ(std::make_pair(d->bar.needed, d->bar.thumbLength), std::make_pair(true, 190));
     const int arrowX = 100 + 250 - 10, arrowY = 108, top = 117;
     screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);
     // Pressed on an item, released outside the list: nothing chosen.
     screen.Frame(150, top + 20, true);
     screen.Frame(150, 600, false);
-    EXPECT_TRUE(d->open);
-    EXPECT_EQ(d->selected, -1);
+    EXPECT_EQ(std::make_pair(d->open, d->selected), std::make_pair(true, -1));
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
     EXPECT_EQ(std::make_tuple(d->open, d->selected, d->GetItem(d->selected)->value), std::make_tuple(false, 2, 102));
@@ -327,21 +322,15 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     auto clickHeader = [&](int x) {
         screen.Frame(x, 10, false);
         screen.Click(x, 10);
+        return order();
     };
-    clickHeader(50);
-    EXPECT_EQ(order(), u"abcd");
-    clickHeader(50);
-    EXPECT_EQ(order(), u"dcba");
     // Players ascending, then descending: names (descending) break the tie.
-    clickHeader(200);
-    EXPECT_EQ(order(), u"cbda");
-    clickHeader(200);
-    EXPECT_EQ(order(), u"dacb");
+    EXPECT_EQ((std::vector<std::u16string>{clickHeader(50), clickHeader(50), clickHeader(200), clickHeader(200)}),
+              (std::vector<std::u16string>{u"abcd", u"dcba", u"cbda", u"dacb"}));
 
     // Select the second display row; it stays at that position on re-sort.
     screen.Click(50, 26 + 5 + 18 + 2);
-    EXPECT_EQ(list->selectedRow, 1);
-    EXPECT_EQ(data.selected, 1);
+    EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
     data.rows.resize(1);
     list->Sort();
     EXPECT_EQ(list->selectedRow, 0);
@@ -350,8 +339,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     EXPECT_EQ(list->selectedRow, -1);
     data.selected = -1;
     screen.Click(50, 40);
-    EXPECT_EQ(data.selected, -1);
-    EXPECT_EQ(list->GetDataRow(0), -1);
+    EXPECT_EQ(std::make_pair(data.selected, list->GetDataRow(0)), std::make_pair(-1, -1));
 
     // A drag from just right of the scroll bar scrolls nothing, one from its
     // last column scrolls.
