@@ -190,8 +190,8 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     // The next join begins with no handler; the table drawn meanwhile keeps
     // its rows until it is stepped.
     rig_.State().SetActiveHandler(nullptr);
-    EXPECT_EQ(std::u16string(kick->GetCellText(2, 0)), u"");
-    EXPECT_EQ(kick->CompareRows(0, 1, 0), 0);
+    EXPECT_EQ(std::make_pair(std::u16string(kick->GetCellText(2, 0)), kick->CompareRows(0, 1, 0)),
+              std::make_pair(std::u16string(), 0));
     ASSERT_NO_FATAL_FAILURE(frame());
     EXPECT_EQ(std::make_tuple(kick->GetLastCount(), kick->table->rowOrder.empty(), kick->GetSelectedRow()),
               std::make_tuple(0, true, -1));
@@ -302,14 +302,12 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     for (int i = 0; i < 6; ++i)
         press({kF1});
     press({kReturn});
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
-    EXPECT_EQ(connected(), "ccxx");
+    EXPECT_EQ(std::make_pair(scene.overlay, connected()), std::make_pair(OverlayMode::None, std::string("ccxx")));
 
     // Balance: now, then auto-balance on, then off; Escape leaves the page.
     options.SetServerBalanced(false);
     press({kF2});
-    EXPECT_EQ(scene.overlay, OverlayMode::AdminBalance);
-    EXPECT_EQ(scene.balanceItem, 0);
+    EXPECT_EQ(std::make_pair(scene.overlay, scene.balanceItem), std::make_pair(OverlayMode::AdminBalance, 0));
     press({kReturn});
     EXPECT_TRUE(state.GetGameMode()->IsBalancePending());
     press({kF2});
@@ -369,8 +367,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
                                         F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
     keys.buttons.clear();
     press({});
-    EXPECT_EQ(state.Camera().x, own->GetX() - 512.0f);
-    EXPECT_EQ(state.Camera().y, own->GetY() - 384.0f + 27.0f);
+    EXPECT_EQ(std::make_pair(state.Camera().x, state.Camera().y),
+              std::make_pair(own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
@@ -393,15 +391,12 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({'2'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     press({'3'});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
-    EXPECT_EQ(inventory.GetCurrentWeapon(), rifle);
+    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon()), std::make_pair(rifle, rifle));
     // The grenade key steps on from the explosive chosen before.
     press({'4'});
-    EXPECT_EQ(inventory.GetSelectedExplosive(), mine);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
+    EXPECT_EQ(std::make_pair(inventory.GetSelectedExplosive(), inventory.GetSelectedWeapon()), std::make_pair(mine, rifle));
     press({1000});
-    EXPECT_EQ(inventory.GetCurrentWeapon(), -1);
-    EXPECT_EQ(inventory.GetSelectedWeapon(), rifle);
+    EXPECT_EQ(std::make_pair(inventory.GetCurrentWeapon(), inventory.GetSelectedWeapon()), std::make_pair(-1, rifle));
     // An empty weapon in hand gives way to one with rounds, which the
     // trigger still held does not fire.
     inventory.SetWeapon(rifle, 0, 0);
@@ -409,8 +404,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     game.StepScene();
     EXPECT_EQ(own->GetInputFlags() & F::Shoot, 0u);
     press({});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
-    EXPECT_EQ(inventory.HasWeapon(rifle), true);
+    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.HasWeapon(rifle)), std::make_pair(pistol, true));
     // Nothing left to fire: in a frame so slow that every try steps, the
     // wheel's hundred tries end one past the first of three.
     inventory.Clear();

@@ -66,8 +66,8 @@ TEST(UpdateProgress, PumpsEveryReportDrawsEveryFiftiethMeasuresTheSpeedAndStopsO
     EXPECT_EQ(window.status, u"Downloading v7\n1000.00 KiB/sec");
     for (int i = 101; i <= 200; ++i)
         listener.OnProgress(i * 10240);
-    EXPECT_EQ(window.status, u"Downloading v7\n1500.00 KiB/sec");
-    EXPECT_EQ(listener.GetSpeed(), 1500.0f);
+    EXPECT_EQ(std::make_pair(window.status, listener.GetSpeed()),
+              std::make_pair(std::u16string(u"Downloading v7\n1500.00 KiB/sec"), 1500.0f));
     // (1,000,000 + 51,200 a draw) of 4,000,000 bytes, past 32 bits on the way.
     EXPECT_EQ(window.positions, (std::vector<int>{3780, 5060, 6340, 7620}));
     EXPECT_EQ(listener.GetBarPosition(), 7620);

@@ -352,8 +352,8 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     // leaves the page open.
     Tap(SDLK_F2);
     Tap(SDLK_RETURN);
-    EXPECT_TRUE(state->Options().GetServerBalanced());
-    EXPECT_EQ(scene.overlay, OverlayMode::AdminBalance);
+    EXPECT_EQ(std::make_pair(state->Options().GetServerBalanced(), scene.overlay),
+              std::make_pair(true, OverlayMode::AdminBalance));
 
     // Back on the kick page the first row is chosen; a click on the third
     // row of the table (Pekka, the host) and one on the second (Olli).

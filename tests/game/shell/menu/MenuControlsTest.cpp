@@ -196,15 +196,13 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     edit->cursor = 2;
     // At most 2 pixels right of the left edge: the cursor stays.
     screen.Click(102, 110);
-    EXPECT_TRUE(edit->focused);
-    EXPECT_EQ(edit->cursor, 2);
+    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(true, 2));
     // Past the third character (8 pixels each, 2 of margin).
     screen.Click(100 + 8 * 3 + 3, 110);
     EXPECT_EQ(edit->cursor, 3);
     // Right of the field in its rows: focus goes, cursor to the end.
     screen.Click(400, 110);
-    EXPECT_FALSE(edit->focused);
-    EXPECT_EQ(edit->cursor, 5);
+    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(false, 5));
     // Focused, the caret shows the first half of each second; the arrows
     // move it a character, each press at once.
     edit->focused = true;
@@ -218,8 +216,7 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
         caret += host.renderer.Named("DrawLine").empty() ? '.' : '|';
         at += char('0' + edit->cursor);
     }
-    EXPECT_EQ(caret, "|..||...|");
-    EXPECT_EQ(at, "555555445");
+    EXPECT_EQ(caret + " " + at, "|..||...| 555555445");
 
     // A drag past either end scrolls a long text 50 pixels a second, as far
     // as its end or its start; the caret is kept in view: End shows the
