@@ -58,8 +58,8 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
     game.ClearLoadingLog();
     for (int i = 1; i <= 6; ++i)
         game.ShowLoadingText(Util::Format(u"Line %d of the log", i).c_str(), true);
-    EXPECT_EQ(std::u16string(game.GetLoadingLine(0)), u"Line 2 of the log");
-    EXPECT_EQ(std::u16string(game.GetLoadingLine(4)), u"Line 6 of the log");
+    EXPECT_EQ(std::u16string(game.GetLoadingLine(0)) + u"/" + game.GetLoadingLine(4),
+              u"Line 2 of the log/Line 6 of the log");
     for (char c : std::string("secret")) {
         WindowInput::Key(c, true, char16_t(c));
         WindowInput::Key(c, false);
@@ -91,8 +91,7 @@ TEST_F(Scene, TheLevelCatalogueListsTheLevelsByMode)
         EXPECT_EQ(game.CountLevelsOfMode(mode), 1);
         EXPECT_EQ(rows[size_t(mode)], std::to_string(mode) + " " + Util::Narrow(game.ModeLevelName(mode, 0)) + " " +
                                           Util::Narrow(game.ModeLevelFile(mode, 0)));
-        EXPECT_EQ(std::u16string(game.ModeLevelName(mode, 1)), u"");
-        EXPECT_EQ(std::u16string(game.ModeLevelFile(mode, 1)), u"");
+        EXPECT_EQ(std::u16string(game.ModeLevelName(mode, 1)) + game.ModeLevelFile(mode, 1), u"");
     }
     EXPECT_EQ(game.CountLevelsOfMode(3), 0);
 }
@@ -305,21 +304,15 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(std::make_pair(scene.overlay, connected()), std::make_pair(OverlayMode::None, std::string("ccxx")));
 
     // Balance: now, then auto-balance on, then off; Escape leaves the page.
+    // After each key: the page open, its line, a balance due, auto-balance.
     options.SetServerBalanced(false);
-    press({kF2});
-    EXPECT_EQ(std::make_pair(scene.overlay, scene.balanceItem), std::make_pair(OverlayMode::AdminBalance, 0));
-    press({kReturn});
-    EXPECT_TRUE(state.GetGameMode()->IsBalancePending());
-    press({kF2});
-    press({kReturn});
-    EXPECT_TRUE(options.GetServerBalanced());
-    press({kF2});
-    press({kReturn});
-    EXPECT_FALSE(options.GetServerBalanced());
-    press({kF2});
-    EXPECT_EQ(scene.balanceItem, 0);
-    press({kEscape});
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
+    std::string seen;
+    for (int key : {kF2, kReturn, kF2, kReturn, kF2, kReturn, kF2, kEscape}) {
+        press({key});
+        seen += {char('0' + (scene.overlay == OverlayMode::AdminBalance)), char('0' + scene.balanceItem),
+                 char('0' + state.GetGameMode()->IsBalancePending()), char('0' + options.GetServerBalanced()), ' '};
+    }
+    EXPECT_EQ(seen, "1000 1010 1110 1111 1211 1210 1010 0010 ");
 
     // Brightness passes the normal value on its way; the volume stops at its end.
     press({kF5});
@@ -391,10 +384,12 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({'2'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
     press({'3'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon()), std::make_pair(rifle, rifle));
+    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon()),
+              std::make_pair(rifle, rifle));
     // The grenade key steps on from the explosive chosen before.
     press({'4'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedExplosive(), inventory.GetSelectedWeapon()), std::make_pair(mine, rifle));
+    EXPECT_EQ(std::make_pair(inventory.GetSelectedExplosive(), inventory.GetSelectedWeapon()),
+              std::make_pair(mine, rifle));
     press({1000});
     EXPECT_EQ(std::make_pair(inventory.GetCurrentWeapon(), inventory.GetSelectedWeapon()), std::make_pair(-1, rifle));
     // An empty weapon in hand gives way to one with rounds, which the

@@ -52,8 +52,7 @@ TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
 TEST_F(Login, TypedTextLeavesAsUtf8CutAtACharacter)
 {
     // The service keeps the name as UTF-8 bytes; the log-in finds it.
-    EXPECT_TRUE(Run("J\xC3\xA4\xC3\xA4k\xC3\xA4ri:sisu"));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Run("J\xC3\xA4\xC3\xA4k\xC3\xA4ri:sisu") && Boxes().empty());
 
     std::string name;
     for (int i = 0; i < 200; ++i)

@@ -204,7 +204,8 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     inventory->SetWeapon(kMine, 0, 0);
     inventory->SelectWeapon(kMine);
     Draw();
-    EXPECT_EQ(std::make_pair(inventory->HasWeapon(kMine), inventory->GetSelectedExplosive()), std::make_pair(false, -1));
+    EXPECT_EQ(std::make_pair(inventory->HasWeapon(kMine), inventory->GetSelectedExplosive()),
+              std::make_pair(false, -1));
     Draw();
     EXPECT_NE(inventory->GetSelectedExplosive(), -1);
 }
@@ -498,7 +499,8 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     // A digit chooses a team and closes the menu, but not while O is held.
     Press('o');
     Tap(SDLK_2);
-    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::TeamSelect, GameMod::kFinland));
+    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()),
+              std::make_pair(OverlayMode::TeamSelect, GameMod::kFinland));
     Release('o');
     Tap(SDLK_2);
     EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::None, GameMod::kRussia));

@@ -98,7 +98,8 @@ TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
     MenuButton* box = screen.AddCheckBox(300, 300);
     screen.Frame(305, 305, false);
     screen.Click(305, 305);
-    EXPECT_EQ(std::make_tuple(box->width, box->height, box->checked, box->clicked), std::make_tuple(14, 14, true, false));
+    EXPECT_EQ(std::make_tuple(box->width, box->height, box->checked, box->clicked),
+              std::make_tuple(14, 14, true, false));
 }
 
 TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)

@@ -257,8 +257,9 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         EXPECT_EQ(screen.drop->selected, 7) << "scrolled by the wheel, the thumb and the held button";
     else
         EXPECT_GT(screen.drop->selected, 1) << "scrolled by the wheel, the thumb and the held button";
-    EXPECT_EQ(std::make_tuple(screen.list->columns.Get(1)->sort, screen.list->vbar.scroll > 0, screen.list->hbar.scroll > 0),
-              std::make_tuple(1, true, true));
+    EXPECT_EQ(
+        std::make_tuple(screen.list->columns.Get(1)->sort, screen.list->vbar.scroll > 0, screen.list->hbar.scroll > 0),
+        std::make_tuple(1, true, true));
     // The row under the click, the rows scrolled up.
     EXPECT_EQ(screen.list->selectedRow, (item + 4 + screen.list->vbar.scroll) / item);
     EXPECT_EQ(screen.teams.selected, screen.list->GetDataRow(screen.list->selectedRow));
