@@ -362,12 +362,11 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     ASSERT_EQ(kick->GetSelectedRow(), 0);
     for (int row : {2, 1}) {
         In::MoveTo(120, 70 + 26 + 5 + 18 * row + 9);
-        In::Button(1, true);
-        Take();
-        Play();
-        In::Button(1, false);
-        Take();
-        Play();
+        for (bool down : {true, false}) {
+            In::Button(1, down);
+            Take();
+            Play();
+        }
         EXPECT_EQ(kick->GetSelectedRow(), row);
     }
     Tap(SDLK_RETURN);

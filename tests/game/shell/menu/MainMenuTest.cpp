@@ -130,21 +130,19 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 3)), u"Unknown");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
     EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
-    // Cut to the cell, the long texts keep their first 255 characters.
+    // Cut to the cell, the long texts keep their first 255 characters;
+    // chosen, the long address fills the field as far as the cell holds.
     int cut = 0;
     for (int row = 0; row < 30; ++row)
-        if (std::u16string(menu.GetCellText(row, 0)).size() > 10 && ++cut)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10 && ++cut) {
             for (auto [column, start] : {std::pair{0, u"Server V29"}, {4, u"Riot city0"}, {5, u"10.0.0.300"}}) {
                 const std::u16string cell = menu.GetCellText(row, column);
                 EXPECT_EQ(cell.size(), 255u) << column;
                 EXPECT_EQ(cell.substr(0, 10), start) << column;
             }
-    EXPECT_EQ(cut, 1);
-    // Chosen, the long address fills the field as far as the cell holds.
-    for (int row = 0; row < 30; ++row)
-        if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
             menu.OnRowSelected(row);
-    EXPECT_EQ(menu.address->GetLength(), 255);
+        }
+    EXPECT_EQ(std::make_pair(cut, menu.address->GetLength()), std::make_pair(1, 255));
     ASSERT_EQ(shots.size(), 6u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;
