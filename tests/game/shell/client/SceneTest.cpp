@@ -131,8 +131,7 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     // from the middle of the view that follows the player 27 pixels lower.
     const MemoryClient::State held = client.state;
     EXPECT_EQ(held.flags, int(PlayerInputFlags::Throw));
-    EXPECT_LE(std::fabs(state.aimOffsetX), 512.0f);
-    EXPECT_LE(std::fabs(state.aimOffsetY), 384.0f);
+    EXPECT_TRUE(std::fabs(state.aimOffsetX) <= 512.0f && std::fabs(state.aimOffsetY) <= 384.0f);
     EXPECT_EQ(std::make_tuple(held.x, held.y, held.u, held.v, held.value, held.a),
               std::make_tuple(300.0f, 200.0f, 300.0f + state.aimOffsetX, 227.0f + state.aimOffsetY, own->GetAngle(),
                               state.GetInventory()->GetSelectedWeapon()));
@@ -156,10 +155,8 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     for (const ServerTest::Msg& m : ServerTest::Drain(&connection))
         if (m.type == GameMessage::ThrowRequest && m.payload.size() == 1)
             ++throws, power = m.payload[0];
-    EXPECT_EQ(throws, 1);
-    // 600 a second for the time held, whole or not per step.
-    EXPECT_GE(power, 100);
-    EXPECT_LE(power, int(600.0f * heldFor) + 1);
+    // Once, at 600 a second for the time held, whole or not per step.
+    EXPECT_TRUE(throws == 1 && power >= 100 && power <= int(600.0f * heldFor) + 1) << throws << " at " << power;
 }
 
 TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
@@ -456,8 +453,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
 
     // No, then yes. Escape held asks once: the question stays.
     keys.keys = {kEscape};
-    EXPECT_FALSE(game.StepScene());
-    EXPECT_FALSE(game.StepScene());
+    EXPECT_FALSE(game.StepScene() || game.StepScene());
     EXPECT_EQ(scene.overlay, OverlayMode::ExitQuestion);
     keys.keys.clear();
     EXPECT_FALSE(game.StepScene());

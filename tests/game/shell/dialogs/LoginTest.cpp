@@ -33,8 +33,7 @@ TEST_F(Login, RefusalsKeepTheDialogOpenUntilTheServiceAccepts)
     EXPECT_EQ(std::u16string(game_->engine.GetLoginNick()) + u"/" + game_->engine.GetLoginUid(), u"Ann/u-ann");
 
     Boxes().clear();
-    EXPECT_FALSE(Run("ann:wrong")); // then the player cancels
-    EXPECT_FALSE(Run("cancel"));
+    EXPECT_FALSE(Run("ann:wrong") || Run("cancel")); // then the player cancels
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Login Failed: Password is incorrect."}));
     // Only a wrong password is selected for typing again.
     LoginDialog asked;

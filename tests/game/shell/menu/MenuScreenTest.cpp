@@ -303,15 +303,12 @@ TEST(MenuClipboard, TextCrossesProcessesThroughTheXServer)
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     std::string got;
-    EXPECT_TRUE(Ui::GetClipboardBytes(&got));
-    EXPECT_EQ(got, "gr\xFC\xDF"
-                   "e 1");
+    EXPECT_TRUE(Ui::GetClipboardBytes(&got) && got == "gr\xFC\xDF\x65 1") << got;
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     // Owning it ourselves, we read our own copy.
     ASSERT_TRUE(Ui::SetClipboardBytes("mine"));
-    EXPECT_TRUE(Ui::GetClipboardBytes(&got));
-    EXPECT_EQ(got, "mine");
+    EXPECT_TRUE(Ui::GetClipboardBytes(&got) && got == "mine") << got;
 }
 
 } // namespace
