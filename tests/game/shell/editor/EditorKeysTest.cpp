@@ -235,20 +235,21 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
         ui->MouseMove(view, float(p.first), float(p.second));
     ui->LeftButtonUp(view, 630, 470);
     ui->KeyUp(view, Ctrl);
-    const std::vector<std::pair<int, int>> tiles(view->coordinates.end() - 5, view->coordinates.end());
-    EXPECT_EQ(tiles, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {0, 0}, {19, 14}, {20, 15}}));
-    // A second window pans alone.
+    // A second window pans alone; closed and opened again, it starts afresh.
     const unsigned long second = s.windows.Make(320, 240);
     ASSERT_NE(second, 0u);
     EditorTest::View other(second);
     drive.Key(Letter('P'));
-    ui->LeftButtonDown(&other, 100, 100);
-    ui->MouseMove(&other, 90, 90);
-    ui->LeftButtonUp(&other, 90, 90);
-    ui->MouseMove(&other, 50, 50);
-    ui->MouseMove(view, 0, 0);
-    EXPECT_EQ(other.coordinates.back(), std::make_pair(2, 2));
-    EXPECT_EQ(view->coordinates.back(), std::make_pair(1, 1));
+    for (int round = 0; round < 2; ++round) {
+        ui->MouseMove(&other, 50, 50);
+        ui->LeftButtonDown(&other, 100, 100);
+        ui->MouseMove(&other, 90, 90);
+        ui->LeftButtonUp(&other, 90, 90);
+        ui->MouseMove(&other, 50, 50);
+        ui->MouseMove(view, 0, 0);
+        ui->ReleaseWindow(second);
+    }
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "other_window", other.log);
 
     // The minimap draws a resized level at once, a changed tile at the
     // hundredth quiet tick, and its frame again once the view moved.
@@ -265,6 +266,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->MouseMove(view, 0, 0);
     EXPECT_EQ(view->coordinates.back(), std::make_pair((960 - 320) / 32, (480 - 240) / 32));
 
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.
     ui->SetGameMode(1);
     pick(u"Objects", u"finland flag");

@@ -33,24 +33,39 @@
 
 namespace EditorTest {
 
+// Records what the game asks of the view as the lines a person would notice
+// change: the pointer held or let go, its shape, warps, the tile shown, menus.
 struct View : IEditorView {
     explicit View(unsigned long w) : window(w) {}
     unsigned long GetWindowHandle() override { return window; }
-    void CaptureMouse() override { captured = true; }
-    void ReleaseMouse() override { captured = false; }
-    void ShowCursor(bool) override {}
-    void SetCursorPosition(int x, int y) override { warps.push_back({x, y}); }
-    void SetCursorShape(int shape) override { cursor = shape; }
-    void ShowCoordinates(int x, int y) override { coordinates.push_back({x, y}); }
-    void ShowLightAreaMenu(int, int) override { ++areaMenus; }
-    void ShowObjectMenu(int, int) override { ++objectMenus; }
+    void CaptureMouse() override { Note("capture", captured = true); }
+    void ReleaseMouse() override { Note("release", captured = false); }
+    void ShowCursor(bool on) override { Note("show", on); }
+    void SetCursorPosition(int x, int y) override { warps.push_back({x, y}), Note("warp", x, y); }
+    void SetCursorShape(int shape) override
+    {
+        if (shape != cursor)
+            Note("cursor", cursor = shape);
+    }
+    void ShowCoordinates(int x, int y) override
+    {
+        if (coordinates.empty() || coordinates.back() != std::make_pair(x, y))
+            Note("tile", x, y);
+        coordinates.push_back({x, y});
+    }
+    void ShowLightAreaMenu(int x, int y) override { Note("area menu", x, y); }
+    void ShowObjectMenu(int x, int y) override { Note("object menu", x, y); }
+    void Note(const char* what, int a, int b = INT32_MIN)
+    {
+        log += what + (" " + std::to_string(a)) + (b == INT32_MIN ? "" : " " + std::to_string(b)) + "\n";
+    }
 
     unsigned long window;
-    // What a person sees of the pointer: held by the view, arrow (0) or hand (1).
+    // Held by the view; arrow (0) or hand (1).
     bool captured = false;
     int cursor = 0;
-    int areaMenus = 0, objectMenus = 0;
     std::vector<std::pair<int, int>> warps, coordinates;
+    std::string log;
 };
 
 // One editing session; the game state is process-wide, so one at a time.

@@ -151,23 +151,19 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Key(Add);
         ui->MouseMove(view, 2 * 32 + 5, 24 * 32 + 5);
         ui->LeftButtonDown(view, 2 * 32 + 5, 24 * 32 + 5);
-        EXPECT_TRUE(view->captured);
         for (int x : {5, 8})
             ui->MouseMove(view, float(x * 32 + 5), 24 * 32 + 5);
         ui->LeftButtonUp(view, 8 * 32 + 5, 24 * 32 + 5);
-        EXPECT_FALSE(view->captured);
         EXPECT_TRUE(ui->TakeLevelEdit());
         // A pan there and back holds the pointer while it lasts and edits nothing.
         drive.Key(Letter('P'));
         drive.Drag(500, 400, 510, 400);
         drive.Drag(500, 400, 490, 400);
-        EXPECT_FALSE(view->captured);
         ui->RightButtonDown(view, 500, 400);
         ui->RightButtonUp(view, 500, 400);
         EXPECT_FALSE(ui->TakeLevelEdit());
         drive.Key(Letter('B'));
         ui->MouseMove(view, 300, 200);
-        EXPECT_EQ(view->coordinates.back(), std::make_pair(9, 6)) << "the pan came back";
         // The engine's own input has the mouse: the view's moves do nothing.
         ASSERT_TRUE(ui->AttachInput(s.window));
         EXPECT_FALSE(ui->MouseMove(view, 10, 10));
@@ -200,7 +196,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(std::vector<float>({box->x0, box->y0, box->x1, box->y1}), std::vector<float>({64, 64, 256, 192}));
         EXPECT_TRUE(world->GetCell(3, 3) & World::kInLightBox);
         ui->RightButtonDown(view, 250, 200);
-        EXPECT_EQ(view->areaMenus, 1);
         EXPECT_FALSE(ui->TakeLevelEdit());
         ASSERT_EQ(ui->GetLightBoxAtCursor(), box);
         ui->GetLightBoxAtCursor()->SetBrightness(0.5f);
@@ -291,14 +286,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // Turned by the right button: 30 degrees for 30 pixels left, the
         // pointer put back and let go; then Right turns to the next 45.
         ui->RightButtonDown(view, cx + 64, cy);
-        EXPECT_TRUE(view->captured);
         ui->MouseMove(view, cx + 34, cy);
         EXPECT_EQ(door->GetAngle(), 30.0f);
-        EXPECT_EQ(view->warps.back(), std::make_pair(int(cx) + 64, int(cy)));
         ui->MouseMove(view, cx + 64, cy); // the warp's own motion
         EXPECT_EQ(door->GetAngle(), 30.0f);
         ui->RightButtonUp(view, cx + 64, cy);
-        EXPECT_FALSE(view->captured);
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
         ui->LeftButtonDown(view, 498, 402);
@@ -319,7 +311,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         first->SetSize(size + 50.0f);
         first->SetColor(0.25f, 0.5f, 0.75f);
         ui->RightButtonDown(view, 560, 420);
-        EXPECT_EQ(view->objectMenus, 1);
         drive.Key(Clone);
         EXPECT_EQ(Services().objects->CountLights(), 2);
         EXPECT_TRUE(ui->TakeLevelEdit());
@@ -355,10 +346,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // A Space pan moves the view 4 pixels a mouse pixel; the motion the
         // cursor's warp back makes is no movement.
         ui->KeyDown(view, Space);
-        EXPECT_EQ(view->cursor, 1);
         ui->LeftButtonDown(view, 500, 400);
         ui->MouseMove(view, 550, 425);
-        EXPECT_EQ(view->warps.back(), std::make_pair(500, 400));
         ui->Update();
         const size_t reported = view->coordinates.size();
         EXPECT_FALSE(ui->MouseMove(view, 500, 400));
@@ -375,15 +364,12 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, 500, 400); // the warp's own motion
         ui->MouseMove(view, 501, 400);
         ui->LeftButtonUp(view, 500, 400);
-        EXPECT_TRUE(view->captured) << "Space still held";
         EXPECT_FALSE(ui->RightButtonDown(view, 520, 410)) << "a tool took a press while Space pans";
         ui->RightButtonUp(view, 520, 410);
         ui->KeyUp(view, Space);
-        EXPECT_FALSE(view->captured);
         EXPECT_EQ(view->cursor, 0);
         EXPECT_FALSE(ui->TakeLevelEdit());
         ui->MouseMove(view, 300, 200);
-        EXPECT_EQ(view->coordinates.back(), std::make_pair(3, 3)) << "the view starts 200, 100 off the map";
 
         // A draw too soon after another is owed, not dropped.
         ui->Draw(s.window);
@@ -516,6 +502,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(pines, 1);
         // Jittered to one of the eight directions.
         EXPECT_EQ(pineAngle, 135.0f);
+        // What the view showed the whole session: the pointer held by brush
+        // strokes, pans and turns, the hand while Space pans, warps, tiles, menus.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_view", view->log);
         finland = placed[u"finland start"]->GetId();
         russia = placed[u"russia start"]->GetId();
     }
