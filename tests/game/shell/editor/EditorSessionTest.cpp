@@ -346,6 +346,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // A Space pan moves the view 4 pixels a mouse pixel; the motion the
         // cursor's warp back makes is no movement.
         ui->KeyDown(view, Space);
+        EXPECT_EQ(view->cursor, 1) << "the hand before the pointer moves";
         ui->LeftButtonDown(view, 500, 400);
         ui->MouseMove(view, 550, 425);
         ui->Update();
