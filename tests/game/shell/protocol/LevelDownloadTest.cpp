@@ -4,6 +4,7 @@
 #include "HeadlessGame.h"
 #include "MemoryClient.h"
 #include "engine/core/StringKit.h"
+#include "game/shell/protocol/LevelDownload.h"
 #include "game/world/map/LevelFile.h"
 #include "game/world/map/World.h"
 #include "game/world/modes/GameMod.h"
@@ -165,6 +166,17 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
         EXPECT_TRUE(SentTypes().empty()) << Util::Narrow(path);
     }
     EXPECT_EQ(Listing(), before);
+    // Each rule at its edge: + kept, - refused; the folder is matched in any case.
+    std::string kept;
+    std::u16string out;
+    auto keep = [&](const std::u16string& path) { kept += LevelDownload::NormalizeLevelPath(path, &out) ? '+' : '-'; };
+    for (char16_t c : {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x2F, 0x3A, 0x5C, 0x2E})
+        keep(u"levels/a" + std::u16string(1, c));
+    for (const std::u16string& path : {std::u16string(u".a"), std::u16string(255, u'x'), std::u16string(256, u'x'), std::u16string()})
+        keep(u"levels/" + path);
+    keep(u"levelz/a");
+    keep(u"LEVELS\\a");
+    EXPECT_EQ(kept + Util::Narrow(out.c_str()), "-++-+---+-+---+levels/a");
 }
 
 // Without a game there is no copy of any level to check.

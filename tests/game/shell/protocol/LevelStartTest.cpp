@@ -262,6 +262,12 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     m = statuses(b);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, record(anna, 21, false) + record(boris, 34, true));
+    // Alone, a player still hears of itself.
+    b->state = MPAPI::IConnection::kClosed;
+    Frame();
+    statuses(a);
+    game_->Update(3.1f);
+    EXPECT_EQ(statuses(a).at(0).payload, record(anna, 21, true));
 }
 
 TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
