@@ -483,6 +483,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     GameMessages::WriteBlood(packet_, fx, fy, 1.0f), Queue(packet_);
     // With a float past its fields, which is not read.
     GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), packet_.WriteFloat(NAN), Queue(packet_);
+    // Far past any level: no mess.
+    GameMessages::WriteExplosion(packet_, 3.0e9f, fy, 2), Queue(packet_);
     // Four bytes: y and the size are missing.
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());
@@ -519,7 +521,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(before[0], 0);
     // Explosions, blood and smoke; a mess where each explosion was (the short
     // one at y 0), none on water.
-    EXPECT_EQ(Services().particles->Count(), particles + 4 + (waterX >= 0 ? 1 : 0));
+    EXPECT_EQ(Services().particles->Count(), particles + 5 + (waterX >= 0 ? 1 : 0));
     std::vector<std::pair<float, float>> placed = messes();
     ASSERT_EQ(placed.size(), messesBefore + 2);
     EXPECT_EQ(placed[placed.size() - 2], std::make_pair(fx, fy));
