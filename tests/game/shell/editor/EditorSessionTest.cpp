@@ -298,8 +298,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, 560, 420);
         ui->LeftButtonUp(view, 560, 420);
         EXPECT_EQ(ui->GetSelectedLight()->GetX(), 560.0f);
-        // The clone takes all the light's properties say; they are put back
-        // after, for the picture.
+        // The clone takes all the light's properties say; all but the turn
+        // are put back after, for the picture, and the turn is saved.
         ILight* first = ui->GetSelectedLight();
         const int type = first->GetType();
         const float angle = first->GetAngle(), power = first->GetPower(), size = first->GetSize();
@@ -329,7 +329,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
                       std::vector<float>({float(type + 1), angle + 90.0f, power / 2, size + 50.0f, 0.25f, 0.5f, 0.75f,
                                           first->GetX() + 50.0f, first->GetY()}));
             first->SetType(type);
-            first->SetAngle(angle);
             first->SetPower(power);
             first->SetSize(size);
             first->SetColor(red, green, blue);
