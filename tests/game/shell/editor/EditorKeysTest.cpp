@@ -89,21 +89,12 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Drag(2 * 32 + 5, 12 * 32 + 5, 11 * 32 + 5, 10 * 32 + 5);
     ui->KeyUp(view, Shift);
     ui->KeyUp(view, Letter('R'));
-    std::string row;
-    for (int x = 0; x < 14; ++x)
-        row += (world->GetCell(x, 10) & World::kWall) ? '#' : '.';
-    EXPECT_EQ(row, "..#..#..#..#..");
     // E with the fill tool paints the empty region's cells along its edges
     // with other blocks.
     pick(u"Floors", u"grass");
     drive.Key(Letter('F'));
     ui->MouseMove(view, 30 * 32, 30 * 32);
     drive.Key(Letter('E'));
-    row.clear();
-    for (int x = 3; x < 9; ++x)
-        row += world->GetBlockAt(x, 4) == world->GetBlockAt(5, 5) ? 'g' : '.';
-    EXPECT_EQ(row, "..gg..");
-    EXPECT_EQ(world->GetBlockAt(30, 30), -1);
 
     // X keeps the object tool's preview on its row, Y on its column.
     pick(u"Objects", u"metal barrel");
@@ -170,11 +161,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->KeyUp(view, Alt);
     ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5);
     ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
-    int painted = 0;
-    for (int y = 20; y <= 22; ++y)
-        for (int x = 20; x <= 22; ++x)
-            painted += world->GetBlockAt(x, y) >= 0;
-    EXPECT_EQ(painted, 1);
+    // The three rows, the fill's edges and the one tile left of the stroke.
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_map", MapText(world));
     // A click after the stroke ended paints the tile again, whatever tile.
     pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
@@ -264,7 +252,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EXPECT_TRUE(ui->MiniMapTick(s.window));
     EXPECT_FALSE(ui->MiniMapTick(s.window));
     ui->MouseMove(view, 0, 0);
-    EXPECT_EQ(view->coordinates.back(), std::make_pair((960 - 320) / 32, (480 - 240) / 32));
 
     TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.

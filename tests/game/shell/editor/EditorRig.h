@@ -10,6 +10,7 @@
 #include "game/shell/client/Game.h"
 #include "game/shell/editor/IEditorUI.h"
 #include "game/shell/editor/IEditorView.h"
+#include "game/world/map/World.h"
 #include "support-game/FakeResourceHost.h"
 #include "support-game/RendererRig.h"
 #include "support/GlWindows.h"
@@ -38,10 +39,10 @@ namespace EditorTest {
 struct View : IEditorView {
     explicit View(unsigned long w) : window(w) {}
     unsigned long GetWindowHandle() override { return window; }
-    void CaptureMouse() override { Note("capture", captured = true); }
-    void ReleaseMouse() override { Note("release", captured = false); }
+    void CaptureMouse() override { Note("capture"); }
+    void ReleaseMouse() override { Note("release"); }
     void ShowCursor(bool on) override { Note("show", on); }
-    void SetCursorPosition(int x, int y) override { warps.push_back({x, y}), Note("warp", x, y); }
+    void SetCursorPosition(int x, int y) override { Note("warp", x, y); }
     void SetCursorShape(int shape) override
     {
         if (shape != cursor)
@@ -55,18 +56,34 @@ struct View : IEditorView {
     }
     void ShowLightAreaMenu(int x, int y) override { Note("area menu", x, y); }
     void ShowObjectMenu(int x, int y) override { Note("object menu", x, y); }
-    void Note(const char* what, int a, int b = INT32_MIN)
+    void Note(const char* what, int a = INT32_MIN, int b = INT32_MIN)
     {
-        log += what + (" " + std::to_string(a)) + (b == INT32_MIN ? "" : " " + std::to_string(b)) + "\n";
+        log += what;
+        for (int n : {a, b})
+            log += n == INT32_MIN ? "" : " " + std::to_string(n);
+        log += '\n';
     }
 
     unsigned long window;
-    // Held by the view; arrow (0) or hand (1).
-    bool captured = false;
-    int cursor = 0;
-    std::vector<std::pair<int, int>> warps, coordinates;
+    int cursor = 0; // an arrow (0) or a hand (1)
+    std::vector<std::pair<int, int>> coordinates;
     std::string log;
 };
+
+// The map cell by cell: '#' a wall, '.' no block, else a letter for the
+// block, each with its variant's digit.
+inline std::string MapText(World* world)
+{
+    std::string text;
+    for (int y = 0; y < world->GetHeight(); ++y, text += '\n')
+        for (int x = 0; x < world->GetWidth(); ++x) {
+            const uint32_t cell = world->GetCell(x, y);
+            const int block = world->GetBlockAt(x, y);
+            text += (cell & World::kWall) ? '#' : block < 0 ? '.' : char('a' + block % 26);
+            text += char('0' + ((cell & World::kVariantMask) >> World::kVariantShift));
+        }
+    return text;
+}
 
 // One editing session; the game state is process-wide, so one at a time.
 struct Session {

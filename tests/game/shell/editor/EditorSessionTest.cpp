@@ -124,7 +124,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 
         // Grass over everything with the fill tool, a concrete yard by a
         // rectangle, a brick wall by a line, dirt with a wide brush.
-        IResource* grass = pick(u"Floors", u"grass");
+        pick(u"Floors", u"grass");
         EXPECT_EQ(ui->GetTool(), 2);
         drive.Key(Letter('F'));
         ui->MiniMapChanged();
@@ -139,7 +139,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->KeyDown(view, Ctrl);
         drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5);
         ui->KeyUp(view, Ctrl);
-        IResource* brick = pick(u"Walls", u"brick wall");
+        pick(u"Walls", u"brick wall");
         ui->KeyDown(view, Shift);
         ui->MouseMove(view, 10 * 32 + 5, 5 * 32 + 5);
         ui->LeftButtonDown(view, 10 * 32 + 5, 5 * 32 + 5);
@@ -171,21 +171,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_FALSE(ui->IsInputAttached());
         drive.Key(OemMinus);
         drive.Key(OemMinus);
-        const int dirt = world->GetBlockAt(2, 24);
-        EXPECT_NE(dirt, world->GetBlockAt(0, 0));
-        EXPECT_EQ(world->GetBlockAt(10, 26), dirt) << "three tiles square at each stop";
-        std::string variants;
-        for (int y = 24; y <= 26; ++y)
-            for (int x = 2; x <= 10; ++x)
-                variants += char('0' + ((world->GetCell(x, y) & World::kVariantMask) >> World::kVariantShift));
-        EXPECT_EQ(variants, "020012211220202330332112132") << "each tile its own, the press's too";
-        EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(39, 29)) << Util::Narrow(grass->GetName());
-        EXPECT_EQ(world->GetBlockAt(18, 10), world->GetBlockAt(15, 8));
-        EXPECT_NE(world->GetBlockAt(18, 10), world->GetBlockAt(0, 0));
-        for (int y = 5; y <= 20; ++y)
-            EXPECT_TRUE(world->GetCell(10, y) & World::kWall) << "the line runs down column 10, row " << y;
-        EXPECT_FALSE(world->GetCell(11, 20) & World::kWall);
-        (void)brick;
+        // Grass, the yard, the wall's column, dirt three tiles square at each
+        // stop, each tile its own variant, the press's too.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_map", MapText(world));
 
         // A light area, its menu, and its brightness.
         drive.Key(Letter('A'));

@@ -233,13 +233,7 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     handler_->ChangeTeam(boris, 2);
     a->ping = 21;
     b->ping = 34;
-    auto statuses = [&](Link* l) {
-        std::vector<Msg> m;
-        for (Msg& x : Drain(l))
-            if (x.type == GameMessage::PlayerStatus)
-                m.push_back(x);
-        return m;
-    };
+    auto statuses = [&](Link* l) { return OfType(Drain(l), GameMessage::PlayerStatus); };
     statuses(a), statuses(b);
     game_->Update(1.5f);
     game_->Update(1.4f);
