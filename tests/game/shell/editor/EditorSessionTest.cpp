@@ -465,6 +465,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         const int fd = ::open(saved.c_str(), O_RDONLY);
         ASSERT_TRUE(ui->LoadLevel(fd));
         ::close(fd);
+        EXPECT_EQ(CountObjects(), 6) << "what stood before the load is gone";
         ASSERT_TRUE(SaveTo(ui, folder + "/again.lvl"));
         EXPECT_EQ(TestSupport::ReadAll(folder + "/again.lvl"), level);
         // The scatter brush with no radius: one pine per stroke, and none
