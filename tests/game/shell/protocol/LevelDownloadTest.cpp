@@ -107,11 +107,13 @@ protected:
         GameMessages::WriteValue(packet_, type, v);
         Queue(packet_);
     }
-    void Reconnect()
+    // A fresh connection whose server starts with the level at path.
+    void Reconnect(const char16_t* path)
     {
         conn_.state = MPAPI::IConnection::kConnected;
         conn_.sent.clear();
         conn_.inbound.clear();
+        LevelStart(path);
     }
     // The messages sent to the server: type, then the payload.
     std::vector<std::vector<uint8_t>> Sent() const
@@ -158,8 +160,7 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
     for (const char16_t* path :
          {u"../evil.lvl", u"/tmp/evil.lvl", u"levels/../evil.lvl", u"levels\\..\\evil.lvl", u"levels/sub/evil.lvl",
           u"levels/a\\b.lvl", u"levels/.x.lvl", u"levels/", u"C:\\evil.lvl", u"levels/c:evil.lvl"}) {
-        Reconnect();
-        LevelStart(path);
+        Reconnect(path);
         First(3, u"../../evil.lvl", {1, 2, 3}, 0, 3);
         handler().ProcessNetwork();
         EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed) << Util::Narrow(path);
@@ -201,8 +202,7 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
         EXPECT_EQ(Listing(), before) << why;
     };
     // Cut off mid-download, aborted, ended early, or longer than announced.
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"../../evil.lvl", level, 0, 975);
     handler().ProcessNetwork();
     EXPECT_EQ(handler().GetDownload().GetWritten(), 975u);
@@ -213,16 +213,19 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
     handler().ProcessNetwork();
     EXPECT_FALSE(handler().IsLevelLoaded());
 
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"old.lvl", level, 0, 975);
     Value(GameMessage::DownloadAbort, 0);
     handler().ProcessNetwork();
     oldIntact("aborted");
+    Reconnect(u"levels/old.lvl");
+    First(3000, u"old.lvl", level, 0, 975);
+    handler().ProcessNetwork();
+    handler().SetClient(&client_);
+    oldIntact("connected anew");
 
     for (int overlong = 0; overlong < 2; ++overlong) {
-        Reconnect();
-        LevelStart(u"levels/old.lvl");
+        Reconnect(u"levels/old.lvl");
         First(overlong ? 900 : 3000, u"old.lvl", level, 0, 975);
         // A short chunk ends the upload: what follows cannot make it whole.
         Chunk(level, 975, 25);
@@ -237,8 +240,7 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
     }
 
     // 975, 1000, 1000 and 25 bytes: whole after the fourth.
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"old.lvl", level, 0, 975);
     Chunk(level, 975, 1000);
     Chunk(level, 1975, 1000);
@@ -261,8 +263,7 @@ TEST_F(Download, AHugeTotalOrAFailedCreateNeverLetsAChunkNameAFile)
     handler().ProcessNetwork();
     EXPECT_TRUE(handler().GetDownload().IsOpen());
     for (const char16_t* path : {u"levels/huge.lvl", u"levels/blocked.lvl"}) {
-        Reconnect();
-        LevelStart(path);
+        Reconnect(path);
         First(path[7] == u'h' ? LevelDownload::kMaxTotal + 1 : 10u, u"x.lvl", bytes, 0, 10);
         // Laid out as a first chunk naming another file.
         First(10, u"../pwn.lvl", bytes, 0, 10);
@@ -356,9 +357,8 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
     EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed);
     EXPECT_TRUE(lines_.Has(u"Dropped"));
 
-    Reconnect();
+    Reconnect(u"levels/quiet.lvl");
     now = 0.0;
-    LevelStart(u"levels/quiet.lvl");
     First(3000, u"quiet.lvl", TestSupport::PseudoRandomBytes(975, 1), 0, 975);
     handler().ProcessNetwork();
     ASSERT_TRUE(handler().GetDownload().IsOpen());
@@ -369,9 +369,8 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
     EXPECT_FALSE(fs::exists(tmp_.File("game/levels/quiet.lvl")));
 
     // A server that can give no copy says so: the text stays two seconds.
-    Reconnect();
+    Reconnect(u"levels/other.lvl");
     now = 0.0;
-    LevelStart(u"levels/other.lvl");
     GameMessages::WriteEmpty(packet_, GameMessage::LevelMismatch), Queue(packet_);
     EXPECT_FALSE(handler().WaitForLevel());
     EXPECT_EQ(lines_.shown.back(), u"Level levels/other.lvl is not same than on server.");

@@ -374,6 +374,9 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     handler_->ChangeTeam(roster->PlayerOf(carl->GetPlayerObject()), 1);
     handler_->RequestTeamChange(2);
     ASSERT_EQ(roster->GetFigures(handler_->GetOwnPlayer()).team, GameMod::kRussia);
+    CapturingWriter writer; // the host has no connection of its own
+    ExecuteConsoleCommand(u"playerinfo host", &writer, game_.get());
+    EXPECT_EQ(writer.text, "\nTeam: Red\nIP: 0.0.0.0\nPort: 0\nPing: 0\nPacket loss: 0.00\n");
     std::vector<std::u16string> printed;
     handler_->SetConsolePrinter([&](const std::u16string& l) { printed.push_back(l); });
     Link* all[3] = {anna, boris, carl};
