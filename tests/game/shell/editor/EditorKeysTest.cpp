@@ -117,14 +117,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Click(500, 420);
     drive.Click(500, 420);
     drive.Key(Delete);
-    std::vector<std::tuple<int, float, float>> left;
-    auto objects = [&] {
-        left.clear();
-        Services().objects->ForEachObject(
-            [&](Object* o) { left.emplace_back(o->GetDefinitionId(), o->GetX(), o->GetY()); });
-        return left;
-    };
-    EXPECT_EQ(objects(), (std::vector<std::tuple<int, float, float>>{{barrel->GetId(), 496.0f, 416.0f}}));
+    EXPECT_EQ(ObjectsText(), std::to_string(barrel->GetId()) + " 496 416 0\n");
     // The scatter brush held down places again every 32 pixels it went.
     ui->AddClipboardItem(barrel->GetId());
     ui->SetScatterOptions(false, 0, 1, 0);
@@ -135,11 +128,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->MouseMove(view, 1060, 200);
     ui->LeftButtonUp(view, 1060, 200);
     drive.Key(Letter('V'));
-    std::vector<float> stops;
-    for (const auto& o : objects())
-        if (std::get<2>(o) == 200.0f)
-            stops.push_back(std::get<1>(o));
-    EXPECT_EQ(stops, std::vector<float>({1000, 1016, 1040}));
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_objects", ObjectsText());
 
     // Ctrl with a letter picks no tool; Alt and Ctrl together (AltGr) are no
     // Ctrl. A brush stroke paints the tiles it passes once each, the right

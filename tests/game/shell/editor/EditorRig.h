@@ -11,6 +11,9 @@
 #include "game/shell/editor/IEditorUI.h"
 #include "game/shell/editor/IEditorView.h"
 #include "game/world/map/World.h"
+#include "game/world/objects/Object.h"
+#include "game/world/state/ObjectManager.h"
+#include "game/world/state/WorldServices.h"
 #include "support-game/FakeResourceHost.h"
 #include "support-game/RendererRig.h"
 #include "support/GlWindows.h"
@@ -25,6 +28,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +86,18 @@ inline std::string MapText(World* world)
             text += (cell & World::kWall) ? '#' : block < 0 ? '.' : char('a' + block % 26);
             text += char('0' + ((cell & World::kVariantMask) >> World::kVariantShift));
         }
+    return text;
+}
+
+// Every object of the world, a line each: definition, position, angle.
+inline std::string ObjectsText()
+{
+    std::string text;
+    Services().objects->ForEachObject([&](Object* o) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%d %g %g %g\n", o->GetDefinitionId(), o->GetX(), o->GetY(), o->GetAngle());
+        text += line;
+    });
     return text;
 }
 

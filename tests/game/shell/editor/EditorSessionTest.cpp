@@ -482,15 +482,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             drive.Key(Letter('S'));
         }
         drive.Key(Letter('B'));
-        int pines = 0;
-        float pineAngle = -1.0f;
-        Services().objects->ForEachObject([&](Object* o) {
-            if (o->GetDefinitionId() == pine->GetId())
-                ++pines, pineAngle = o->GetAngle();
-        });
-        EXPECT_EQ(pines, 1);
-        // Jittered to one of the eight directions.
-        EXPECT_EQ(pineAngle, 135.0f);
+        // The one pine jittered to one of the eight directions, with all else placed.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_objects", ObjectsText());
         // What the view showed the whole session: the pointer held by brush
         // strokes, pans and turns, the hand while Space pans, warps, tiles, menus.
         TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_view", view->log);
