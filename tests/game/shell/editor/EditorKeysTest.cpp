@@ -6,16 +6,11 @@
 
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
-#include "game/world/map/World.h"
-#include "game/world/objects/Object.h"
-#include "game/world/state/ObjectManager.h"
-#include "game/world/state/WorldServices.h"
 #include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 
 // By number: the codes are the editor's historical ones, which every host
 // sends.

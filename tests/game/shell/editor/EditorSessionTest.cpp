@@ -9,35 +9,23 @@
 
 #include "HostedLevel.h"
 #include "engine/core/Random.h"
-#include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/render/ITexture.h"
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
 #include "game/world/map/LevelFile.h"
-#include "game/world/map/World.h"
-#include "game/world/objects/Object.h"
-#include "game/world/state/ObjectManager.h"
-#include "game/world/state/WorldServices.h"
-#include "platform/ui/Ui.h"
 #include "support/GameFolder.h"
-#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <tuple>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <csignal>
-#include <filesystem>
 #include <map>
-#include <thread>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A level download is a file a stranger's server writes on the player's
 // disk: hostile paths and chunk sequences must leave nothing outside
 // "levels/", no partial file, and the old level as it was.
+#include "game/shell/protocol/LevelDownload.h"
 #include "HeadlessGame.h"
 #include "MemoryClient.h"
 #include "engine/core/StringKit.h"
-#include "game/shell/protocol/LevelDownload.h"
 #include "game/world/map/LevelFile.h"
 #include "game/world/map/World.h"
 #include "game/world/modes/GameMod.h"
@@ -173,7 +173,8 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
     auto keep = [&](const std::u16string& path) { kept += LevelDownload::NormalizeLevelPath(path, &out) ? '+' : '-'; };
     for (char16_t c : {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x2F, 0x3A, 0x5C, 0x2E})
         keep(u"levels/a" + std::u16string(1, c));
-    for (const std::u16string& path : {std::u16string(u".a"), std::u16string(255, u'x'), std::u16string(256, u'x'), std::u16string()})
+    for (const std::u16string& path :
+         {std::u16string(u".a"), std::u16string(255, u'x'), std::u16string(256, u'x'), std::u16string()})
         keep(u"levels/" + path);
     keep(u"levelz/a");
     keep(u"LEVELS\\a");
