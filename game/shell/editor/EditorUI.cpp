@@ -334,7 +334,8 @@ bool EditorUI::RightButtonUp(IEditorView* view, float x, float y)
     if (!ButtonEvent(view, x, y))
         return false;
     rightDown_ = false;
-    if (tool_ == BlockBrush || tool_ == MoveTool)
+    // A press the pan took held nothing: the pan keeps the pointer.
+    if ((tool_ == BlockBrush || tool_ == MoveTool) && !spacePan_ && !panDrag_)
         view->ReleaseMouse();
     return false;
 }

@@ -6,16 +6,11 @@
 
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
-#include "game/world/map/World.h"
-#include "game/world/objects/Object.h"
-#include "game/world/state/ObjectManager.h"
-#include "game/world/state/WorldServices.h"
 #include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 
 // By number: the codes are the editor's historical ones, which every host
 // sends.
@@ -89,21 +84,12 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Drag(2 * 32 + 5, 12 * 32 + 5, 11 * 32 + 5, 10 * 32 + 5);
     ui->KeyUp(view, Shift);
     ui->KeyUp(view, Letter('R'));
-    std::string row;
-    for (int x = 0; x < 14; ++x)
-        row += (world->GetCell(x, 10) & World::kWall) ? '#' : '.';
-    EXPECT_EQ(row, "..#..#..#..#..");
     // E with the fill tool paints the empty region's cells along its edges
     // with other blocks.
     pick(u"Floors", u"grass");
     drive.Key(Letter('F'));
     ui->MouseMove(view, 30 * 32, 30 * 32);
     drive.Key(Letter('E'));
-    row.clear();
-    for (int x = 3; x < 9; ++x)
-        row += world->GetBlockAt(x, 4) == world->GetBlockAt(5, 5) ? 'g' : '.';
-    EXPECT_EQ(row, "..gg..");
-    EXPECT_EQ(world->GetBlockAt(30, 30), -1);
 
     // X keeps the object tool's preview on its row, Y on its column.
     pick(u"Objects", u"metal barrel");
@@ -126,14 +112,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Click(500, 420);
     drive.Click(500, 420);
     drive.Key(Delete);
-    std::vector<std::tuple<int, float, float>> left;
-    auto objects = [&] {
-        left.clear();
-        Services().objects->ForEachObject(
-            [&](Object* o) { left.emplace_back(o->GetDefinitionId(), o->GetX(), o->GetY()); });
-        return left;
-    };
-    EXPECT_EQ(objects(), (std::vector<std::tuple<int, float, float>>{{barrel->GetId(), 496.0f, 416.0f}}));
+    EXPECT_EQ(ObjectsText(), std::to_string(barrel->GetId()) + " 496 416 0\n");
     // The scatter brush held down places again every 32 pixels it went.
     ui->AddClipboardItem(barrel->GetId());
     ui->SetScatterOptions(false, 0, 1, 0);
@@ -144,11 +123,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->MouseMove(view, 1060, 200);
     ui->LeftButtonUp(view, 1060, 200);
     drive.Key(Letter('V'));
-    std::vector<float> stops;
-    for (const auto& o : objects())
-        if (std::get<2>(o) == 200.0f)
-            stops.push_back(std::get<1>(o));
-    EXPECT_EQ(stops, std::vector<float>({1000, 1016, 1040}));
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_objects", ObjectsText());
 
     // Ctrl with a letter picks no tool; Alt and Ctrl together (AltGr) are no
     // Ctrl. A brush stroke paints the tiles it passes once each, the right
@@ -170,11 +145,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->KeyUp(view, Alt);
     ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5);
     ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
-    int painted = 0;
-    for (int y = 20; y <= 22; ++y)
-        for (int x = 20; x <= 22; ++x)
-            painted += world->GetBlockAt(x, y) >= 0;
-    EXPECT_EQ(painted, 1);
+    // The three rows, the fill's edges and the one tile left of the stroke.
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_map", MapText(world));
     // A click after the stroke ended paints the tile again, whatever tile.
     pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
@@ -235,20 +207,21 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
         ui->MouseMove(view, float(p.first), float(p.second));
     ui->LeftButtonUp(view, 630, 470);
     ui->KeyUp(view, Ctrl);
-    const std::vector<std::pair<int, int>> tiles(view->coordinates.end() - 5, view->coordinates.end());
-    EXPECT_EQ(tiles, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {0, 0}, {19, 14}, {20, 15}}));
-    // A second window pans alone.
+    // A second window pans alone; closed and opened again, it starts afresh.
     const unsigned long second = s.windows.Make(320, 240);
     ASSERT_NE(second, 0u);
     EditorTest::View other(second);
     drive.Key(Letter('P'));
-    ui->LeftButtonDown(&other, 100, 100);
-    ui->MouseMove(&other, 90, 90);
-    ui->LeftButtonUp(&other, 90, 90);
-    ui->MouseMove(&other, 50, 50);
-    ui->MouseMove(view, 0, 0);
-    EXPECT_EQ(other.coordinates.back(), std::make_pair(2, 2));
-    EXPECT_EQ(view->coordinates.back(), std::make_pair(1, 1));
+    for (int round = 0; round < 2; ++round) {
+        ui->MouseMove(&other, 50, 50);
+        ui->LeftButtonDown(&other, 100, 100);
+        ui->MouseMove(&other, 90, 90);
+        ui->LeftButtonUp(&other, 90, 90);
+        ui->MouseMove(&other, 50, 50);
+        ui->MouseMove(view, 0, 0);
+        ui->ReleaseWindow(second);
+    }
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "other_window", other.log);
 
     // The minimap draws a resized level at once, a changed tile at the
     // hundredth quiet tick, and its frame again once the view moved.
@@ -263,8 +236,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EXPECT_TRUE(ui->MiniMapTick(s.window));
     EXPECT_FALSE(ui->MiniMapTick(s.window));
     ui->MouseMove(view, 0, 0);
-    EXPECT_EQ(view->coordinates.back(), std::make_pair((960 - 320) / 32, (480 - 240) / 32));
 
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.
     ui->SetGameMode(1);
     pick(u"Objects", u"finland flag");

@@ -10,6 +10,10 @@
 #include "game/shell/client/Game.h"
 #include "game/shell/editor/IEditorUI.h"
 #include "game/shell/editor/IEditorView.h"
+#include "game/world/map/World.h"
+#include "game/world/objects/Object.h"
+#include "game/world/state/ObjectManager.h"
+#include "game/world/state/WorldServices.h"
 #include "support-game/FakeResourceHost.h"
 #include "support-game/RendererRig.h"
 #include "support/GlWindows.h"
@@ -24,6 +28,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,25 +38,68 @@
 
 namespace EditorTest {
 
+// Records what the game asks of the view as the lines a person would notice
+// change: the pointer held or let go, its shape, warps, the tile shown, menus.
 struct View : IEditorView {
     explicit View(unsigned long w) : window(w) {}
     unsigned long GetWindowHandle() override { return window; }
-    void CaptureMouse() override { captured = true; }
-    void ReleaseMouse() override { captured = false; }
-    void ShowCursor(bool) override {}
-    void SetCursorPosition(int x, int y) override { warps.push_back({x, y}); }
-    void SetCursorShape(int shape) override { cursor = shape; }
-    void ShowCoordinates(int x, int y) override { coordinates.push_back({x, y}); }
-    void ShowLightAreaMenu(int, int) override { ++areaMenus; }
-    void ShowObjectMenu(int, int) override { ++objectMenus; }
+    void CaptureMouse() override { Note("capture"); }
+    void ReleaseMouse() override { Note("release"); }
+    void ShowCursor(bool on) override { Note("show", on); }
+    void SetCursorPosition(int x, int y) override { Note("warp", x, y); }
+    void SetCursorShape(int shape) override
+    {
+        if (shape != cursor)
+            Note("cursor", cursor = shape);
+    }
+    void ShowCoordinates(int x, int y) override
+    {
+        if (coordinates.empty() || coordinates.back() != std::make_pair(x, y))
+            Note("tile", x, y);
+        coordinates.push_back({x, y});
+    }
+    void ShowLightAreaMenu(int x, int y) override { Note("area menu", x, y); }
+    void ShowObjectMenu(int x, int y) override { Note("object menu", x, y); }
+    void Note(const char* what, int a = INT32_MIN, int b = INT32_MIN)
+    {
+        log += what;
+        for (int n : {a, b})
+            log += n == INT32_MIN ? "" : " " + std::to_string(n);
+        log += '\n';
+    }
 
     unsigned long window;
-    // What a person sees of the pointer: held by the view, arrow (0) or hand (1).
-    bool captured = false;
-    int cursor = 0;
-    int areaMenus = 0, objectMenus = 0;
-    std::vector<std::pair<int, int>> warps, coordinates;
+    int cursor = 0; // an arrow (0) or a hand (1)
+    std::vector<std::pair<int, int>> coordinates;
+    std::string log;
 };
+
+// The map cell by cell: '#' a wall, '.' no block, else a letter for the
+// block, each with its variant's digit.
+inline std::string MapText(World* world)
+{
+    std::string text;
+    for (int y = 0; y < world->GetHeight(); ++y, text += '\n')
+        for (int x = 0; x < world->GetWidth(); ++x) {
+            const uint32_t cell = world->GetCell(x, y);
+            const int block = world->GetBlockAt(x, y);
+            text += (cell & World::kWall) ? '#' : block < 0 ? '.' : char('a' + block % 26);
+            text += char('0' + ((cell & World::kVariantMask) >> World::kVariantShift));
+        }
+    return text;
+}
+
+// Every object of the world, a line each: definition, position, angle.
+inline std::string ObjectsText()
+{
+    std::string text;
+    Services().objects->ForEachObject([&](Object* o) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%d %g %g %g\n", o->GetDefinitionId(), o->GetX(), o->GetY(), o->GetAngle());
+        text += line;
+    });
+    return text;
+}
 
 // One editing session; the game state is process-wide, so one at a time.
 struct Session {

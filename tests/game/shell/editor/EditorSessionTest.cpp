@@ -9,35 +9,23 @@
 
 #include "HostedLevel.h"
 #include "engine/core/Random.h"
-#include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/render/ITexture.h"
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
 #include "game/world/map/LevelFile.h"
-#include "game/world/map/World.h"
-#include "game/world/objects/Object.h"
-#include "game/world/state/ObjectManager.h"
-#include "game/world/state/WorldServices.h"
-#include "platform/ui/Ui.h"
 #include "support/GameFolder.h"
-#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <tuple>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <csignal>
-#include <filesystem>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -124,7 +112,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 
         // Grass over everything with the fill tool, a concrete yard by a
         // rectangle, a brick wall by a line, dirt with a wide brush.
-        IResource* grass = pick(u"Floors", u"grass");
+        pick(u"Floors", u"grass");
         EXPECT_EQ(ui->GetTool(), 2);
         drive.Key(Letter('F'));
         ui->MiniMapChanged();
@@ -139,7 +127,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->KeyDown(view, Ctrl);
         drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5);
         ui->KeyUp(view, Ctrl);
-        IResource* brick = pick(u"Walls", u"brick wall");
+        pick(u"Walls", u"brick wall");
         ui->KeyDown(view, Shift);
         ui->MouseMove(view, 10 * 32 + 5, 5 * 32 + 5);
         ui->LeftButtonDown(view, 10 * 32 + 5, 5 * 32 + 5);
@@ -151,23 +139,19 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Key(Add);
         ui->MouseMove(view, 2 * 32 + 5, 24 * 32 + 5);
         ui->LeftButtonDown(view, 2 * 32 + 5, 24 * 32 + 5);
-        EXPECT_TRUE(view->captured);
         for (int x : {5, 8})
             ui->MouseMove(view, float(x * 32 + 5), 24 * 32 + 5);
         ui->LeftButtonUp(view, 8 * 32 + 5, 24 * 32 + 5);
-        EXPECT_FALSE(view->captured);
         EXPECT_TRUE(ui->TakeLevelEdit());
         // A pan there and back holds the pointer while it lasts and edits nothing.
         drive.Key(Letter('P'));
         drive.Drag(500, 400, 510, 400);
         drive.Drag(500, 400, 490, 400);
-        EXPECT_FALSE(view->captured);
         ui->RightButtonDown(view, 500, 400);
         ui->RightButtonUp(view, 500, 400);
         EXPECT_FALSE(ui->TakeLevelEdit());
         drive.Key(Letter('B'));
         ui->MouseMove(view, 300, 200);
-        EXPECT_EQ(view->coordinates.back(), std::make_pair(9, 6)) << "the pan came back";
         // The engine's own input has the mouse: the view's moves do nothing.
         ASSERT_TRUE(ui->AttachInput(s.window));
         EXPECT_FALSE(ui->MouseMove(view, 10, 10));
@@ -175,21 +159,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_FALSE(ui->IsInputAttached());
         drive.Key(OemMinus);
         drive.Key(OemMinus);
-        const int dirt = world->GetBlockAt(2, 24);
-        EXPECT_NE(dirt, world->GetBlockAt(0, 0));
-        EXPECT_EQ(world->GetBlockAt(10, 26), dirt) << "three tiles square at each stop";
-        std::string variants;
-        for (int y = 24; y <= 26; ++y)
-            for (int x = 2; x <= 10; ++x)
-                variants += char('0' + ((world->GetCell(x, y) & World::kVariantMask) >> World::kVariantShift));
-        EXPECT_EQ(variants, "020012211220202330332112132") << "each tile its own, the press's too";
-        EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(39, 29)) << Util::Narrow(grass->GetName());
-        EXPECT_EQ(world->GetBlockAt(18, 10), world->GetBlockAt(15, 8));
-        EXPECT_NE(world->GetBlockAt(18, 10), world->GetBlockAt(0, 0));
-        for (int y = 5; y <= 20; ++y)
-            EXPECT_TRUE(world->GetCell(10, y) & World::kWall) << "the line runs down column 10, row " << y;
-        EXPECT_FALSE(world->GetCell(11, 20) & World::kWall);
-        (void)brick;
+        // Grass, the yard, the wall's column, dirt three tiles square at each
+        // stop, each tile its own variant, the press's too.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_map", MapText(world));
 
         // A light area, its menu, and its brightness.
         drive.Key(Letter('A'));
@@ -200,7 +172,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(std::vector<float>({box->x0, box->y0, box->x1, box->y1}), std::vector<float>({64, 64, 256, 192}));
         EXPECT_TRUE(world->GetCell(3, 3) & World::kInLightBox);
         ui->RightButtonDown(view, 250, 200);
-        EXPECT_EQ(view->areaMenus, 1);
         EXPECT_FALSE(ui->TakeLevelEdit());
         ASSERT_EQ(ui->GetLightBoxAtCursor(), box);
         ui->GetLightBoxAtCursor()->SetBrightness(0.5f);
@@ -291,14 +262,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // Turned by the right button: 30 degrees for 30 pixels left, the
         // pointer put back and let go; then Right turns to the next 45.
         ui->RightButtonDown(view, cx + 64, cy);
-        EXPECT_TRUE(view->captured);
         ui->MouseMove(view, cx + 34, cy);
         EXPECT_EQ(door->GetAngle(), 30.0f);
-        EXPECT_EQ(view->warps.back(), std::make_pair(int(cx) + 64, int(cy)));
         ui->MouseMove(view, cx + 64, cy); // the warp's own motion
         EXPECT_EQ(door->GetAngle(), 30.0f);
         ui->RightButtonUp(view, cx + 64, cy);
-        EXPECT_FALSE(view->captured);
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
         ui->LeftButtonDown(view, 498, 402);
@@ -306,8 +274,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, 560, 420);
         ui->LeftButtonUp(view, 560, 420);
         EXPECT_EQ(ui->GetSelectedLight()->GetX(), 560.0f);
-        // The clone takes all the light's properties say; they are put back
-        // after, for the picture.
+        // The clone takes all the light's properties say; all but the turn
+        // are put back after, for the picture, and the turn is saved.
         ILight* first = ui->GetSelectedLight();
         const int type = first->GetType();
         const float angle = first->GetAngle(), power = first->GetPower(), size = first->GetSize();
@@ -319,7 +287,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         first->SetSize(size + 50.0f);
         first->SetColor(0.25f, 0.5f, 0.75f);
         ui->RightButtonDown(view, 560, 420);
-        EXPECT_EQ(view->objectMenus, 1);
         drive.Key(Clone);
         EXPECT_EQ(Services().objects->CountLights(), 2);
         EXPECT_TRUE(ui->TakeLevelEdit());
@@ -338,7 +305,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
                       std::vector<float>({float(type + 1), angle + 90.0f, power / 2, size + 50.0f, 0.25f, 0.5f, 0.75f,
                                           first->GetX() + 50.0f, first->GetY()}));
             first->SetType(type);
-            first->SetAngle(angle);
             first->SetPower(power);
             first->SetSize(size);
             first->SetColor(red, green, blue);
@@ -355,10 +321,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // A Space pan moves the view 4 pixels a mouse pixel; the motion the
         // cursor's warp back makes is no movement.
         ui->KeyDown(view, Space);
-        EXPECT_EQ(view->cursor, 1);
+        EXPECT_EQ(view->cursor, 1) << "the hand before the pointer moves";
         ui->LeftButtonDown(view, 500, 400);
         ui->MouseMove(view, 550, 425);
-        EXPECT_EQ(view->warps.back(), std::make_pair(500, 400));
         ui->Update();
         const size_t reported = view->coordinates.size();
         EXPECT_FALSE(ui->MouseMove(view, 500, 400));
@@ -375,15 +340,12 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, 500, 400); // the warp's own motion
         ui->MouseMove(view, 501, 400);
         ui->LeftButtonUp(view, 500, 400);
-        EXPECT_TRUE(view->captured) << "Space still held";
         EXPECT_FALSE(ui->RightButtonDown(view, 520, 410)) << "a tool took a press while Space pans";
         ui->RightButtonUp(view, 520, 410);
         ui->KeyUp(view, Space);
-        EXPECT_FALSE(view->captured);
         EXPECT_EQ(view->cursor, 0);
         EXPECT_FALSE(ui->TakeLevelEdit());
         ui->MouseMove(view, 300, 200);
-        EXPECT_EQ(view->coordinates.back(), std::make_pair(3, 3)) << "the view starts 200, 100 off the map";
 
         // A draw too soon after another is owed, not dropped.
         ui->Draw(s.window);
@@ -491,6 +453,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         const int fd = ::open(saved.c_str(), O_RDONLY);
         ASSERT_TRUE(ui->LoadLevel(fd));
         ::close(fd);
+        EXPECT_EQ(CountObjects(), 6) << "what stood before the load is gone";
         ASSERT_TRUE(SaveTo(ui, folder + "/again.lvl"));
         EXPECT_EQ(TestSupport::ReadAll(folder + "/again.lvl"), level);
         // The scatter brush with no radius: one pine per stroke, and none
@@ -507,15 +470,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             drive.Key(Letter('S'));
         }
         drive.Key(Letter('B'));
-        int pines = 0;
-        float pineAngle = -1.0f;
-        Services().objects->ForEachObject([&](Object* o) {
-            if (o->GetDefinitionId() == pine->GetId())
-                ++pines, pineAngle = o->GetAngle();
-        });
-        EXPECT_EQ(pines, 1);
-        // Jittered to one of the eight directions.
-        EXPECT_EQ(pineAngle, 135.0f);
+        // The one pine jittered to one of the eight directions, with all else placed.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_objects", ObjectsText());
+        // What the view showed the whole session: the pointer held by brush
+        // strokes, pans and turns, the hand while Space pans, warps, tiles, menus.
+        TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_view", view->log);
         finland = placed[u"finland start"]->GetId();
         russia = placed[u"russia start"]->GetId();
     }

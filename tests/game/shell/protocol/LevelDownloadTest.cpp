@@ -1,6 +1,7 @@
 // A level download is a file a stranger's server writes on the player's
 // disk: hostile paths and chunk sequences must leave nothing outside
 // "levels/", no partial file, and the old level as it was.
+#include "game/shell/protocol/LevelDownload.h"
 #include "HeadlessGame.h"
 #include "MemoryClient.h"
 #include "engine/core/StringKit.h"
@@ -106,11 +107,13 @@ protected:
         GameMessages::WriteValue(packet_, type, v);
         Queue(packet_);
     }
-    void Reconnect()
+    // A fresh connection whose server starts with the level at path.
+    void Reconnect(const char16_t* path)
     {
         conn_.state = MPAPI::IConnection::kConnected;
         conn_.sent.clear();
         conn_.inbound.clear();
+        LevelStart(path);
     }
     // The messages sent to the server: type, then the payload.
     std::vector<std::vector<uint8_t>> Sent() const
@@ -157,14 +160,25 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
     for (const char16_t* path :
          {u"../evil.lvl", u"/tmp/evil.lvl", u"levels/../evil.lvl", u"levels\\..\\evil.lvl", u"levels/sub/evil.lvl",
           u"levels/a\\b.lvl", u"levels/.x.lvl", u"levels/", u"C:\\evil.lvl", u"levels/c:evil.lvl"}) {
-        Reconnect();
-        LevelStart(path);
+        Reconnect(path);
         First(3, u"../../evil.lvl", {1, 2, 3}, 0, 3);
         handler().ProcessNetwork();
         EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed) << Util::Narrow(path);
         EXPECT_TRUE(SentTypes().empty()) << Util::Narrow(path);
     }
     EXPECT_EQ(Listing(), before);
+    // Each rule at its edge: + kept, - refused; the folder is matched in any case.
+    std::string kept;
+    std::u16string out;
+    auto keep = [&](const std::u16string& path) { kept += LevelDownload::NormalizeLevelPath(path, &out) ? '+' : '-'; };
+    for (char16_t c : {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x2F, 0x3A, 0x5C, 0x2E})
+        keep(u"levels/a" + std::u16string(1, c));
+    for (const std::u16string& path :
+         {std::u16string(u".a"), std::u16string(255, u'x'), std::u16string(256, u'x'), std::u16string()})
+        keep(u"levels/" + path);
+    keep(u"levelz/a");
+    keep(u"LEVELS\\a");
+    EXPECT_EQ(kept + Util::Narrow(out.c_str()), "-++-+---+-+---+levels/a");
 }
 
 // Without a game there is no copy of any level to check.
@@ -189,8 +203,7 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
         EXPECT_EQ(Listing(), before) << why;
     };
     // Cut off mid-download, aborted, ended early, or longer than announced.
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"../../evil.lvl", level, 0, 975);
     handler().ProcessNetwork();
     EXPECT_EQ(handler().GetDownload().GetWritten(), 975u);
@@ -201,16 +214,19 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
     handler().ProcessNetwork();
     EXPECT_FALSE(handler().IsLevelLoaded());
 
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"old.lvl", level, 0, 975);
     Value(GameMessage::DownloadAbort, 0);
     handler().ProcessNetwork();
     oldIntact("aborted");
+    Reconnect(u"levels/old.lvl");
+    First(3000, u"old.lvl", level, 0, 975);
+    handler().ProcessNetwork();
+    handler().SetClient(&client_);
+    oldIntact("connected anew");
 
     for (int overlong = 0; overlong < 2; ++overlong) {
-        Reconnect();
-        LevelStart(u"levels/old.lvl");
+        Reconnect(u"levels/old.lvl");
         First(overlong ? 900 : 3000, u"old.lvl", level, 0, 975);
         // A short chunk ends the upload: what follows cannot make it whole.
         Chunk(level, 975, 25);
@@ -225,8 +241,7 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
     }
 
     // 975, 1000, 1000 and 25 bytes: whole after the fourth.
-    Reconnect();
-    LevelStart(u"levels/old.lvl");
+    Reconnect(u"levels/old.lvl");
     First(3000, u"old.lvl", level, 0, 975);
     Chunk(level, 975, 1000);
     Chunk(level, 1975, 1000);
@@ -249,8 +264,7 @@ TEST_F(Download, AHugeTotalOrAFailedCreateNeverLetsAChunkNameAFile)
     handler().ProcessNetwork();
     EXPECT_TRUE(handler().GetDownload().IsOpen());
     for (const char16_t* path : {u"levels/huge.lvl", u"levels/blocked.lvl"}) {
-        Reconnect();
-        LevelStart(path);
+        Reconnect(path);
         First(path[7] == u'h' ? LevelDownload::kMaxTotal + 1 : 10u, u"x.lvl", bytes, 0, 10);
         // Laid out as a first chunk naming another file.
         First(10, u"../pwn.lvl", bytes, 0, 10);
@@ -344,9 +358,8 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
     EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed);
     EXPECT_TRUE(lines_.Has(u"Dropped"));
 
-    Reconnect();
+    Reconnect(u"levels/quiet.lvl");
     now = 0.0;
-    LevelStart(u"levels/quiet.lvl");
     First(3000, u"quiet.lvl", TestSupport::PseudoRandomBytes(975, 1), 0, 975);
     handler().ProcessNetwork();
     ASSERT_TRUE(handler().GetDownload().IsOpen());
@@ -357,9 +370,8 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
     EXPECT_FALSE(fs::exists(tmp_.File("game/levels/quiet.lvl")));
 
     // A server that can give no copy says so: the text stays two seconds.
-    Reconnect();
+    Reconnect(u"levels/other.lvl");
     now = 0.0;
-    LevelStart(u"levels/other.lvl");
     GameMessages::WriteEmpty(packet_, GameMessage::LevelMismatch), Queue(packet_);
     EXPECT_FALSE(handler().WaitForLevel());
     EXPECT_EQ(lines_.shown.back(), u"Level levels/other.lvl is not same than on server.");
@@ -471,6 +483,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     GameMessages::WriteBlood(packet_, fx, fy, 1.0f), Queue(packet_);
     // With a float past its fields, which is not read.
     GameMessages::WriteSmoke(packet_, fx, fy, 180.0f), packet_.WriteFloat(NAN), Queue(packet_);
+    // Far past any level: no mess.
+    GameMessages::WriteExplosion(packet_, 3.0e9f, fy, 2), Queue(packet_);
     // Four bytes: y and the size are missing.
     packet_.Begin(uint16_t(GameMessage::Explosion)), packet_.WriteFloat(fx), Queue(packet_);
     EXPECT_TRUE(handler().ProcessNetwork());
@@ -507,7 +521,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(before[0], 0);
     // Explosions, blood and smoke; a mess where each explosion was (the short
     // one at y 0), none on water.
-    EXPECT_EQ(Services().particles->Count(), particles + 4 + (waterX >= 0 ? 1 : 0));
+    EXPECT_EQ(Services().particles->Count(), particles + 5 + (waterX >= 0 ? 1 : 0));
     std::vector<std::pair<float, float>> placed = messes();
     ASSERT_EQ(placed.size(), messesBefore + 2);
     EXPECT_EQ(placed[placed.size() - 2], std::make_pair(fx, fy));

@@ -233,13 +233,7 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     handler_->ChangeTeam(boris, 2);
     a->ping = 21;
     b->ping = 34;
-    auto statuses = [&](Link* l) {
-        std::vector<Msg> m;
-        for (Msg& x : Drain(l))
-            if (x.type == GameMessage::PlayerStatus)
-                m.push_back(x);
-        return m;
-    };
+    auto statuses = [&](Link* l) { return OfType(Drain(l), GameMessage::PlayerStatus); };
     statuses(a), statuses(b);
     game_->Update(1.5f);
     game_->Update(1.4f);
@@ -262,6 +256,12 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     m = statuses(b);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].payload, record(anna, 21, false) + record(boris, 34, true));
+    // Alone, a player still hears of itself.
+    b->state = MPAPI::IConnection::kClosed;
+    Frame();
+    statuses(a);
+    game_->Update(3.1f);
+    EXPECT_EQ(statuses(a).at(0).payload, record(anna, 21, true));
 }
 
 TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
@@ -374,6 +374,9 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     handler_->ChangeTeam(roster->PlayerOf(carl->GetPlayerObject()), 1);
     handler_->RequestTeamChange(2);
     ASSERT_EQ(roster->GetFigures(handler_->GetOwnPlayer()).team, GameMod::kRussia);
+    CapturingWriter writer; // the host has no connection of its own
+    ExecuteConsoleCommand(u"playerinfo host", &writer, game_.get());
+    EXPECT_EQ(writer.text, "\nTeam: Red\nIP: 0.0.0.0\nPort: 0\nPing: 0\nPacket loss: 0.00\n");
     std::vector<std::u16string> printed;
     handler_->SetConsolePrinter([&](const std::u16string& l) { printed.push_back(l); });
     Link* all[3] = {anna, boris, carl};

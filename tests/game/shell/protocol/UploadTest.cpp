@@ -134,6 +134,8 @@ TEST_F(Serving, AMatchingCheckIsReadyAndAMismatchWithoutUploadingDisconnects)
     // Before any level a client is turned away.
     std::vector<std::u16string> lines;
     handler_->SetConsolePrinter([&](const std::u16string& l) { lines.push_back(l); });
+    game_->Options().SetServerLevel(u"");
+    EXPECT_FALSE(handler_->StartLevel()) << "no level named at all, quietly";
     Link* early = Connect();
     EXPECT_EQ(std::make_tuple(early->state, Drain(early).empty(), lines, handler_->CountConnections()),
               std::make_tuple(int(MPAPI::IConnection::kClosed), true,
