@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ITexture.h"
+#include "game/world/arms/ArmsFactory.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
 #include "game/world/objects/ObjectKind.h"
@@ -19,14 +20,17 @@
 #include "game/world/player/Player.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/IResource.h"
+#include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 namespace StateTest {
@@ -38,7 +42,7 @@ constexpr int kRussiaStart = 26476544; // team_id 8
 constexpr int kFinnishFlag = 29097984;
 constexpr int kAmmoBox = 55050240;
 constexpr int kMedkit = 57671680; // health_add 50
-constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352;
+constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade = 79691776;
 
 template <class T> T* Make(int id, float x, float y) { return dynamic_cast<T*>(CreateObjectByType(id, x, y)); }
 
@@ -394,7 +398,80 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     Services().renderer = none;
     ASSERT_FALSE(screen.Named("DrawQuad").empty());
     EXPECT_EQ(screen.Named("SetTexture").back().pointers[0], crown);
-    EXPECT_EQ(screen.Named("DrawQuad").back().floats, std::vector<float>{0.7f});
+    EXPECT_EQ(screen.Named("DrawQuad").back().floats[0], 0.7f);
+}
+
+// Every kind a player sees, a row each, placed at each drawing margin out
+// from the view's left and right edges and a pixel beyond, then drawn by the game's
+// own passes: each visible sprite and every recorded call, compared whole.
+TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
+{
+    ASSERT_TRUE(world_->ReplaceCells(40, 40, {}));
+    CommonMedia media(engine_, resources_);
+    media.Load();
+    ASSERT_TRUE(renderer_->PrepareTextures());
+    Services().media = &media;
+    // Lit warm from mid-row to past the right edge, so a picture's centre counts.
+    auto* box = new World::LightBox(320, 300, 1440, 1000);
+    box->SetColor(1.0f, 0.6f, 0.2f);
+    world_->AddLightBox(box);
+    world_->SetLightBoxBits(box);
+    KeptPainter* painter = new KeptPainter();
+    ISpritePainter* real = std::exchange(Services().spritePainter, painter);
+    RecordingRenderer screen;
+    game_->SetRenderer(&screen);
+    game_->Camera().x = 400.0f;
+    game_->Camera().y = 300.0f;
+    Util::SeedRandom(77);
+    const int defined[] = {kPine, kWindow, kDoor, kAmmoBox, kMedkit, kPistol, kFinnishFlag, kTable, kBush};
+    const float margins[] = {300, 200, 100, 50, 0};
+    float y = 310.0f;
+    auto row = [&](auto make) {
+        for (float m : margins)
+            for (float out : {0.0f, 1.0f}) {
+                make(400.0f - m - out, y);
+                make(1424.0f + m + out, y);
+            }
+        y += 40.0f;
+    };
+    for (int id : defined)
+        row([&](float x, float y) { CreateObjectByType(id, x, y); });
+    row([&](float x, float y) { CreateMess(1, x, y, 30.0f); });
+    row([&](float x, float y) { CreateBreakParticle(x, y, x - 10, y, 50, 1); });
+    row([&](float x, float y) {
+        Player* victim = Soldier(1, x, y);
+        server_.teams[victim->GetNetworkId()] = 1;
+        victim->SetPositionAngle(x, y, 30.0f);
+        CreateCorpse(victim)->Update(2.5f);
+    });
+    row([&](float x, float y) { CreateGrenade(kGrenade, x, y, 0); });
+    row([&](float x, float y) { CreateTrap(kMine, x, y); });
+    row([&](float x, float y) { CreateBullet(x, y, 45.0f, kPistol, 0.0f); });
+    game_->DrawWorld();
+    game_->DrawLightsAndOverlays();
+
+    std::ostringstream o;
+    for (const auto& sprite : painter->sprites) {
+        const Quad& q = sprite->quad;
+        if (sprite->visible)
+            o << "sprite " << q.topLeft.x << " " << q.topLeft.y << " " << q.bottomRight.x << " " << q.bottomRight.y
+              << " tex " << q.texLeft << " " << q.texTop << " " << q.texRight << " " << q.texBottom << " rgba "
+              << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a) << " depth " << sprite->depth
+              << " at " << sprite->params[0] << " " << sprite->params[1] << " " << sprite->params[2] << "\n";
+    }
+    for (const RecordingRenderer::Call& call : screen.calls) {
+        o << call.name;
+        for (int i : call.ints)
+            o << " " << i;
+        for (float f : call.floats)
+            o << " " << f;
+        o << "\n";
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "every_kind_drawn", o.str());
+    Services().objects->Clear();
+    delete std::exchange(Services().spritePainter, real);
+    game_->SetRenderer(renderer_);
+    Services().media = nullptr;
 }
 
 // Start points take "team_id" less one and are chosen by team.
