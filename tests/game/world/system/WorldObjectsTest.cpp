@@ -409,10 +409,7 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
 TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
 {
     ASSERT_TRUE(world_->ReplaceCells(40, 40, {}));
-    CommonMedia media(engine_, resources_);
-    media.Load();
-    ASSERT_TRUE(renderer_->PrepareTextures());
-    Services().media = &media;
+    Services().media = media_;
     // Lit warm from mid-row to past the right edge, so a picture's centre counts.
     auto* box = new World::LightBox(320, 300, 1440, 1000);
     box->SetColor(1.0f, 0.6f, 0.2f);
@@ -440,11 +437,13 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
         row([&](float x, float y) { CreateObjectByType(id, x, y); });
     row([&](float x, float y) { CreateMess(1, x, y, 30.0f); });
     row([&](float x, float y) { CreateBreakParticle(x, y, x - 10, y, 50, 1); });
+    // Corpses of both sides, falling and fallen (with a pool).
+    int dead = 0;
     row([&](float x, float y) {
-        Player* victim = Soldier(1, x, y);
-        server_.teams[victim->GetNetworkId()] = 1;
+        Player* victim = Soldier(dead % 2, x, y);
+        server_.teams[victim->GetNetworkId()] = dead % 2;
         victim->SetPositionAngle(x, y, 30.0f);
-        CreateCorpse(victim)->Update(2.5f);
+        CreateCorpse(victim)->Update(dead++ % 4 < 2 ? 0.3f : 2.5f);
     });
     row([&](float x, float y) { CreateGrenade(kGrenade, x, y, 0); });
     row([&](float x, float y) { CreateTrap(kMine, x, y); });
