@@ -443,7 +443,8 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
         Player* victim = Soldier(dead % 2, x, y);
         server_.teams[victim->GetNetworkId()] = dead % 2;
         victim->SetPositionAngle(x, y, 30.0f);
-        CreateCorpse(victim)->Update(dead++ % 4 < 2 ? 0.3f : 2.5f);
+        const float ages[] = {0.26f, 0.37f, 2.5f, 2.5f};
+        CreateCorpse(victim)->Update(ages[dead++ % 4]);
     });
     row([&](float x, float y) { CreateGrenade(kGrenade, x, y, 0); });
     row([&](float x, float y) { CreateTrap(kMine, x, y); });
