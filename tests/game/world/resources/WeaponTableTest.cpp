@@ -1,3 +1,4 @@
+#include "LiveAllocations.h"
 #include "WeaponTestSupport.h"
 
 #include "game/world/resources/GraphicsResource.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -218,6 +220,10 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     AddParam(pair, u"a_add", {Int(7), Int(12)});
     ObjectResource* empty = blocks.Make(ResourceClass::AmmoDef, 303);
     blocks.manager.BuildIndex();
+    // A table of its own, to see it free its records.
+    const long before = LiveAllocations();
+    auto local = std::make_unique<WeaponTable>(nullptr, &blocks.manager);
+    WeaponTable& table = *local;
 
     table.AddAmmoType(def);
     table.AddAmmoType(empty);
@@ -230,6 +236,8 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
                           table.GetAmmoPickupAt(0)->amount, table.GetAmmoPickupAt(0)->ammoType,
                           table.GetAmmoPickupAt(1)->amount, table.GetPickupMaxAmmo(302), table.GetPickupMaxAmmo(999)}),
         (std::vector<int>{300, 40, 0, 0, 300, 12, 40, 0}));
+    local.reset();
+    EXPECT_EQ(LiveAllocations(), before);
 }
 
 // A graphics or another block made earlier under the same name must not
