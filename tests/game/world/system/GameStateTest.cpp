@@ -4,6 +4,8 @@
 #include "engine/files/IFileManager.h"
 #include "game/world/objects/DummyObject.h"
 #include "game/world/objects/Object.h"
+#include "game/world/objects/ParticleSystem.h"
+#include "game/world/phys/PhysicsEngine.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -95,10 +98,30 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
                                      64, 64);
 }
 
-// A truncated level is refused before anything of the level in play goes.
-TEST_F(GameState, BadLevelLeavesTheLevelInPlay)
+// A level loaded after a larger one is as if loaded first, and an emptied
+// level is empty: nothing of the one before stays. A truncated level is refused before anything of the
+// level in play goes.
+TEST_F(GameState, LevelsChangeWhole)
 {
-    WriteTestLevel("c_good.lvl", 20, 10, u"Good", 0, kPlaced);
+    auto state = [&] {
+        std::ostringstream o;
+        o << world_->GetWidth() << "x" << world_->GetHeight() << " walls " << world_->GetWallBodyCount() << " bodies "
+          << Services().physics->GetBodyCount() << " lights " << Services().objects->CountLights() << " boxes "
+          << world_->GetLightBoxCount() << " particles " << Services().particles->Count() << "\n";
+        Services().objects->ForEach([&](Object* obj) {
+            o << obj->GetKind() << " " << obj->GetDefinitionId() << " " << obj->GetX() << " " << obj->GetY() << "\n";
+        });
+        return o.str();
+    };
+    WriteTestLevel("c_good.lvl", 20, 10, u"Good", 0, {kPlaced[0], kPlaced[3]});
+    WriteTestLevel("c_big.lvl", 40, 30, u"Big", 0, kPlaced);
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
+    const std::string first = state();
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_big.lvl"));
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
+    EXPECT_EQ(state(), first);
+    game_->ClearLevelObjects(); // as the editor empties its level
+    EXPECT_EQ(state(), "20x10 walls 0 bodies 0 lights 0 boxes 0 particles 0\n");
     ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
     int objects = Services().objects->CountObjects();
     ASSERT_GT(objects, 0);
