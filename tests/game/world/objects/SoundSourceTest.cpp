@@ -3,6 +3,7 @@
 // for a holder or the handler to touch.
 #include "EffectsFixture.h"
 
+#include "engine/audio/AudioEnvironment.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
@@ -112,9 +113,14 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_EQ(sounds.Count(), 0);
 }
 
-TEST_F(Effects, PlayCountersSkipZeroAndTheFarSide)
+TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
 {
     GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
+    // The reverbs a player moves between: under water and the forest.
+    std::vector<int> presets;
+    for (IAudioEnvironment* reverb : Services().environments)
+        presets.push_back(dynamic_cast<AudioEnvironment&>(*reverb).GetParameters().environment);
+    EXPECT_EQ(presets, (std::vector<int>{22, 15}));
     SoundSourcePtr source(Services().sounds->CreateAttached(kGlass, 0));
     ASSERT_TRUE(source);
     for (int i = 0; i < 254; ++i)
