@@ -8,6 +8,7 @@
 #include "game/world/objects/Door.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/objects/WorldEffects.h"
+#include "game/world/phys/Object.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/state/ObjectManager.h"
 
@@ -47,7 +48,8 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
 
     pair.ServerSide();
     serverDoor->TakeHit(1000, false, 0, 200, 200, 0);
-    EXPECT_TRUE(run([&] { return clientDoor->IsBroken(); }));
+    // Broken, it stops no one on the client either.
+    EXPECT_TRUE(run([&] { return clientDoor->IsBroken() && !clientDoor->GetBody()->IsEnabled(); }));
 }
 
 // The client draws, as a player's game does; the server only decides and
