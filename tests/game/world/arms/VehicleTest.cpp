@@ -9,6 +9,7 @@
 #include "game/world/state/WorldQueries.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace armstest;
 
@@ -57,6 +58,14 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     EXPECT_FLOAT_EQ(v->GetX(), 150.0f);
     EXPECT_FLOAT_EQ(v->GetY(), 100.0f);
     EXPECT_FLOAT_EQ(v->GetAngle(), 30.0f);
+    // A body gone wrong leaves the vehicle where it was.
+    const Position held = v->GetBody()->GetPose();
+    v->GetBody()->MoveBy(3.0e38f, 0.0f);
+    v->GetBody()->MoveBy(3.0e38f, 0.0f);
+    m.Frames(1);
+    ASSERT_FALSE(std::isfinite(v->GetBody()->GetPose().x));
+    v->GetBody()->ResetPose(held.x, held.y);
+    EXPECT_EQ((std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()}), (std::vector<float>{150.0f, 100.0f, 30.0f}));
 
     EXPECT_FALSE(v->IsWrecked());
     v->SetHealth(-5.0f);
@@ -72,6 +81,18 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     m.Frames(1);
     EXPECT_FLOAT_EQ(v->GetBody()->GetPose().x, 400.0f);
     EXPECT_FLOAT_EQ(v->GetBody()->GetPose().y, 300.0f);
+    // What a client takes from the network: up to a million units out and
+    // ten turns, further held there; anything but a number is the origin.
+    auto arrived = [&](float x, float y, float angle) {
+        v->SetPositionAngle(x, y, angle);
+        m.Frames(1);
+        return std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()};
+    };
+    EXPECT_EQ(arrived(-1.0e6f, 1.0e6f, 3600.0f), (std::vector<float>{-1.0e6f, 1.0e6f, 3600.0f}));
+    EXPECT_EQ(arrived(1.0e6f, -1.0e6f, -3600.0f), (std::vector<float>{1.0e6f, -1.0e6f, -3600.0f}));
+    EXPECT_EQ(arrived(-1000001.0f, 1000001.0f, 3601.0f), (std::vector<float>{-1.0e6f, 1.0e6f, 3600.0f}));
+    EXPECT_EQ(arrived(1000001.0f, -1000001.0f, -3601.0f), (std::vector<float>{1.0e6f, -1.0e6f, -3600.0f}));
+    EXPECT_EQ(arrived(std::nanf(""), INFINITY, -INFINITY), (std::vector<float>{0.0f, 0.0f, 0.0f}));
 
     // A client's copy is built once, when its members have arrived.
     MPAPI::Object* copy = m.game->CreateObject(ObjectKind::Vehicle, 300 << 18);
