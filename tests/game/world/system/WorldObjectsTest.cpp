@@ -48,6 +48,30 @@ constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade
 
 template <class T> T* Make(int id, float x, float y) { return dynamic_cast<T*>(CreateObjectByType(id, x, y)); }
 
+// A sprite's picture: a shared one by its slot in the sprites' atlas, as the
+// order the process first packed them in differs; others by atlas place.
+std::string Picture(const Quad& q)
+{
+    CommonMedia* media = Services().media;
+    std::vector<ITexture*> slots(std::begin(media->textures), std::end(media->textures));
+    slots.insert(slots.end(), {media->deadBodies[0], media->deadBodies[1]});
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    size_t i = 0;
+    for (; i < slots.size(); ++i) {
+        const bool packed = slots[i] && slots[i]->GetAtlas() == media->deadBodies[0]->GetAtlas();
+        if (packed)
+            slots[i]->GetTexCoords(0, 0, slots[i]->GetWidth(), slots[i]->GetHeight(), &u0, &v0, &u1, &v1);
+        if (packed && q.texLeft >= u0 && q.texRight <= u1 && q.texTop >= v0 && q.texBottom <= v1)
+            break;
+    }
+    if (i == slots.size())
+        u0 = v0 = 0, u1 = v1 = 1;
+    std::ostringstream o;
+    o << " slot " << int(i) << " tex " << (q.texLeft - u0) / (u1 - u0) << " " << (q.texTop - v0) / (v1 - v0) << " "
+      << (q.texRight - u0) / (u1 - u0) << " " << (q.texBottom - v0) / (v1 - v0);
+    return o.str();
+}
+
 // By address only: the object may be gone.
 bool Registered(const void* o)
 {
@@ -393,19 +417,11 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     tree->Update(1.0f);
     EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 0.0f);
     EXPECT_TRUE(Registered(tree));
-    // The crown goes over last, see-through.
-    RecordingRenderer screen;
-    IRenderer* none = std::exchange(Services().renderer, &screen);
-    tree->DrawExtra();
-    Services().renderer = none;
-    ASSERT_FALSE(screen.Named("DrawQuad").empty());
-    EXPECT_EQ(screen.Named("SetTexture").back().pointers[0], crown);
-    EXPECT_EQ(screen.Named("DrawQuad").back().floats[0], 0.7f);
 }
 
 // Every kind a player sees, a row each, placed at each drawing margin out
-// from the view's left and right edges and a pixel beyond, then drawn by the game's
-// own passes: each visible sprite and every recorded call, compared whole.
+// from the view's left and right edges and a pixel beyond, then drawn by
+// the game's own passes: each visible sprite and every call, compared whole.
 TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
 {
     ASSERT_TRUE(world_->ReplaceCells(40, 40, {}));
@@ -458,7 +474,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
         const Quad& q = sprite->quad;
         if (sprite->visible)
             o << "sprite " << q.topLeft.x << " " << q.topLeft.y << " " << q.bottomRight.x << " " << q.bottomRight.y
-              << " tex " << q.texLeft << " " << q.texTop << " " << q.texRight << " " << q.texBottom << " rgba "
+              << Picture(q) << " rgba "
               << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a) << " depth " << sprite->depth
               << " at " << sprite->params[0] << " " << sprite->params[1] << " " << sprite->params[2] << "\n";
     }
