@@ -117,10 +117,9 @@ TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
 {
     GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
     // The reverbs a player moves between: under water and the forest.
-    std::vector<int> presets;
-    for (IAudioEnvironment* reverb : Services().environments)
-        presets.push_back(dynamic_cast<AudioEnvironment&>(*reverb).GetParameters().environment);
-    EXPECT_EQ(presets, (std::vector<int>{22, 15}));
+    auto preset = [](IAudioEnvironment* e) { return dynamic_cast<AudioEnvironment&>(*e).GetParameters().environment; };
+    EXPECT_EQ(std::make_pair(preset(Services().environments[0]), preset(Services().environments[1])),
+              std::pair(22, 15));
     SoundSourcePtr source(Services().sounds->CreateAttached(kGlass, 0));
     ASSERT_TRUE(source);
     for (int i = 0; i < 254; ++i)

@@ -43,8 +43,7 @@ constexpr int kRussiaStart = 26476544; // team_id 8
 constexpr int kFinnishFlag = 29097984;
 constexpr int kAmmoBox = 55050240;
 constexpr int kMedkit = 57671680; // health_add 50
-constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade = 79691776,
-              kRocket = 80216064;
+constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade = 79691776, kRocket = 80216064;
 
 template <class T> T* Make(int id, float x, float y) { return dynamic_cast<T*>(CreateObjectByType(id, x, y)); }
 
@@ -228,22 +227,20 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         return std::count_if(server_.added.begin(), server_.added.end(),
                              [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
     };
+    std::ostringstream took; // kind, health, alive, breakable, cover (none recorded)
     for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo}) {
         o->TakeHit(5, false, 0, o->GetX(), o->GetY(), 0);
         o->TakeBlastDamage(o->GetX(), o->GetY(), 5, 0, 0);
         float cover = -1;
-        EXPECT_TRUE(o->CoverStopsShot(nullptr, &cover)) << o->GetKind(); // no cover record
+        took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
+             << o->CoverStopsShot(nullptr, &cover) << "\n";
     }
-    EXPECT_FLOAT_EQ(door->GetHealth(), 140.0f);
-    EXPECT_FLOAT_EQ(window->GetHealth(), 10.0f);
+    EXPECT_EQ(took.str(), "14 140 1 1 1\n13 10 1 1 1\n12 0 1 0 1\n15 0 0 0 1\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
     EXPECT_EQ(glass(), 1);
     Services().media = nullptr;
-    EXPECT_TRUE(tree->IsAlive());
-    EXPECT_FLOAT_EQ(tree->GetHealth(), 0.0f);
-    EXPECT_FALSE(ammo->IsBreakable());
 
     // A corpse is always alive and a blast gibs it once, with the gib sound
     // at its place; it then goes.
@@ -474,9 +471,9 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
         const Quad& q = sprite->quad;
         if (sprite->visible)
             o << "sprite " << q.topLeft.x << " " << q.topLeft.y << " " << q.bottomRight.x << " " << q.bottomRight.y
-              << Picture(q) << " rgba "
-              << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a) << " depth " << sprite->depth
-              << " at " << sprite->params[0] << " " << sprite->params[1] << " " << sprite->params[2] << "\n";
+              << Picture(q) << " rgba " << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a)
+              << " depth " << sprite->depth << " at " << sprite->params[0] << " " << sprite->params[1] << " "
+              << sprite->params[2] << "\n";
     }
     for (const RecordingRenderer::Call& call : screen.calls) {
         o << call.name;
