@@ -56,12 +56,10 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     v->GetBody()->MoveBy(50.0f, -20.0f);
     m.Frames(1);
     // There it is; a body gone wrong then leaves the vehicle where it was.
-    const Position held = v->GetBody()->GetPose();
     v->GetBody()->MoveBy(3.0e38f, 0.0f);
     v->GetBody()->MoveBy(3.0e38f, 0.0f);
     m.Frames(1);
     ASSERT_FALSE(std::isfinite(v->GetBody()->GetPose().x));
-    v->GetBody()->ResetPose(held.x, held.y);
     EXPECT_EQ((std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()}), (std::vector<float>{150.0f, 100.0f, 30.0f}));
 
     EXPECT_FALSE(v->IsWrecked());
