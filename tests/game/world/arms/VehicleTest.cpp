@@ -74,8 +74,7 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     m.game->SetActiveHandler(&client);
     v->SetPositionAngle(400.0f, 300.0f, 90.0f); // as replication writes it
     m.Frames(1);
-    EXPECT_FLOAT_EQ(v->GetBody()->GetPose().x, 400.0f);
-    EXPECT_FLOAT_EQ(v->GetBody()->GetPose().y, 300.0f);
+    EXPECT_EQ(std::make_pair(v->GetBody()->GetPose().x, v->GetBody()->GetPose().y), std::make_pair(400.0f, 300.0f));
     // What a client takes from the network: up to a million units out and
     // ten turns, further held there; anything but a number is the origin.
     auto arrived = [&](float x, float y, float angle) {

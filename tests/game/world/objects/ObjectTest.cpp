@@ -71,22 +71,19 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     ProbeObject bare;
     EXPECT_TRUE(bare.CoverStopsShot(&shooter, &factor));
 
-    EXPECT_FALSE(b.BlocksBullets());
-    EXPECT_TRUE(bare.BlocksBullets());
     auto one = Definition({Numbers(u"block_bullet", {1})});
     auto real = Definition({Numbers(u"block_bullet", {0.5f})});
     real->FindItem(u"block_bullet")->values[0].real = 1.0f;
-    EXPECT_TRUE(ProbeObject(0, one.get()).BlocksBullets());
-    EXPECT_TRUE(ProbeObject(0, real.get()).BlocksBullets());
+    EXPECT_EQ((std::vector<bool>{b.BlocksBullets(), bare.BlocksBullets(), ProbeObject(0, one.get()).BlocksBullets(),
+                                 ProbeObject(0, real.get()).BlocksBullets()}),
+              (std::vector<bool>{false, true, true, true}));
 
     ProbeObject viewer;
     bool far = false;
     viewer.SetPosition(711.9f, -583.9f);
-    EXPECT_TRUE(viewer.IsNear(0, 0, &far));
-    EXPECT_FALSE(far);
+    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(true, false));
     viewer.SetPosition(712, 0);
-    EXPECT_FALSE(viewer.IsNear(0, 0, &far));
-    EXPECT_TRUE(far);
+    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(false, true));
 }
 
 TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
@@ -121,8 +118,7 @@ TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
     ASSERT_TRUE(layout.Parse(object.GetFieldTable()));
     ASSERT_EQ(layout.GetCount(), 3);
     const MPAPI::FieldRecord* f = layout.GetFields();
-    EXPECT_EQ(f[0].type, MPAPI::kFieldFloat);
-    EXPECT_EQ(f[2].type, MPAPI::kFieldWord);
+    EXPECT_EQ(std::make_pair(f[0].type, f[2].type), std::make_pair(MPAPI::kFieldFloat, MPAPI::kFieldWord));
     float x = 12.5f, y = -3.25f, angle = 270.0f;
     uint32_t bits[3];
     std::memcpy(&bits[0], &x, 4);
@@ -130,15 +126,12 @@ TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
     std::memcpy(&bits[2], &angle, 4);
     for (int i = 0; i < 3; ++i)
         MPAPI::FieldLayout::WriteMember(&object, f[i], bits[i]);
-    EXPECT_EQ(object.GetX(), x);
-    EXPECT_EQ(object.GetY(), y);
-    EXPECT_EQ(object.GetAngle(), angle);
+    EXPECT_EQ((std::vector<float>{object.GetX(), object.GetY(), object.GetAngle()}), (std::vector<float>{x, y, angle}));
     object.SetPositionAngle(1, 2, 3);
     EXPECT_EQ(MPAPI::FieldLayout::ReadMember(&object, f[1]), 0x40000000u); // 2.0f
 
     // A position from the network that is not finite is dropped.
     object.SetNetPosition(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     object.SetNetPosition(10, 20, 1, 2);
-    EXPECT_EQ(object.GetX(), 11.0f);
-    EXPECT_EQ(object.GetY(), 22.0f);
+    EXPECT_EQ(std::make_pair(object.GetX(), object.GetY()), std::make_pair(11.0f, 22.0f));
 }

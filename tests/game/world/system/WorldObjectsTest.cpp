@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace StateTest {
 namespace {
@@ -179,17 +180,13 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     EXPECT_FALSE(door->IsClosing());
     Frames(1);
     EXPECT_TRUE(door->IsClosing()) << "still held: back the frame after full open";
-    EXPECT_FLOAT_EQ(door->GetAngle(), 90.0f); // "cw"
-    EXPECT_FALSE(door->IsSolid());
-    EXPECT_EQ(seen(), 1.0f);
+    EXPECT_EQ(std::make_tuple(door->GetAngle(), door->IsSolid(), seen()), std::make_tuple(90.0f, false, 1.0f)); // "cw"
 
     user->SetInputState(0, 0, 0, 0, 0);
     Frames(21);
     EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f / 64);
     Frames(1);
-    EXPECT_FLOAT_EQ(door->GetOpening(), 0.0f);
-    EXPECT_TRUE(door->IsSolid());
-    EXPECT_EQ(seen(), 0.0f);
+    EXPECT_EQ(std::make_tuple(door->GetOpening(), door->IsSolid(), seen()), std::make_tuple(0.0f, true, 0.0f));
     user->SetInputState(Door::kUseBit, 0, 0, 0, 0);
     Frames(1);
     user->SetInputState(0, 0, 0, 0, 0);
@@ -268,11 +265,25 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     // The pieces fly off away from the blast, which stood to the left.
     enginePhysics_.StepOnce(0.05f);
     game_->Update(1.0f / 60);
-    game_->SetEnginePhysics(nullptr);
     int flown = 0;
     for (Object* o : Services().objects->Objects())
         flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
     EXPECT_EQ(flown, 6);
+
+    // A grenade thrown at a wall bounces back off it: its path, whole.
+    for (int y = 0; y < 20; ++y)
+        world_->SetTileVariant(12, y, BlockIndex(51), 0);
+    world_->BuildWallBodies();
+    ASSERT_TRUE(resources_->ApplyItemDefinitions(Services().weapons));
+    GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
+    g->SetAngle(80.0f);
+    std::ostringstream path;
+    for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
+        Frames(1);
+        path << g->GetX() << " " << g->GetY() << "\n";
+    }
+    game_->SetEnginePhysics(nullptr);
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "grenade_path", path.str());
 
     // Fragments: a hit gives one or two, a break thirty.
     BreakParticle hit, broke;
@@ -496,13 +507,10 @@ TEST_F(WorldObjects, StartPointsChosenByTeam)
     StartPoint* finn = Make<StartPoint>(kStartPoint, 10, 10);
     StartPoint* russ = Make<StartPoint>(kRussiaStart, 20, 20);
     ASSERT_TRUE(finn && russ);
-    EXPECT_EQ(finn->GetTeam(), 0);
-    EXPECT_EQ(russ->GetTeam(), 7);
+    EXPECT_EQ(std::make_pair(finn->GetTeam(), russ->GetTeam()), std::make_pair(0, 7));
     EXPECT_TRUE(server_.added.empty());
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(PickStartPoint(7), russ);
-        EXPECT_EQ(PickStartPoint(0), finn);
-    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(std::make_pair(PickStartPoint(7), PickStartPoint(0)), std::make_pair(russ, finn));
     EXPECT_EQ(PickStartPoint(3), nullptr);
 }
 
