@@ -9,14 +9,14 @@
 
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
 {
     auto definition = Definition({Numbers(u"health", {100}), Word(u"material", u"glass")});
     ProbeObject crate(ObjectKind::Prop, definition.get());
     crate.LoadProperties();
-    ASSERT_TRUE(crate.IsBreakable());
-    EXPECT_EQ(crate.GetMaterial(), 4);
+    ASSERT_EQ(std::make_pair(crate.IsBreakable(), crate.GetMaterial()), std::make_pair(true, 4));
     ASSERT_EQ(crate.GetDamageStateCount(), 1);
     EXPECT_FLOAT_EQ(crate.GetDamageState(0)->threshold, 50.0f);
 
@@ -30,18 +30,16 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     crate.TakeBlastDamage(0, 0, 20, 0, 0);
     EXPECT_FLOAT_EQ(crate.GetHealth(), 50.0f);
     crate.TakeHit(500, true, 0, 0, 0, 0);
-    EXPECT_EQ(crate.GetHealth(), 0.0f);
-    EXPECT_FALSE(crate.IsAlive());
+    EXPECT_EQ(std::make_pair(crate.GetHealth(), crate.IsAlive()), std::make_pair(0.0f, false));
 
     // Players take their damage elsewhere; objects without health ignore hits.
     ProbeObject player(ObjectKind::Player, definition.get());
     player.LoadProperties();
     player.TakeHit(30, false, 0, 0, 0, 0);
-    EXPECT_FLOAT_EQ(player.GetHealth(), 100.0f);
     ProbeObject rock;
     rock.LoadProperties();
     rock.TakeHit(30, false, 0, 0, 0, 0);
-    EXPECT_EQ(rock.GetHealth(), 0.0f);
+    EXPECT_EQ(std::make_pair(player.GetHealth(), rock.GetHealth()), std::make_pair(100.0f, 0.0f));
 }
 
 TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
@@ -101,8 +99,8 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
     EXPECT_EQ(pillar->GetBody()->GetOwner(), pillar);
     pillar->SetPositionAngle(100, 100, 0);
     pillar->Update(0.0f);
-    EXPECT_EQ(pillar->GetVisibility(50, 116, 200, 116), 0.0f);
-    EXPECT_EQ(pillar->GetVisibility(50, 150, 200, 150), 1.0f);
+    EXPECT_EQ(std::make_pair(pillar->GetVisibility(50, 116, 200, 116), pillar->GetVisibility(50, 150, 200, 150)),
+              std::make_pair(0.0f, 1.0f));
     delete pillar;
     EXPECT_EQ(world.GetBodyCount(), 0);
     Services().physics = nullptr;
@@ -111,9 +109,9 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
 TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
 {
     ProbeObject object(ObjectKind::Door);
-    EXPECT_TRUE(object.IsAlwaysRelevant());
-    EXPECT_FALSE(ProbeObject(ObjectKind::Bullet).IsAlwaysRelevant());
-    EXPECT_EQ(object.GetTypeId(), ObjectKind::Door);
+    EXPECT_EQ(std::make_tuple(object.IsAlwaysRelevant(), ProbeObject(ObjectKind::Bullet).IsAlwaysRelevant(),
+                              object.GetTypeId()),
+              std::make_tuple(true, false, int(ObjectKind::Door)));
     MPAPI::FieldLayout layout;
     ASSERT_TRUE(layout.Parse(object.GetFieldTable()));
     ASSERT_EQ(layout.GetCount(), 3);

@@ -176,8 +176,7 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     EXPECT_FLOAT_EQ(door->GetOpening(), 63.0f / 64) << "not yet full open";
     EXPECT_FALSE(door->IsClosing()) << "the held key does not flip it back midway";
     Frames(1);
-    EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f);
-    EXPECT_FALSE(door->IsClosing());
+    EXPECT_EQ(std::make_pair(door->GetOpening(), door->IsClosing()), std::make_pair(1.0f, false));
     Frames(1);
     EXPECT_TRUE(door->IsClosing()) << "still held: back the frame after full open";
     EXPECT_EQ(std::make_tuple(door->GetAngle(), door->IsSolid(), seen()), std::make_tuple(90.0f, false, 1.0f)); // "cw"
