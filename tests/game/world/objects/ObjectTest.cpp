@@ -53,8 +53,7 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     a.LoadProperties();
     b.LoadProperties();
     ASSERT_NE(b.GetCover(), nullptr);
-    EXPECT_EQ(b.GetCover()->extraFlag, 1);
-    EXPECT_FLOAT_EQ(b.GetCover()->radiusSquared, 256.0f);
+    EXPECT_TRUE(b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
 
     Util::SeedRandom(5);
     float factor = 0;
@@ -95,8 +94,7 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
     pillar->LoadProperties();
     pillar->LoadProperties(); // a second load makes no second body
     ASSERT_EQ(world.GetBodyCount(), 1);
-    EXPECT_EQ(pillar->GetHeight(), 20);
-    EXPECT_EQ(pillar->GetBody()->GetOwner(), pillar);
+    EXPECT_TRUE(pillar->GetHeight() == 20 && pillar->GetBody()->GetOwner() == pillar);
     pillar->SetPositionAngle(100, 100, 0);
     pillar->Update(0.0f);
     EXPECT_EQ(std::make_pair(pillar->GetVisibility(50, 116, 200, 116), pillar->GetVisibility(50, 150, 200, 150)),

@@ -269,7 +269,9 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
     EXPECT_EQ(flown, 6);
 
-    // A grenade thrown at a wall bounces back off it: its path, whole.
+    // A grenade thrown at a wall bounces back off it and off a table: its
+    // path, whole.
+    ASSERT_NE(CreateObjectByType(kTable, 230, 80), nullptr);
     for (int y = 0; y < 20; ++y)
         world_->SetTileVariant(12, y, BlockIndex(51), 0);
     world_->BuildWallBodies();
