@@ -272,13 +272,11 @@ TEST_F(ResourceManagerItems, ItemDefinitionsRunPerClassInManagerOrder)
 
     WeaponTable table(nullptr, &m);
     EXPECT_TRUE(m.ApplyItemDefinitions(&table));
-    ASSERT_EQ(table.GetWeaponCount(), 2);
-    EXPECT_EQ(table.GetWeaponAt(0)->id, 10 << 18);
-    EXPECT_EQ(table.GetWeaponAt(1)->id, 14 << 18);
-    ASSERT_EQ(table.GetAmmoPickupCount(), 1);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->id, 11 << 18);
-    ASSERT_EQ(table.GetAmmoTypeCount(), 1);
-    EXPECT_EQ(table.GetAmmoTypeAt(0)->id, 13 << 18);
+    ASSERT_EQ(std::make_tuple(table.GetWeaponCount(), table.GetAmmoPickupCount(), table.GetAmmoTypeCount()),
+              std::make_tuple(2, 1, 1));
+    EXPECT_EQ((std::vector<int>{table.GetWeaponAt(0)->id, table.GetWeaponAt(1)->id, table.GetAmmoPickupAt(0)->id,
+                                table.GetAmmoTypeAt(0)->id}),
+              (std::vector<int>{10 << 18, 14 << 18, 11 << 18, 13 << 18}));
     EXPECT_TRUE(m.ApplyItemDefinitions(nullptr));
 }
 

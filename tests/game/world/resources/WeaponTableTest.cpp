@@ -59,8 +59,8 @@ TEST_F(WeaponTableTest, WeaponWithoutParametersHasDefaults)
 }
 
 // Each parameter as a script may write it, and the whole record it makes:
-// numbers out of range, reals for integers, words for strings, a behaviour
-// or detonation without its values, flags other than 1.
+// numbers out of range, reals for integers, words for strings, a behaviour,
+// detonation or extended dispersion short of values, flags other than 1.
 TEST_F(WeaponTableTest, EachParameterFormMakesItsWholeRecord)
 {
     // clang-format off
@@ -80,6 +80,7 @@ TEST_F(WeaponTableTest, EachParameterFormMakesItsWholeRecord)
         {u"w_detonation", {Word(u"time"), Real(3999.0f)}}, {u"w_detonation", {Word(u"click")}},
         {u"w_detonation", {Word(u"time"), Int(999)}}, {u"w_detonation", {Str(u"time"), Int(2500)}},
         {u"w_dispersion", {Real(1.5f), Real(2.5f)}}, {u"w_dispersion", {Int(1), Real(0.5f), Int(9)}},
+        {u"w_dispersion_ex", {Real(4.0f), Int(5), Real(6.0f)}}, {u"w_dispersion_ex", {Real(4.0f), Real(5.0f)}},
         {u"w_clipchange", {Int(1500), Word(u"parts")}}, {u"w_clipchange", {Int(800), Word(u"once")}},
         {u"w_clipchange", {Int(800)}}, {u"w_clipchange", {Int(800), Str(u"parts")}}, {u"w_exploding", {Int(1)}},
         {u"w_exploding", {Real(1.0f)}}, {u"w_exploding", {Int(2)}}, {u"w_addonspawn", {Int(1)}},
@@ -108,13 +109,6 @@ TEST_F(WeaponTableTest, DispersionAndItsExtendedForm)
     AddParam(block, u"w_dispersion_ex", {Real(4.0f), Int(5), Real(6.0f)});
     table.AddWeapon(block);
     EXPECT_EQ(Field(*table.FindWeapon(77), "dispersion"), "5,2,3,4,6");
-
-    // The extended form needs three values.
-    ObjectResource* shortEx = Weapon(78);
-    AddParam(shortEx, u"w_dispersion", {Real(1.0f)});
-    AddParam(shortEx, u"w_dispersion_ex", {Real(4.0f), Real(5.0f)});
-    table.AddWeapon(shortEx);
-    EXPECT_EQ(Field(*table.FindWeapon(78), "dispersion"), "1,0,0,0,0");
 }
 
 TEST_F(WeaponTableTest, ImagesByTypeWordAndSoundsByLinkIndex)

@@ -223,15 +223,29 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         return std::count_if(server_.added.begin(), server_.added.end(),
                              [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
     };
-    std::ostringstream took; // kind, health, alive, breakable, cover (none recorded)
-    for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo}) {
+    // Kind, health, alive, breakable, cover (none recorded), then the
+    // effects two hits raised: fragments and dust by material, sparks.
+    std::ostringstream took;
+    Util::SeedRandom(3);
+    for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo, Make<Object>(39583744, 500, 100),
+                                                    Make<Object>(40370176, 560, 100)}) {
+        server_.added.clear();
         o->TakeHit(5, false, 0, o->GetX(), o->GetY(), 0);
+        o->TakeHit(1, false, 0, o->GetX(), o->GetY(), 0);
         o->TakeBlastDamage(o->GetX(), o->GetY(), 5, 0, 0);
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
-             << o->CoverStopsShot(nullptr, &cover) << "\n";
+             << o->CoverStopsShot(nullptr, &cover);
+        for (MPAPI::Object* made : server_.added)
+            if (auto* fragments = dynamic_cast<BreakParticle*>(made))
+                took << " fragments " << int(fragments->type);
+            else if (auto* dust = dynamic_cast<Dust*>(made))
+                took << " dust " << int(dust->type);
+        took << "\n";
     }
-    EXPECT_EQ(took.str(), "14 140 1 1 1\n13 10 1 1 1\n12 0 1 0 1\n15 0 0 0 1\n");
+    EXPECT_EQ(took.str(), "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1\n13 9 1 1 1 fragments 24 dust 1 "
+                          "fragments 24 dust 1\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 fragments 22 "
+                          "dust 1\n0 19 1 1 1 fragments 21 fragments 21\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
