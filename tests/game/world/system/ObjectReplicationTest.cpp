@@ -25,9 +25,7 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
     Door* clientDoor = FirstObject<Door>();
     pair.ServerSide();
     Door* serverDoor = FirstObject<Door>();
-    ASSERT_NE(serverDoor, nullptr);
-    ASSERT_NE(clientDoor, nullptr);
-    ASSERT_NE(clientDoor, serverDoor);
+    ASSERT_TRUE(serverDoor && clientDoor && clientDoor != serverDoor);
     FakePlayers players;
     auto run = [&](const std::function<bool()>& done) { return pair.Run(done); };
 
