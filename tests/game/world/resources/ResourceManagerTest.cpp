@@ -36,9 +36,7 @@ TEST_F(ResourceManagerIds, TileIdsAvoidTheEmptyCellAndEveryPendingId)
     std::set<int> seen;
     for (int i = 0; i < 10000; ++i) {
         const int id = m.NewId(true);
-        ASSERT_GE(id, 0);
-        ASSERT_LE(id, 0x3ffff);
-        ASSERT_NE(id, kNoTile);
+        ASSERT_TRUE(id >= 0 && id <= 0x3ffff && id != kNoTile) << id;
         ASSERT_TRUE(seen.insert(id).second) << "id " << id << " was held by a pending resource";
         m.CreateObjectResource(ResourceClass::Floor)->SetId(id);
     }
@@ -226,8 +224,7 @@ TEST(ResourceManagerLoading, SoundsComeFromSfxAndAreNullWithoutAudio)
     ResourceManager m(nullptr, &engine, &audio);
     EXPECT_EQ(m.LoadSound(u"door.ogg"), &audio.buffer);
     EXPECT_EQ(m.LoadSound(nullptr), nullptr);
-    ASSERT_EQ(audio.paths.size(), 1u);
-    EXPECT_EQ(audio.paths[0], u"sfx\\door.ogg");
+    EXPECT_EQ(audio.paths, std::vector<std::u16string>{u"sfx\\door.ogg"});
 }
 
 TEST(ResourceManagerLifecycle, DestructorFreesIndexedAndLaterResourcesAndLogs)
