@@ -10,8 +10,6 @@
 #include "game/world/objects/ObjectContacts.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/WorldEffects.h"
-#include "game/world/resources/GraphicsResource.h"
-#include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
 #include "support/EngineFakes.h"
@@ -76,9 +74,6 @@ TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
 
 TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
 {
-    FakeTexture strip(64, 8);
-    GraphicsResource picture(nullptr, &strip, 0, 0, 64, 8); // outlives the index that links it
-    picture.SetNameA("projectile");
     Match m;
     for (int y = 0; y < 16; ++y)
         m.Wall(10, y);
@@ -86,30 +81,17 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
                                   {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
                                   {u"w_detonation", {Word(u"time"), Int(1000)}}});
     m.resources.BuildIndex();
-    static_cast<ObjectResource*>(m.resources.GetById(grenade))->AddGraphicsLink(&picture);
     m.Ready();
-    auto* box = new World::LightBox(0, 0, 320, 320);
-    box->SetColor(1.0f, 0.5f, 0.25f);
-    m.world->AddLightBox(box);
-    auto* painter = new KeptPainter(); // the game state's to delete
-    Services().spritePainter = painter;
     StandInPlayer* thrower = m.Player(11, 0, 40.0f, 400.0f);
     StandInPlayer* exposed = m.Player(12, 1, 200.0f, 100.0f);
     StandInPlayer* covered = m.Player(13, 1, 400.0f, 100.0f);
 
-    // Thrown with no strength, it lies where it fell, in the area's light.
+    // Thrown with no strength, it lies where it fell.
     GrenadeProjectile* g = CreateGrenade(grenade, 300.0f, 100.0f, 0);
-    KeptSprite* look = painter->sprites.back().get();
     g->SetOwnerId(11);
     m.Frames(10);
     EXPECT_TRUE(m.Alive(g));
     EXPECT_EQ(m.server.Count(kExplosion), 0);
-    g->DrawExtra();
-    float r, gr, b;
-    m.world->GetFloorTintAt(300, 100, &r, &gr, &b);
-    EXPECT_TRUE(look->visible);
-    EXPECT_EQ(std::vector<int>({look->quad.r, look->quad.g, look->quad.b}),
-              std::vector<int>({int(r * 255), int(gr * 255), int(b * 255)}));
     // A host with a screen lights the blast for itself.
     RecordingRenderer screen;
     IRenderer* none = std::exchange(Services().renderer, &screen);

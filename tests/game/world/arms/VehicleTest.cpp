@@ -3,12 +3,15 @@
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/BulletProjectile.h"
 #include "game/world/arms/Projectile.h"
+#include "game/world/arms/Trap.h"
 #include "game/world/arms/Vehicle.h"
 #include "game/world/phys/Object.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/state/WorldQueries.h"
 
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 using namespace armstest;
 
@@ -54,9 +57,12 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     v->GetBody()->SetAngle(30.0f);
     v->GetBody()->MoveBy(50.0f, -20.0f);
     m.Frames(1);
-    EXPECT_FLOAT_EQ(v->GetX(), 150.0f);
-    EXPECT_FLOAT_EQ(v->GetY(), 100.0f);
-    EXPECT_FLOAT_EQ(v->GetAngle(), 30.0f);
+    // There it is; a body gone wrong then leaves the vehicle where it was.
+    v->GetBody()->MoveBy(3.0e38f, 0.0f);
+    v->GetBody()->MoveBy(3.0e38f, 0.0f);
+    m.Frames(1);
+    ASSERT_FALSE(std::isfinite(v->GetBody()->GetPose().x));
+    EXPECT_EQ((std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()}), (std::vector<float>{150.0f, 100.0f, 30.0f}));
 
     EXPECT_FALSE(v->IsWrecked());
     v->SetHealth(-5.0f);
@@ -70,8 +76,17 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     m.game->SetActiveHandler(&client);
     v->SetPositionAngle(400.0f, 300.0f, 90.0f); // as replication writes it
     m.Frames(1);
-    EXPECT_FLOAT_EQ(v->GetBody()->GetPose().x, 400.0f);
-    EXPECT_FLOAT_EQ(v->GetBody()->GetPose().y, 300.0f);
+    EXPECT_EQ(std::make_pair(v->GetBody()->GetPose().x, v->GetBody()->GetPose().y), std::make_pair(400.0f, 300.0f));
+    // What a client takes from the network: up to a million units out and
+    // ten turns, a unit beyond held there; anything but a number is the origin.
+    auto arrived = [&](float x, float y, float angle) {
+        v->SetPositionAngle(x, y, angle);
+        m.Frames(1);
+        return std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()};
+    };
+    EXPECT_EQ(arrived(-1000001.0f, 1000001.0f, 3601.0f), (std::vector<float>{-1.0e6f, 1.0e6f, 3600.0f}));
+    EXPECT_EQ(arrived(1000001.0f, -1000001.0f, -3601.0f), (std::vector<float>{1.0e6f, -1.0e6f, -3600.0f}));
+    EXPECT_EQ(arrived(std::nanf(""), INFINITY, -INFINITY), (std::vector<float>{0.0f, 0.0f, 0.0f}));
 
     // A client's copy is built once, when its members have arrived.
     MPAPI::Object* copy = m.game->CreateObject(ObjectKind::Vehicle, 300 << 18);
@@ -101,12 +116,16 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f), 0);
     EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
 
-    // Whatever the server sent, what a client flies and draws stays finite.
+    // Whatever the server sent, what a client flies and draws stays within
+    // the world's bounds.
     GrenadeProjectile grenade(rocket, 255);
     BulletProjectile bullet(1);
-    for (Object* o : {static_cast<Object*>(&missile), static_cast<Object*>(&grenade), static_cast<Object*>(&bullet)}) {
-        o->SetPositionAngle(std::nanf(""), 1.0e30f, INFINITY);
-        o->Update(0.01f);
-        EXPECT_TRUE(std::isfinite(o->GetX()) && std::isfinite(o->GetY()) && std::isfinite(o->GetAngle()));
+    Trap mine(rocket);
+    std::ostringstream kept;
+    for (Object* o : std::initializer_list<Object*>{&missile, &grenade, &bullet, &mine}) {
+        o->SetPositionAngle(std::nanf(""), 1.0e30f, -1.0e30f);
+        o->Update(0.01f); // the bullet flies on a little
+        kept << o->GetX() << " " << o->GetY() << " " << o->GetAngle() << "|";
     }
+    EXPECT_EQ(kept.str(), "0 1e+06 -3600|0 1e+06 -3600|-0.0030423 999980 -3600|0 1e+06 -3600|");
 }

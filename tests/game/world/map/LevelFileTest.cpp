@@ -292,4 +292,16 @@ TEST(LevelFile, HostileFilesFailCleanly)
     EXPECT_EQ(map.world->GetWidth(), 6);
     EXPECT_EQ(map.world->GetBlockAt(1, 1), MapFixture::kBrick);
     EXPECT_EQ(map.world->GetLightBoxCount(), 1);
+
+    // A map picture of 16 MiB is written and read; a byte more is neither.
+    std::vector<uint8_t> big(16 << 20, 7);
+    auto largest = io.Written(*map.world, LevelHeader(), big, {}, {});
+    ASSERT_TRUE(io.Read(largest, &map.resources, &level));
+    EXPECT_EQ(level.picture, big);
+    big.push_back(7);
+    std::unique_ptr<IFile> sink(io.files.CreateMemoryFile(0));
+    EXPECT_FALSE(WriteLevel(sink.get(), &io.files, LevelHeader(), big, *map.world, {}, {}, nullptr));
+    largest.insert(largest.begin() + long(picture) + 4, 7);
+    Util::PutU32(&largest[picture], uint32_t(big.size()));
+    EXPECT_FALSE(io.Read(largest, &map.resources, &level));
 }

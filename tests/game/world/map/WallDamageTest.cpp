@@ -100,6 +100,9 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(map.world->GetDamage(x, 7), 200);
     EXPECT_EQ(map.world->GetDamage(0, 0), 0) << "floors take no damage";
+    const uint8_t odd[] = {50, 1, 99, 3}; // given as 3 bytes: half a run is none
+    EXPECT_EQ(map.world->DecodeWallDamage(odd, 3, 56), 57);
+    EXPECT_EQ(std::make_pair(map.world->GetDamage(0, 7), map.world->GetDamage(1, 7)), std::make_pair(50, 200));
 
     // A destroyed wall stays destroyed whatever arrives later.
     const uint8_t destroy[] = {255, 1}, heal[] = {0, 8};

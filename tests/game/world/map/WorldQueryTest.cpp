@@ -157,16 +157,23 @@ TEST(WorldEdit, PaintFillAndOutline)
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(same.world->GetCell(i % 8, i / 8), uint32_t(MapFixture::kGrass));
 
-    // From the bottom row an outline and a fill reach the top one: the
-    // cells beside a pool there are its border, and the corner is filled.
-    MapFixture open(8, 8);
+    // From the middle an outline and a fill reach the top and bottom rows:
+    // the cells beside a pool at each are its border, then all is filled.
+    MapFixture open(8, 6);
     World& o = *open.world;
     o.SetTileVariant(4, 0, MapFixture::kWater, 0);
-    o.PaintRegionOutline(3, 7, MapFixture::kStone);
-    EXPECT_EQ(std::vector<int>({o.GetBlockAt(3, 0), o.GetBlockAt(5, 0), o.GetBlockAt(4, 1), o.GetBlockAt(0, 7)}),
-              std::vector<int>({MapFixture::kStone, MapFixture::kStone, MapFixture::kStone, MapFixture::kGrass}));
-    o.FillRegion(3, 7, MapFixture::kWater);
-    EXPECT_EQ(o.GetBlockAt(0, 0), MapFixture::kWater);
+    o.SetTileVariant(2, 5, MapFixture::kWater, 0);
+    auto picture = [&o] {
+        std::string rows;
+        for (int y = 0; y < o.GetHeight(); ++y)
+            for (int x = 0; x <= o.GetWidth(); ++x)
+                rows += x == o.GetWidth() ? '/' : ".wbs"[o.GetBlockAt(x, y)];
+        return rows;
+    };
+    o.PaintRegionOutline(3, 2, MapFixture::kStone);
+    EXPECT_EQ(picture(), "...sws../....s.../......../......../..s...../.sws..../");
+    o.FillRegion(3, 2, MapFixture::kWater);
+    EXPECT_EQ(picture(), "wwwswsww/wwwwswww/wwwwwwww/wwwwwwww/wwswwwww/wswswwww/");
 
     // Outlining a uniform grid changes nothing; a lone cell is its own border.
     same.world->PaintRegionOutline(0, 0, MapFixture::kStone);

@@ -1,9 +1,13 @@
 #include "FlagLevel.h"
 
+#include "engine/net/FieldLayout.h"
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
 
+#include <cmath>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 using namespace modetest;
 
@@ -21,7 +25,7 @@ void Frames(ModeWorld& w, float seconds, std::initializer_list<MissionItemFlag*>
 
 } // namespace
 
-TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeam)
+TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
 {
     ModeWorld w(2);
     DefineFlagLevel(w);
@@ -53,6 +57,19 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeam)
         for (MissionItemFlag* f : made)
             delete f;
     }
+    // Whatever a client receives, a flag's bar stays on its scale.
+    MissionItemFlag* flag = Place<MissionItemFlag>(kFlagBlank, 100.0f, 100.0f);
+    ASSERT_NE(flag, nullptr);
+    std::vector<float> kept;
+    for (float sent : {-0.5f, 0.0f, 0.25f, 0.999f, 1.0f, 1.5f, NAN}) {
+        uint32_t bits;
+        std::memcpy(&bits, &sent, sizeof bits);
+        MPAPI::FieldLayout::WriteMember(flag, flag->GetFieldTable()[3], bits);
+        flag->OnNetUpdate();
+        kept.push_back(flag->GetProgress());
+    }
+    EXPECT_EQ(kept, (std::vector<float>{0.0f, 0.0f, 0.25f, 0.999f, 0.0f, 0.0f, 0.0f}));
+    delete flag;
 }
 
 TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)

@@ -118,7 +118,7 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
 }
 
 // A balance asked for once lasts while the teams differ by two or more:
-// the next Finn to spawn goes over, then it ends.
+// the next of the larger side to spawn goes over, then it ends.
 TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
 {
     ModeWorld w(0);
@@ -135,6 +135,14 @@ TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
     }
     EXPECT_EQ(std::make_tuple(pending, anna->GetTeam(), aino->GetTeam(), aku->GetTeam()),
               std::make_tuple(std::vector<int>{1, 0}, 7, 0, 0));
+    // Two Russians too many: the next to spawn goes over, and it ends.
+    Player* bella = w.Join(u"Bella", 2);
+    w.Join(u"Bogdan", 2);
+    EXPECT_TRUE(w.Mode()->ToggleBalance());
+    w.Run(0.1f);
+    w.Mode()->SpawnPlayer(bella);
+    w.Run(0.1f);
+    EXPECT_EQ(std::make_tuple(bella->GetTeam(), w.Mode()->IsBalancePending()), std::make_tuple(0, false));
 }
 
 TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)

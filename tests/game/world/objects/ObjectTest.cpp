@@ -9,14 +9,14 @@
 
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
 {
     auto definition = Definition({Numbers(u"health", {100}), Word(u"material", u"glass")});
     ProbeObject crate(ObjectKind::Prop, definition.get());
     crate.LoadProperties();
-    ASSERT_TRUE(crate.IsBreakable());
-    EXPECT_EQ(crate.GetMaterial(), 4);
+    ASSERT_EQ(std::make_pair(crate.IsBreakable(), crate.GetMaterial()), std::make_pair(true, 4));
     ASSERT_EQ(crate.GetDamageStateCount(), 1);
     EXPECT_FLOAT_EQ(crate.GetDamageState(0)->threshold, 50.0f);
 
@@ -30,18 +30,16 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     crate.TakeBlastDamage(0, 0, 20, 0, 0);
     EXPECT_FLOAT_EQ(crate.GetHealth(), 50.0f);
     crate.TakeHit(500, true, 0, 0, 0, 0);
-    EXPECT_EQ(crate.GetHealth(), 0.0f);
-    EXPECT_FALSE(crate.IsAlive());
+    EXPECT_EQ(std::make_pair(crate.GetHealth(), crate.IsAlive()), std::make_pair(0.0f, false));
 
     // Players take their damage elsewhere; objects without health ignore hits.
     ProbeObject player(ObjectKind::Player, definition.get());
     player.LoadProperties();
     player.TakeHit(30, false, 0, 0, 0, 0);
-    EXPECT_FLOAT_EQ(player.GetHealth(), 100.0f);
     ProbeObject rock;
     rock.LoadProperties();
     rock.TakeHit(30, false, 0, 0, 0, 0);
-    EXPECT_EQ(rock.GetHealth(), 0.0f);
+    EXPECT_EQ(std::make_pair(player.GetHealth(), rock.GetHealth()), std::make_pair(100.0f, 0.0f));
 }
 
 TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
@@ -55,8 +53,7 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     a.LoadProperties();
     b.LoadProperties();
     ASSERT_NE(b.GetCover(), nullptr);
-    EXPECT_EQ(b.GetCover()->extraFlag, 1);
-    EXPECT_FLOAT_EQ(b.GetCover()->radiusSquared, 256.0f);
+    EXPECT_TRUE(b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
 
     Util::SeedRandom(5);
     float factor = 0;
@@ -71,22 +68,19 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     ProbeObject bare;
     EXPECT_TRUE(bare.CoverStopsShot(&shooter, &factor));
 
-    EXPECT_FALSE(b.BlocksBullets());
-    EXPECT_TRUE(bare.BlocksBullets());
     auto one = Definition({Numbers(u"block_bullet", {1})});
     auto real = Definition({Numbers(u"block_bullet", {0.5f})});
     real->FindItem(u"block_bullet")->values[0].real = 1.0f;
-    EXPECT_TRUE(ProbeObject(0, one.get()).BlocksBullets());
-    EXPECT_TRUE(ProbeObject(0, real.get()).BlocksBullets());
+    EXPECT_EQ((std::vector<bool>{b.BlocksBullets(), bare.BlocksBullets(), ProbeObject(0, one.get()).BlocksBullets(),
+                                 ProbeObject(0, real.get()).BlocksBullets()}),
+              (std::vector<bool>{false, true, true, true}));
 
     ProbeObject viewer;
     bool far = false;
     viewer.SetPosition(711.9f, -583.9f);
-    EXPECT_TRUE(viewer.IsNear(0, 0, &far));
-    EXPECT_FALSE(far);
+    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(true, false));
     viewer.SetPosition(712, 0);
-    EXPECT_FALSE(viewer.IsNear(0, 0, &far));
-    EXPECT_TRUE(far);
+    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(false, true));
 }
 
 TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
@@ -100,12 +94,11 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
     pillar->LoadProperties();
     pillar->LoadProperties(); // a second load makes no second body
     ASSERT_EQ(world.GetBodyCount(), 1);
-    EXPECT_EQ(pillar->GetHeight(), 20);
-    EXPECT_EQ(pillar->GetBody()->GetOwner(), pillar);
+    EXPECT_TRUE(pillar->GetHeight() == 20 && pillar->GetBody()->GetOwner() == pillar);
     pillar->SetPositionAngle(100, 100, 0);
     pillar->Update(0.0f);
-    EXPECT_EQ(pillar->GetVisibility(50, 116, 200, 116), 0.0f);
-    EXPECT_EQ(pillar->GetVisibility(50, 150, 200, 150), 1.0f);
+    EXPECT_EQ(std::make_pair(pillar->GetVisibility(50, 116, 200, 116), pillar->GetVisibility(50, 150, 200, 150)),
+              std::make_pair(0.0f, 1.0f));
     delete pillar;
     EXPECT_EQ(world.GetBodyCount(), 0);
     Services().physics = nullptr;
@@ -114,15 +107,14 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
 TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
 {
     ProbeObject object(ObjectKind::Door);
-    EXPECT_TRUE(object.IsAlwaysRelevant());
-    EXPECT_FALSE(ProbeObject(ObjectKind::Bullet).IsAlwaysRelevant());
-    EXPECT_EQ(object.GetTypeId(), ObjectKind::Door);
+    EXPECT_EQ(std::make_tuple(object.IsAlwaysRelevant(), ProbeObject(ObjectKind::Bullet).IsAlwaysRelevant(),
+                              object.GetTypeId()),
+              std::make_tuple(true, false, int(ObjectKind::Door)));
     MPAPI::FieldLayout layout;
     ASSERT_TRUE(layout.Parse(object.GetFieldTable()));
     ASSERT_EQ(layout.GetCount(), 3);
     const MPAPI::FieldRecord* f = layout.GetFields();
-    EXPECT_EQ(f[0].type, MPAPI::kFieldFloat);
-    EXPECT_EQ(f[2].type, MPAPI::kFieldWord);
+    EXPECT_EQ(std::make_pair(f[0].type, f[2].type), std::make_pair(MPAPI::kFieldFloat, MPAPI::kFieldWord));
     float x = 12.5f, y = -3.25f, angle = 270.0f;
     uint32_t bits[3];
     std::memcpy(&bits[0], &x, 4);
@@ -130,15 +122,12 @@ TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
     std::memcpy(&bits[2], &angle, 4);
     for (int i = 0; i < 3; ++i)
         MPAPI::FieldLayout::WriteMember(&object, f[i], bits[i]);
-    EXPECT_EQ(object.GetX(), x);
-    EXPECT_EQ(object.GetY(), y);
-    EXPECT_EQ(object.GetAngle(), angle);
+    EXPECT_EQ((std::vector<float>{object.GetX(), object.GetY(), object.GetAngle()}), (std::vector<float>{x, y, angle}));
     object.SetPositionAngle(1, 2, 3);
     EXPECT_EQ(MPAPI::FieldLayout::ReadMember(&object, f[1]), 0x40000000u); // 2.0f
 
     // A position from the network that is not finite is dropped.
     object.SetNetPosition(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     object.SetNetPosition(10, 20, 1, 2);
-    EXPECT_EQ(object.GetX(), 11.0f);
-    EXPECT_EQ(object.GetY(), 22.0f);
+    EXPECT_EQ(std::make_pair(object.GetX(), object.GetY()), std::make_pair(11.0f, 22.0f));
 }

@@ -3,6 +3,7 @@
 // for a holder or the handler to touch.
 #include "EffectsFixture.h"
 
+#include "engine/audio/AudioEnvironment.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 using namespace EffectsTest;
@@ -50,9 +52,8 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
 
     SoundSource* shot = sounds.PlayAt(kGlass, 100.0f, 200.0f, 10.0f);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->volume, 100);
-    EXPECT_EQ(shot->playCounter, 1);
-    EXPECT_TRUE(Holds(server.added, shot));
+    EXPECT_EQ(std::make_tuple(int(shot->volume), int(shot->playCounter), Holds(server.added, shot)),
+              std::make_tuple(100, 1, true));
     sounds.Update(0.01f);
     EXPECT_EQ(shot->CountVoices(), 1) << "the trigger made no voice on the device";
     const std::vector<float> gains = DeviceGains();
@@ -62,8 +63,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     sounds.ExpireSources(4.0f);
     ASSERT_EQ(sounds.Count(), 1);
     sounds.ExpireSources(0.01f);
-    EXPECT_EQ(sounds.Count(), 0);
-    EXPECT_TRUE(Holds(server.removed, shot));
+    EXPECT_EQ(std::make_pair(sounds.Count(), Holds(server.removed, shot)), std::make_pair(0, true));
 
     // An attached source outlives any age and goes with its holder.
     {
@@ -81,8 +81,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
         EXPECT_EQ(sounds.Count(), 1);
         server.removed.clear();
     }
-    EXPECT_EQ(sounds.Count(), 0);
-    EXPECT_EQ(server.removed.size(), 1u);
+    EXPECT_EQ(std::make_pair(sounds.Count(), server.removed.size()), std::make_pair(0, size_t(1)));
 
     // A level load clears the sources under their holders: the holder is
     // left empty, not dangling (a second delete shows under ASan).
@@ -96,8 +95,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
         bytes.push_back(sounds.PlayAt(kGlass, 0.0f, 0.0f, volume)->volume);
     EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 0}));
     sounds.Clear();
-    EXPECT_FALSE(orphan);
-    EXPECT_EQ(sounds.Count(), 0);
+    EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);
 
     // Sounds nobody defined make nothing, here or from the network.
@@ -110,11 +108,28 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_TRUE(std::isfinite(copy->GetX()));
     delete copy;
     EXPECT_EQ(sounds.Count(), 0);
+
+    // A sound with a delay starts that long after its trigger.
+    auto* wood = static_cast<SoundResource*>(resources_->GetById(kWood));
+    wood->SetVolume(0.25f);
+    SoundSourcePtr late(sounds.CreateAttached(kWood, 0));
+    late->Trigger(1, 0.0f);
+    std::vector<int> voices;
+    for (float dt : {0.0f, 0.2f, 0.1f}) {
+        sounds.Update(dt);
+        voices.push_back(late->CountVoices());
+    }
+    EXPECT_EQ(voices, (std::vector<int>{0, 0, 1}));
+    wood->SetVolume(0.0f);
 }
 
-TEST_F(Effects, PlayCountersSkipZeroAndTheFarSide)
+TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
 {
     GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
+    // The reverbs a player moves between: under water and the forest.
+    auto preset = [](IAudioEnvironment* e) { return dynamic_cast<AudioEnvironment&>(*e).GetParameters().environment; };
+    EXPECT_EQ(std::make_pair(preset(Services().environments[0]), preset(Services().environments[1])),
+              std::pair(22, 15));
     SoundSourcePtr source(Services().sounds->CreateAttached(kGlass, 0));
     ASSERT_TRUE(source);
     for (int i = 0; i < 254; ++i)

@@ -169,9 +169,9 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     EXPECT_NEAR(grenade->GetY(), 120.0f, 0.01f);
     w.server.sent.clear();
     w.Frames(70); // a one-second fuse
-    EXPECT_EQ(w.CountKind(ObjectKind::Grenade), 0);
-    EXPECT_EQ(std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::Explosion)), 1);
-    EXPECT_FALSE(open->IsAlive());
+    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Grenade), open->IsAlive(),
+                              std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::Explosion))),
+              std::make_tuple(0, false, 1L));
     EXPECT_EQ(w.mode->lastKiller, thrower) << "the blast is credited to the thrower";
     EXPECT_FLOAT_EQ(covered->GetHealth(), 100.0f);
 }
@@ -187,20 +187,18 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     CreateGrenade(kGrenade, 176, 208, 0);
     w.Frames(70);
     ASSERT_EQ(w.CountKind(ObjectKind::Grenade), 0);
-    EXPECT_FLOAT_EQ(edge->GetHealth(), 100.0f);
-    EXPECT_FLOAT_EQ(grazed->GetHealth(), 100.0f - 300.0f * 0.5f / 128);
-    EXPECT_FALSE(killed->IsAlive());
-    EXPECT_EQ(w.world->GetDamage(8, 6), 18); // 96 off
-    EXPECT_EQ(w.world->GetDamage(8, 8), 7);  // 115.4 off
+    // Walls 96 and 115.4 off.
+    EXPECT_EQ(std::make_tuple(edge->GetHealth(), grazed->GetHealth(), killed->IsAlive(), w.world->GetDamage(8, 6),
+                              w.world->GetDamage(8, 8)),
+              std::make_tuple(100.0f, 100.0f - 300.0f * 0.5f / 128, false, 18, 7));
 
     // 140 everywhere at once: 100 health is left lying at -40, 98.8 gibbed;
     // blasts 100 apart over the whole map crack the walls far off too.
     const int debris = w.CountKind(ObjectKind::Mess), blasts = w.server.blasts;
     ASSERT_EQ(w.world->GetDamage(8, 2), 0);
     w.game->DamageEverything(14);
-    EXPECT_EQ(w.CountKind(ObjectKind::DeadPlayer), 1);
-    EXPECT_EQ(w.CountKind(ObjectKind::Mess), debris + 6);
-    EXPECT_EQ(w.server.blasts, blasts + 36);
+    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::DeadPlayer), w.CountKind(ObjectKind::Mess), w.server.blasts),
+              std::make_tuple(1, debris + 6, blasts + 36));
     EXPECT_GT(w.world->GetDamage(8, 2), 0);
 }
 
@@ -217,9 +215,7 @@ TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
     // The placer's own side is not spared.
     Player* mate = w.Spawn(0, 100, 420);
     w.Frames(200);
-    EXPECT_EQ(w.TrapOf(placer->GetNetworkId()), nullptr);
-    EXPECT_FALSE(mate->IsAlive());
-    EXPECT_EQ(w.mode->lastKiller, placer);
+    EXPECT_TRUE(!w.TrapOf(placer->GetNetworkId()) && !mate->IsAlive() && w.mode->lastKiller == placer);
 }
 
 TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
@@ -250,8 +246,8 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     Services().contacts->ClaimParkedTraps(c, 0);
     EXPECT_EQ(other->GetOwnerId(), b->GetNetworkId()) << "key 0 claims nothing";
     Services().contacts->ClaimParkedTraps(c, tag);
-    EXPECT_EQ(charge->GetOwnerId(), c->GetNetworkId());
-    EXPECT_EQ(other->GetOwnerId(), b->GetNetworkId());
+    EXPECT_EQ(std::make_pair(charge->GetOwnerId(), other->GetOwnerId()),
+              std::make_pair(c->GetNetworkId(), b->GetNetworkId()));
     EXPECT_EQ(DetonateRemoteCharges(c), 1);
     w.Frames(1);
     EXPECT_EQ(w.TrapOf(c->GetNetworkId()), nullptr) << "set off by its new holder";
@@ -323,9 +319,7 @@ TEST(PlayerArms, DeathLeavesACorpseAndRespawnIsAtAStartPointOfTheTeam)
     victim->SetInputState(In::Respawn, 0, 0, 0, 0);
     w.Frames(330);
     ASSERT_TRUE(victim->IsAlive());
-    EXPECT_EQ(mode->spawns, 1);
-    EXPECT_FLOAT_EQ(victim->GetX(), 448.0f);
-    EXPECT_FLOAT_EQ(victim->GetY(), 448.0f);
+    EXPECT_EQ(std::make_tuple(mode->spawns, victim->GetX(), victim->GetY()), std::make_tuple(1, 448.0f, 448.0f));
     EXPECT_TRUE(victim->GetInventory().HasWeapon(kPistol)) << "handed out at spawn";
 
     // In water nobody leaves a corpse.
@@ -357,9 +351,9 @@ TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
     carrier->SetPositionAngle(100, 140, 0);
     w.server.sent.clear();
     carrier->TakeBulletDamage(500, 0, nullptr, 0, 0, false, kGun);
-    EXPECT_EQ(carrier->GetMissionItemCount(), 0);
-    EXPECT_FLOAT_EQ(item->GetX(), 112.0f) << "dropped on the centre of the tile underfoot";
-    EXPECT_FLOAT_EQ(item->GetY(), 144.0f);
+    // Dropped on the centre of the tile underfoot.
+    EXPECT_EQ(std::make_tuple(carrier->GetMissionItemCount(), item->GetX(), item->GetY()),
+              std::make_tuple(0, 112.0f, 144.0f));
     EXPECT_NE(std::find(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::MissionItemsDropped)),
               w.server.sent.end());
 

@@ -202,11 +202,10 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
     victim->TakeBulletDamage(500, 0, a, 0, 0, true, kRifle);
     victim->TakeBulletDamage(500, 0, a, 0, 0, true, kRifle);
     victim->TakeBlastDamageFrom(0, 0, 500, a, -1);
-    EXPECT_EQ(w.mode->kills, 1);
-    EXPECT_EQ(w.mode->lastKiller, a);
     EXPECT_EQ(w.server.sent, std::vector<int>{int(GameMessage::Blood)}) << "blood even for the killing hit";
-    EXPECT_EQ(victim->GetCurrentWeapon(), -1);
-    EXPECT_EQ(victim->GetInventory().GetWeaponCount(), 0);
+    EXPECT_EQ(std::make_tuple(w.mode->kills, w.mode->lastKiller, victim->GetCurrentWeapon(),
+                              victim->GetInventory().GetWeaponCount()),
+              std::make_tuple(1, a, -1, 0));
 
     Frames(victim, In::Respawn | In::Right, 319); // 4.98 s
     EXPECT_FALSE(victim->IsAlive());
@@ -320,8 +319,7 @@ TEST(PlayerRoster, AJoinMakesAPlayerOfTheModeWithItsConnection)
     ClientStateConnection c;
     Player* p = w.server.AcceptJoin(&c, u"Anna", "uid-1");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->GetConnection(), &c);
-    EXPECT_EQ(c.GetPlayerObject(), p);
+    EXPECT_TRUE(p->GetConnection() == &c && c.GetPlayerObject() == p);
     EXPECT_FALSE(p->IsAlive()) << "a joined player is a spectator";
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"anna", "uid-2"), nullptr) << "the name is taken";
     p->SetConnection(nullptr);

@@ -118,9 +118,7 @@ TEST_F(InventoryTest, EntriesTakeTheirDefinition)
 
     Inventory::WeaponEntry* unknown = inventory.FindWeapon(777, true);
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(unknown->category, 0);
-    EXPECT_EQ(unknown->type, 0);
-    EXPECT_EQ(unknown->ammoType, -1);
+    EXPECT_EQ(std::make_tuple(unknown->category, unknown->type, unknown->ammoType), std::make_tuple(0, 0, -1));
     // Clip size 0 without a definition: everything moves to ammunition,
     // which has no maximum either.
     EXPECT_TRUE(inventory.AddAmmo(777, 5, 3));
@@ -151,8 +149,7 @@ TEST_F(InventoryTest, SetWeaponReportsNewWeaponsAndSetsAmmunition)
     EXPECT_TRUE(inventory.SetWeapon(kPistol, 7, 99));
     EXPECT_FALSE(inventory.SetWeapon(kPistol, 3, 9));
     EXPECT_EQ(ClipAndAmmo(kPistol), std::make_pair(3, 9));
-    EXPECT_EQ(inventory.GetWeaponCount(), 1);
-    EXPECT_EQ(inventory.GetAmmoCount(), 1);
+    EXPECT_EQ(std::make_pair(inventory.GetWeaponCount(), inventory.GetAmmoCount()), std::make_pair(1, 1));
 
     int ammo = 5, clip = 5;
     EXPECT_FALSE(inventory.GetWeaponAmmo(kRifle, &ammo, &clip));

@@ -10,12 +10,14 @@
 // A sprite painter that draws nothing and keeps each sprite's last quad and
 // visibility, so a test can see where an object put its picture.
 struct KeptSprite : ISprite {
-    void Set(const Quad* q, float) override { quad = *q; }
+    void Set(const Quad* q, float d) override { quad = *q, depth = d; }
     void SetCorners(const Quad* q) override { quad = *q; }
-    void SetParams(float, float, float) override {}
+    void SetParams(float x, float y, float size) override { params = {x, y, size}; }
     void SetVisible(bool v) override { visible = v; }
     bool IsVisible() override { return visible; }
     Quad quad;
+    float depth = 0.0f;
+    std::vector<float> params;
     bool visible = false;
 };
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 // A renderer that draws nothing and remembers every call in order. The
-// texture, tile-drawing and shape calls keep their arguments as well, a quad
-// its alpha; every other call keeps only its name, so a test can still see
+// texture, tile-drawing, quad, line and shape calls keep their arguments as
+// well; every other call keeps only its name, so a test can still see
 // that it happened.
 class RecordingRenderer : public IRenderer {
 public:
@@ -148,7 +148,14 @@ public:
     void SetLightBlend() override { Note("SetLightBlend"); }
     void SetAlphaBlend() override { Note("SetAlphaBlend"); }
     void SetAdditiveBlend() override { Note("SetAdditiveBlend"); }
-    void DrawQuad(const Quad*, float alpha) override { calls.push_back({"DrawQuad", {}, {alpha}, {}}); }
+    void DrawQuad(const Quad* q, float alpha) override
+    {
+        calls.push_back({"DrawQuad",
+                         {q->r, q->g, q->b, q->a},
+                         {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y, q->texLeft, q->texTop,
+                          q->texRight, q->texBottom},
+                         {}});
+    }
     void DrawScreenQuad(const Quad*, bool, float) override { Note("DrawScreenQuad"); }
     void FillQuad(const Quad*, int, float) override { Note("FillQuad"); }
     void DrawImage(int, int, bool) override { Note("DrawImage"); }
@@ -157,7 +164,10 @@ public:
     void EndFloorBlend() override { Note("EndFloorBlend"); }
     void NoOpD(float, float, float) override { Note("NoOpD"); }
     void DrawLine(float, float, float, float, int, int, int) override { Note("DrawLine"); }
-    void DrawLineAlpha(int, int, int, int, int, int, int, float) override { Note("DrawLineAlpha"); }
+    void DrawLineAlpha(int x0, int y0, int x1, int y1, int r, int g, int b, float a) override
+    {
+        calls.push_back({"DrawLineAlpha", {x0, y0, x1, y1, r, g, b}, {a}, {}});
+    }
     void DrawRect(int, int, int, int, int, int, int) override { Note("DrawRect"); }
     void DrawPoint(int, int, int, int, int, float) override { Note("DrawPoint"); }
     void DrawText(int, int, const char16_t*, int, int, int) override { Note("DrawText"); }

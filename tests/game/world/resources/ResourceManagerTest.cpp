@@ -36,9 +36,7 @@ TEST_F(ResourceManagerIds, TileIdsAvoidTheEmptyCellAndEveryPendingId)
     std::set<int> seen;
     for (int i = 0; i < 10000; ++i) {
         const int id = m.NewId(true);
-        ASSERT_GE(id, 0);
-        ASSERT_LE(id, 0x3ffff);
-        ASSERT_NE(id, kNoTile);
+        ASSERT_TRUE(id >= 0 && id <= 0x3ffff && id != kNoTile) << id;
         ASSERT_TRUE(seen.insert(id).second) << "id " << id << " was held by a pending resource";
         m.CreateObjectResource(ResourceClass::Floor)->SetId(id);
     }
@@ -226,8 +224,7 @@ TEST(ResourceManagerLoading, SoundsComeFromSfxAndAreNullWithoutAudio)
     ResourceManager m(nullptr, &engine, &audio);
     EXPECT_EQ(m.LoadSound(u"door.ogg"), &audio.buffer);
     EXPECT_EQ(m.LoadSound(nullptr), nullptr);
-    ASSERT_EQ(audio.paths.size(), 1u);
-    EXPECT_EQ(audio.paths[0], u"sfx\\door.ogg");
+    EXPECT_EQ(audio.paths, std::vector<std::u16string>{u"sfx\\door.ogg"});
 }
 
 TEST(ResourceManagerLifecycle, DestructorFreesIndexedAndLaterResourcesAndLogs)
@@ -272,13 +269,11 @@ TEST_F(ResourceManagerItems, ItemDefinitionsRunPerClassInManagerOrder)
 
     WeaponTable table(nullptr, &m);
     EXPECT_TRUE(m.ApplyItemDefinitions(&table));
-    ASSERT_EQ(table.GetWeaponCount(), 2);
-    EXPECT_EQ(table.GetWeaponAt(0)->id, 10 << 18);
-    EXPECT_EQ(table.GetWeaponAt(1)->id, 14 << 18);
-    ASSERT_EQ(table.GetAmmoPickupCount(), 1);
-    EXPECT_EQ(table.GetAmmoPickupAt(0)->id, 11 << 18);
-    ASSERT_EQ(table.GetAmmoTypeCount(), 1);
-    EXPECT_EQ(table.GetAmmoTypeAt(0)->id, 13 << 18);
+    ASSERT_EQ(std::make_tuple(table.GetWeaponCount(), table.GetAmmoPickupCount(), table.GetAmmoTypeCount()),
+              std::make_tuple(2, 1, 1));
+    EXPECT_EQ((std::vector<int>{table.GetWeaponAt(0)->id, table.GetWeaponAt(1)->id, table.GetAmmoPickupAt(0)->id,
+                                table.GetAmmoTypeAt(0)->id}),
+              (std::vector<int>{10 << 18, 14 << 18, 11 << 18, 13 << 18}));
     EXPECT_TRUE(m.ApplyItemDefinitions(nullptr));
 }
 

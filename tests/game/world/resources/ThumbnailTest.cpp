@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,8 +49,7 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     EXPECT_EQ(t[17 * kSize + 2], FakeTexture::PixelAt(13, 21));
     EXPECT_EQ(t[47 * kSize + 63], FakeTexture::PixelAt(107, 67));
 
-    EXPECT_EQ(tex.loads, 1);
-    EXPECT_EQ(tex.frees, 1);
+    EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(1, 1));
     ASSERT_EQ(tex.loadRects.size(), 1u);
     EXPECT_EQ(tex.loadRects[0], (std::vector<int>{10, 20, 110, 70}));
 }
@@ -63,8 +63,7 @@ TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Drawn(t), "0-63 x 16-47");
     EXPECT_EQ(t[0 * kSize + 16], FakeTexture::PixelAt(0, 0));
-    EXPECT_EQ(tex.loads, 2);
-    EXPECT_EQ(tex.frees, 2);
+    EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(2, 2));
     g.FreeThumbnail();
 }
 
@@ -99,8 +98,7 @@ TEST(GraphicsThumbnail, FailedFetchGivesNullAndReleasesThePixels)
     tex.failLoads = true;
     GraphicsResource g(nullptr, &tex, 0, 0, 100, 50);
     EXPECT_EQ(g.CreateThumbnail(), nullptr);
-    EXPECT_EQ(tex.loads, 1);
-    EXPECT_EQ(tex.frees, 1);
+    EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(1, 1));
 }
 
 TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)

@@ -1,13 +1,17 @@
+#include "LiveAllocations.h"
 #include "WeaponTestSupport.h"
 
+#include "engine/core/StringKit.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/SoundResource.h"
 #include "game/world/resources/WeaponTable.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -54,123 +58,57 @@ TEST_F(WeaponTableTest, WeaponWithoutParametersHasDefaults)
               "name 0'' images 0000 sounds 0000");
 }
 
-TEST_F(WeaponTableTest, CategoryOutsideOneToFiveIsZero)
+// Each parameter as a script may write it, and the whole record it makes:
+// numbers out of range, reals for integers, words for strings, a behaviour,
+// detonation or extended dispersion short of values, flags other than 1.
+TEST_F(WeaponTableTest, EachParameterFormMakesItsWholeRecord)
 {
-    EXPECT_EQ(Read("category", u"w_category",
-                   {{Int(5)}, {Int(1)}, {Int(6)}, {Int(0)}, {Int(-4)}, {Real(3.9f)}, {Word(u"rifle")}}),
-              "5 | 1 | 0 | 0 | 0 | 3 | 0");
-}
-
-TEST_F(WeaponTableTest, ShotsAreAtLeastOne)
-{
-    EXPECT_EQ(Read("shots", u"w_shots", {{Int(0)}, {Int(-7)}, {Int(6)}, {Real(0.5f)}}), "1 | 1 | 6 | 1");
-}
-
-TEST_F(WeaponTableTest, IntFieldsTruncateRealsAndKeepDefaultsForOtherTypes)
-{
-    EXPECT_EQ(
-        Read("clip", u"w_clip", {{Int(30)}, {Real(7.9f)}, {Real(-7.9f)}, {Str(u"30")}, {Colour()}, {Real(1e20f)}}),
-        "30/0 | 7/0 | -7/0 | 0/0 | 0/0 | " + std::to_string(INT_MAX) + "/0");
-    EXPECT_EQ(WeaponWith(u"w_pickclip", {Int(12)}).pickClip, 12);
-    EXPECT_EQ(WeaponWith(u"w_type", {Int(8)}).type, 8);
-    EXPECT_EQ(WeaponWith(u"w_shspeed", {Int(120)}).shotInterval, 120);
-    EXPECT_EQ(WeaponWith(u"w_speed", {Real(450.5f)}).speed, 450);
-    // Only the first value counts.
-    EXPECT_EQ(WeaponWith(u"w_type", {Int(3), Int(9)}).type, 3);
-}
-
-TEST_F(WeaponTableTest, FloatFieldsConvertIntegers)
-{
-    EXPECT_EQ(Read("damage", u"w_damage", {{Int(25)}, {Real(12.5f)}, {Word(u"lots")}}), "25 | 12.5 | 0");
-    EXPECT_EQ(Read("range", u"w_range", {{Int(10)}, {Real(1.5f)}}), "320 | 48");
-}
-
-// behaviour/radius/time.
-TEST_F(WeaponTableTest, BehaviourNeedsAWordAndTwoValues)
-{
-    // One value only, or a number first: nothing is read, not even the
-    // radius. An unlisted word (case counts) keeps behaviour 0 but the
-    // radius is read.
-    EXPECT_EQ(Read("behaviour", u"w_behaviour",
-                   {{Word(u"explode"), Int(3), Int(1500)},
-                    {Word(u"fire"), Real(1.5f), Real(250.0f)},
-                    {Word(u"smoke"), Int(2)},
-                    {Word(u"light"), Int(1)},
-                    {Word(u"fire")},
-                    {Int(3), Int(3)},
-                    {Word(u"Fire"), Int(2)},
-                    {Word(u"explode"), Int(100000000)}}),
-              "0/96/1.5 | 3/48/0.25 | 1/64/0 | 2/32/0 | 0/0/0 | 0/0/0 | 0/64/0 | 0/2147483647/0");
-}
-
-// detonation/time.
-TEST_F(WeaponTableTest, DetonationTimeIsWholeSeconds)
-{
-    EXPECT_EQ(Read("detonation", u"w_detonation",
-                   {{Word(u"time"), Int(2500)},
-                    {Word(u"time"), Real(3999.0f)},
-                    {Word(u"click")},
-                    {Word(u"time"), Int(999)},
-                    {Str(u"time"), Int(2500)}}),
-              "1/2 | 1/3 | 2/0 | 1/0 | 0/0");
+    // clang-format off
+    const std::pair<const char16_t*, std::vector<ParameterValue>> cases[] = {
+        {u"w_category", {Int(5)}}, {u"w_category", {Int(1)}}, {u"w_category", {Int(6)}}, {u"w_category", {Int(0)}},
+        {u"w_category", {Int(-4)}}, {u"w_category", {Real(3.9f)}}, {u"w_category", {Word(u"rifle")}},
+        {u"w_shots", {Int(0)}}, {u"w_shots", {Int(-7)}}, {u"w_shots", {Int(6)}}, {u"w_shots", {Real(0.5f)}},
+        {u"w_clip", {Int(30)}}, {u"w_clip", {Real(7.9f)}}, {u"w_clip", {Real(-7.9f)}}, {u"w_clip", {Str(u"30")}},
+        {u"w_clip", {Colour()}}, {u"w_clip", {Real(1e20f)}}, {u"w_pickclip", {Int(12)}}, {u"w_type", {Int(8)}},
+        {u"w_type", {Int(3), Int(9)}}, {u"w_shspeed", {Int(120)}}, {u"w_speed", {Real(450.5f)}},
+        {u"w_damage", {Int(25)}}, {u"w_damage", {Real(12.5f)}}, {u"w_damage", {Word(u"lots")}},
+        {u"w_range", {Int(10)}}, {u"w_range", {Real(1.5f)}}, {u"w_behaviour", {Word(u"explode"), Int(3), Int(1500)}},
+        {u"w_behaviour", {Word(u"fire"), Real(1.5f), Real(250.0f)}}, {u"w_behaviour", {Word(u"smoke"), Int(2)}},
+        {u"w_behaviour", {Word(u"light"), Int(1)}}, {u"w_behaviour", {Word(u"fire")}},
+        {u"w_behaviour", {Int(3), Int(3)}}, {u"w_behaviour", {Word(u"Fire"), Int(2)}},
+        {u"w_behaviour", {Word(u"explode"), Int(100000000)}}, {u"w_detonation", {Word(u"time"), Int(2500)}},
+        {u"w_detonation", {Word(u"time"), Real(3999.0f)}}, {u"w_detonation", {Word(u"click")}},
+        {u"w_detonation", {Word(u"time"), Int(999)}}, {u"w_detonation", {Str(u"time"), Int(2500)}},
+        {u"w_dispersion", {Real(1.5f), Real(2.5f)}}, {u"w_dispersion", {Int(1), Real(0.5f), Int(9)}},
+        {u"w_dispersion_ex", {Real(4.0f), Int(5), Real(6.0f)}}, {u"w_dispersion_ex", {Real(4.0f), Real(5.0f)}},
+        {u"w_clipchange", {Int(1500), Word(u"parts")}}, {u"w_clipchange", {Int(800), Word(u"once")}},
+        {u"w_clipchange", {Int(800)}}, {u"w_clipchange", {Int(800), Str(u"parts")}}, {u"w_exploding", {Int(1)}},
+        {u"w_exploding", {Real(1.0f)}}, {u"w_exploding", {Int(2)}}, {u"w_addonspawn", {Int(1)}},
+        {u"w_addonspawn", {Real(1.0f)}}, {u"w_addonspawn", {Int(2)}}, {u"w_effect", {Word(u"smoke")}},
+        {u"w_effect", {Word(u"none")}}, {u"w_effect", {Str(u"smoke")}}, {u"w_pickmsg", {Str(u"Picked up a rifle")}},
+        {u"w_pickmsg", {Word(u"rifle")}}, {u"w_dispname", {Str(u"")}},
+    };
+    // clang-format on
+    std::string records;
+    for (const auto& c : cases) {
+        ObjectResource* block = Weapon(5000 + table.GetWeaponCount());
+        ParameterRecord* record = Record(c.first, {});
+        for (const ParameterValue& v : c.second)
+            record->values[record->valueCount++] = v;
+        block->AddItem(record);
+        table.AddWeapon(block);
+        records += Util::Narrow(c.first) + ": " + Fields(*table.GetWeaponAt(table.GetWeaponCount() - 1)) + "\n";
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/resources/golden", "weapon_parameters", records);
 }
 
 TEST_F(WeaponTableTest, DispersionAndItsExtendedForm)
 {
-    EXPECT_EQ(Read("dispersion", u"w_dispersion", {{Real(1.5f), Real(2.5f)}, {Int(1), Real(0.5f), Int(9)}}),
-              "1.5,0,0,0,0 | 1,0.5,9,0,0");
-
     ObjectResource* block = Weapon(77);
     AddParam(block, u"w_dispersion", {Real(1.0f), Real(2.0f), Real(3.0f)});
     AddParam(block, u"w_dispersion_ex", {Real(4.0f), Int(5), Real(6.0f)});
     table.AddWeapon(block);
     EXPECT_EQ(Field(*table.FindWeapon(77), "dispersion"), "5,2,3,4,6");
-
-    // The extended form needs three values.
-    ObjectResource* shortEx = Weapon(78);
-    AddParam(shortEx, u"w_dispersion", {Real(1.0f)});
-    AddParam(shortEx, u"w_dispersion_ex", {Real(4.0f), Real(5.0f)});
-    table.AddWeapon(shortEx);
-    EXPECT_EQ(Field(*table.FindWeapon(78), "dispersion"), "1,0,0,0,0");
-}
-
-// change time/mode.
-TEST_F(WeaponTableTest, ClipChangeTimeAndMode)
-{
-    EXPECT_EQ(Read("change", u"w_clipchange",
-                   {{Int(1500), Word(u"parts")}, {Int(800), Word(u"once")}, {Int(800)}, {Int(800), Str(u"parts")}}),
-              "1500/1 | 800/0 | 800/0 | 800/0");
-}
-
-TEST_F(WeaponTableTest, FlagsAndEffect)
-{
-    EXPECT_TRUE(WeaponWith(u"w_exploding", {Int(1)}).exploding);
-    EXPECT_FALSE(WeaponWith(u"w_exploding", {Real(1.0f)}).exploding);
-    EXPECT_FALSE(WeaponWith(u"w_exploding", {Int(2)}).exploding);
-
-    EXPECT_TRUE(WeaponWith(u"w_addonspawn", {Int(1)}).addOnSpawn);
-    EXPECT_TRUE(WeaponWith(u"w_addonspawn", {Real(1.0f)}).addOnSpawn);
-    EXPECT_FALSE(WeaponWith(u"w_addonspawn", {Int(2)}).addOnSpawn);
-
-    // The smoke effect reaches the record: the missile's trail follows it.
-    EXPECT_EQ(Read("effect", u"w_effect", {{Word(u"smoke")}, {Word(u"none")}, {Str(u"smoke")}}), "1 | 0 | 0");
-}
-
-TEST_F(WeaponTableTest, PickMessageAndDisplayNameOnlyFromStrings)
-{
-    ObjectResource* block = Weapon(90);
-    AddParam(block, u"w_pickmsg", {Str(u"Picked up a rifle")});
-    AddParam(block, u"w_dispname", {Str(u"")});
-    table.AddWeapon(block);
-    const WeaponDef& w = *table.FindWeapon(90);
-    EXPECT_TRUE(w.hasPickMessage);
-    EXPECT_EQ(w.pickMessage, u"Picked up a rifle");
-    EXPECT_TRUE(w.hasDisplayName);
-    EXPECT_EQ(w.displayName, u"");
-
-    const WeaponDef& word = WeaponWith(u"w_pickmsg", {Word(u"rifle")});
-    EXPECT_FALSE(word.hasPickMessage);
-    EXPECT_TRUE(word.pickMessage.empty());
 }
 
 TEST_F(WeaponTableTest, ImagesByTypeWordAndSoundsByLinkIndex)
@@ -218,6 +156,10 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     AddParam(pair, u"a_add", {Int(7), Int(12)});
     ObjectResource* empty = blocks.Make(ResourceClass::AmmoDef, 303);
     blocks.manager.BuildIndex();
+    // A table of its own, to see it free its records.
+    const long before = LiveAllocations();
+    auto local = std::make_unique<WeaponTable>(nullptr, &blocks.manager);
+    WeaponTable& table = *local;
 
     table.AddAmmoType(def);
     table.AddAmmoType(empty);
@@ -230,6 +172,8 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
                           table.GetAmmoPickupAt(0)->amount, table.GetAmmoPickupAt(0)->ammoType,
                           table.GetAmmoPickupAt(1)->amount, table.GetPickupMaxAmmo(302), table.GetPickupMaxAmmo(999)}),
         (std::vector<int>{300, 40, 0, 0, 300, 12, 40, 0}));
+    local.reset();
+    EXPECT_EQ(LiveAllocations(), before);
 }
 
 // A graphics or another block made earlier under the same name must not

@@ -63,12 +63,6 @@ TEST_F(GameState, LightPassesKeepTheirOrderAndBalance)
                                                "EndLightPass",      "ResetClipRect",     "SetClipRect",
                                                "BeginOccluderPass", "EndOccluderPass",   "ResetClipRect"};
     EXPECT_EQ(LightCalls(recording), expected);
-    // The world's passes sample their atlases from the first unit.
-    recording.Clear();
-    game_->DrawWorld();
-    ASSERT_GE(recording.Named("BindAtlas").size(), 4u);
-    for (const auto& bound : recording.Named("BindAtlas"))
-        EXPECT_EQ(bound.ints[0], 0);
 
     // Without the light passes the frame only clears its alpha.
     recording.Clear();

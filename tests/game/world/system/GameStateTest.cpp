@@ -1,9 +1,12 @@
 #include "StateFixture.h"
 
+#include "engine/core/StringKit.h"
 #include "engine/files/IFile.h"
 #include "engine/files/IFileManager.h"
 #include "game/world/objects/DummyObject.h"
 #include "game/world/objects/Object.h"
+#include "game/world/objects/ParticleSystem.h"
+#include "game/world/phys/PhysicsEngine.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -31,6 +35,22 @@ Object* FindByDefinition(int id)
 
 const float kNotFinite = NAN;
 
+// The level in play, whole: title, map, bodies, lights and each object.
+std::string LevelState(GameSystem* game, World* world)
+{
+    std::ostringstream o;
+    o << Util::Narrow(game->GetLevelTitle()) << " " << world->GetWidth() << "x" << world->GetHeight() << " walls "
+      << world->GetWallBodyCount() << " bodies " << Services().physics->GetBodyCount() << " lights "
+      << Services().objects->CountLights() << " boxes " << world->GetLightBoxCount() << " particles "
+      << Services().particles->Count() << "\n";
+    Services().objects->ForEach([&](Object* obj) {
+        o << obj->GetKind() << " " << obj->GetDefinitionId() << " at " << obj->GetX() << " " << obj->GetY() << " "
+          << obj->GetAngle() << " opacity " << obj->GetOpacity() << " breakable "
+          << (dynamic_cast<DummyBreakableObject*>(obj) != nullptr) << "\n";
+    });
+    return o.str();
+}
+
 const std::vector<LevelObject> kPlaced = {
     {kTable, 100, 100, 90}, {kBush, 200, 100, 0}, {kStartPoint, 400, 400, 0}, {kDoor, 500, 300, 0}, {12345, 1, 1, 0}};
 
@@ -43,18 +63,8 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
     WriteTestLevel("c_play.lvl", 40, 30, u"Play yard", 0, kPlaced);
     game_->SetActiveHandler(&server_);
     ASSERT_TRUE(game_->LoadLevel(u"levels/c_play.lvl"));
-    EXPECT_EQ(std::u16string(game_->GetLevelTitle()), u"Play yard");
-    EXPECT_EQ(world_->GetWidth(), 40);
-    EXPECT_GT(world_->GetWallBodyCount(), 0);
-
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "play_level", LevelState(game_, world_));
     Object* table = FindByDefinition(kTable);
-    Object* bush = FindByDefinition(kBush);
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(bush, nullptr);
-    EXPECT_NE(dynamic_cast<DummyBreakableObject*>(table), nullptr);
-    EXPECT_EQ(dynamic_cast<DummyBreakableObject*>(bush), nullptr);
-    EXPECT_FLOAT_EQ(table->GetAngle(), 90.0f);
-    EXPECT_FLOAT_EQ(bush->GetOpacity(), 0.8f);
     // Every machine builds the props and doors; the breakable prop and the
     // door are level objects, the start point is the server's own.
     Object* door = FindByDefinition(kDoor);
@@ -95,21 +105,28 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
                                      64, 64);
 }
 
-// A truncated level is refused before anything of the level in play goes.
-TEST_F(GameState, BadLevelLeavesTheLevelInPlay)
+// A level loaded after a larger one is as if loaded first, and an emptied
+// level is empty: nothing of the one before stays. A truncated level is
+// refused before anything of the level in play goes.
+TEST_F(GameState, LevelsChangeWhole)
 {
-    WriteTestLevel("c_good.lvl", 20, 10, u"Good", 0, kPlaced);
+    auto state = [&] { return LevelState(game_, world_); };
+    WriteTestLevel("c_good.lvl", 20, 10, u"Good", 0, {kPlaced[0], kPlaced[3]});
+    WriteTestLevel("c_big.lvl", 40, 30, u"Big", 0, kPlaced);
     ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
-    int objects = Services().objects->CountObjects();
-    ASSERT_GT(objects, 0);
+    const std::string first = state();
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_big.lvl"));
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
+    EXPECT_EQ(state(), first);
+    game_->ClearLevelObjects(); // as the editor empties its level
+    EXPECT_EQ(state(), "Good 20x10 walls 0 bodies 0 lights 0 boxes 0 particles 0\n");
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_good.lvl"));
     std::vector<uint8_t> bytes = TestSupport::ReadAll(dir_->File("levels/c_good.lvl"));
     bytes.resize(bytes.size() - 7);
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_cut.lvl"));
     EXPECT_FALSE(game_->LoadLevel(u"levels/c_missing.lvl"));
-    EXPECT_EQ(
-        std::make_tuple(Services().objects->CountObjects(), world_->GetWidth(), std::u16string(game_->GetLevelTitle())),
-        std::make_tuple(objects, 20, std::u16string(u"Good")));
+    EXPECT_EQ(state(), first);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
 }
 

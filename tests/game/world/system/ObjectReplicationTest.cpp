@@ -8,6 +8,7 @@
 #include "game/world/objects/Door.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/objects/WorldEffects.h"
+#include "game/world/phys/Object.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/state/ObjectManager.h"
 
@@ -24,9 +25,7 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
     Door* clientDoor = FirstObject<Door>();
     pair.ServerSide();
     Door* serverDoor = FirstObject<Door>();
-    ASSERT_NE(serverDoor, nullptr);
-    ASSERT_NE(clientDoor, nullptr);
-    ASSERT_NE(clientDoor, serverDoor);
+    ASSERT_TRUE(serverDoor && clientDoor && clientDoor != serverDoor);
     FakePlayers players;
     auto run = [&](const std::function<bool()>& done) { return pair.Run(done); };
 
@@ -47,7 +46,8 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
 
     pair.ServerSide();
     serverDoor->TakeHit(1000, false, 0, 200, 200, 0);
-    EXPECT_TRUE(run([&] { return clientDoor->IsBroken(); }));
+    // Broken, it stops no one on the client either.
+    EXPECT_TRUE(run([&] { return clientDoor->IsBroken() && !clientDoor->GetBody()->IsEnabled(); }));
 }
 
 // The client draws, as a player's game does; the server only decides and

@@ -20,6 +20,7 @@ IRenderer* GameState::renderer_ = nullptr;
 FakeHost* GameState::host_ = nullptr;
 ResourceManager* GameState::resources_ = nullptr;
 World* GameState::world_ = nullptr;
+CommonMedia* GameState::media_ = nullptr;
 
 namespace {
 
@@ -48,6 +49,9 @@ void GameState::SetUpTestSuite()
         ASSERT_TRUE(loader.Load(script));
     }
     resources_->BuildIndex();
+    // The shared pictures too, packed as the game packs them.
+    media_ = new CommonMedia(engine_, resources_);
+    media_->Load();
     ASSERT_TRUE(renderer_->PrepareTextures());
     world_ = new World(resources_);
 }
@@ -55,6 +59,7 @@ void GameState::SetUpTestSuite()
 void GameState::TearDownTestSuite()
 {
     delete world_;
+    delete media_;
     delete resources_;
     if (renderer_)
         renderer_->Shutdown();

@@ -7,6 +7,7 @@
 #include "engine/render/IRenderer.h"
 #include "game/world/map/LevelFile.h"
 #include "game/world/map/World.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/ResourceManager.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
@@ -50,6 +51,7 @@ protected:
     static FakeHost* host_;
     static ResourceManager* resources_;
     static World* world_;
+    static CommonMedia* media_;
     GameSystem* game_ = nullptr;
     RecordingServer server_;
     RecordingClient client_;

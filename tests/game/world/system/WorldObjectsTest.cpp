@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ITexture.h"
+#include "game/world/arms/ArmsFactory.h"
+#include "game/world/arms/Projectile.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
 #include "game/world/objects/ObjectKind.h"
@@ -19,15 +21,19 @@
 #include "game/world/player/Player.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/IResource.h"
+#include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace StateTest {
 namespace {
@@ -38,9 +44,34 @@ constexpr int kRussiaStart = 26476544; // team_id 8
 constexpr int kFinnishFlag = 29097984;
 constexpr int kAmmoBox = 55050240;
 constexpr int kMedkit = 57671680; // health_add 50
-constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352;
+constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade = 79691776, kRocket = 80216064,
+              kJeep = 44564480;
 
 template <class T> T* Make(int id, float x, float y) { return dynamic_cast<T*>(CreateObjectByType(id, x, y)); }
+
+// A sprite's picture: a shared one by its slot in the sprites' atlas, as the
+// order the process first packed them in differs; others by atlas place.
+std::string Picture(const Quad& q)
+{
+    CommonMedia* media = Services().media;
+    std::vector<ITexture*> slots(std::begin(media->textures), std::end(media->textures));
+    slots.insert(slots.end(), {media->deadBodies[0], media->deadBodies[1]});
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    size_t i = 0;
+    for (; i < slots.size(); ++i) {
+        const bool packed = slots[i] && slots[i]->GetAtlas() == media->deadBodies[0]->GetAtlas();
+        if (packed)
+            slots[i]->GetTexCoords(0, 0, slots[i]->GetWidth(), slots[i]->GetHeight(), &u0, &v0, &u1, &v1);
+        if (packed && q.texLeft >= u0 && q.texRight <= u1 && q.texTop >= v0 && q.texBottom <= v1)
+            break;
+    }
+    if (i == slots.size())
+        u0 = v0 = 0, u1 = v1 = 1;
+    std::ostringstream o;
+    o << " slot " << int(i) << " tex " << (q.texLeft - u0) / (u1 - u0) << " " << (q.texTop - v0) / (v1 - v0) << " "
+      << (q.texRight - u0) / (u1 - u0) << " " << (q.texBottom - v0) / (v1 - v0);
+    return o.str();
+}
 
 // By address only: the object may be gone.
 bool Registered(const void* o)
@@ -146,21 +177,16 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     EXPECT_FLOAT_EQ(door->GetOpening(), 63.0f / 64) << "not yet full open";
     EXPECT_FALSE(door->IsClosing()) << "the held key does not flip it back midway";
     Frames(1);
-    EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f);
-    EXPECT_FALSE(door->IsClosing());
+    EXPECT_EQ(std::make_pair(door->GetOpening(), door->IsClosing()), std::make_pair(1.0f, false));
     Frames(1);
     EXPECT_TRUE(door->IsClosing()) << "still held: back the frame after full open";
-    EXPECT_FLOAT_EQ(door->GetAngle(), 90.0f); // "cw"
-    EXPECT_FALSE(door->IsSolid());
-    EXPECT_EQ(seen(), 1.0f);
+    EXPECT_EQ(std::make_tuple(door->GetAngle(), door->IsSolid(), seen()), std::make_tuple(90.0f, false, 1.0f)); // "cw"
 
     user->SetInputState(0, 0, 0, 0, 0);
     Frames(21);
     EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f / 64);
     Frames(1);
-    EXPECT_FLOAT_EQ(door->GetOpening(), 0.0f);
-    EXPECT_TRUE(door->IsSolid());
-    EXPECT_EQ(seen(), 0.0f);
+    EXPECT_EQ(std::make_tuple(door->GetOpening(), door->IsSolid(), seen()), std::make_tuple(0.0f, true, 0.0f));
     user->SetInputState(Door::kUseBit, 0, 0, 0, 0);
     Frames(1);
     user->SetInputState(0, 0, 0, 0, 0);
@@ -198,22 +224,34 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         return std::count_if(server_.added.begin(), server_.added.end(),
                              [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
     };
-    for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo}) {
+    // Kind, health, alive, breakable, cover (none recorded), then the
+    // effects two hits raised: fragments and dust by material, sparks.
+    std::ostringstream took;
+    Util::SeedRandom(3);
+    for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo, Make<Object>(39583744, 500, 100),
+                                                    Make<Object>(40370176, 560, 100)}) {
+        server_.added.clear();
         o->TakeHit(5, false, 0, o->GetX(), o->GetY(), 0);
+        o->TakeHit(1, false, 0, o->GetX(), o->GetY(), 0);
         o->TakeBlastDamage(o->GetX(), o->GetY(), 5, 0, 0);
         float cover = -1;
-        EXPECT_TRUE(o->CoverStopsShot(nullptr, &cover)) << o->GetKind(); // no cover record
+        took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
+             << o->CoverStopsShot(nullptr, &cover);
+        for (MPAPI::Object* made : server_.added)
+            if (auto* fragments = dynamic_cast<BreakParticle*>(made))
+                took << " fragments " << int(fragments->type);
+            else if (auto* dust = dynamic_cast<Dust*>(made))
+                took << " dust " << int(dust->type);
+        took << "\n";
     }
-    EXPECT_FLOAT_EQ(door->GetHealth(), 140.0f);
-    EXPECT_FLOAT_EQ(window->GetHealth(), 10.0f);
+    EXPECT_EQ(took.str(), "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1\n13 9 1 1 1 fragments 24 dust 1 "
+                          "fragments 24 dust 1\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 fragments 22 "
+                          "dust 1\n0 19 1 1 1 fragments 21 fragments 21\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
     EXPECT_EQ(glass(), 1);
     Services().media = nullptr;
-    EXPECT_TRUE(tree->IsAlive());
-    EXPECT_FLOAT_EQ(tree->GetHealth(), 0.0f);
-    EXPECT_FALSE(ammo->IsBreakable());
 
     // A corpse is always alive and a blast gibs it once, with the gib sound
     // at its place; it then goes.
@@ -241,11 +279,27 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     // The pieces fly off away from the blast, which stood to the left.
     enginePhysics_.StepOnce(0.05f);
     game_->Update(1.0f / 60);
-    game_->SetEnginePhysics(nullptr);
     int flown = 0;
     for (Object* o : Services().objects->Objects())
         flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
     EXPECT_EQ(flown, 6);
+
+    // A grenade thrown at a wall bounces back off it and off a table: its
+    // path, whole.
+    ASSERT_NE(CreateObjectByType(kTable, 230, 80), nullptr);
+    for (int y = 0; y < 20; ++y)
+        world_->SetTileVariant(12, y, BlockIndex(51), 0);
+    world_->BuildWallBodies();
+    ASSERT_TRUE(resources_->ApplyItemDefinitions(Services().weapons));
+    GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
+    g->SetAngle(80.0f);
+    std::ostringstream path;
+    for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
+        Frames(1);
+        path << g->GetX() << " " << g->GetY() << "\n";
+    }
+    game_->SetEnginePhysics(nullptr);
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "grenade_path", path.str());
 
     // Fragments: a hit gives one or two, a break thirty.
     BreakParticle hit, broke;
@@ -387,14 +441,81 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     tree->Update(1.0f);
     EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 0.0f);
     EXPECT_TRUE(Registered(tree));
-    // The crown goes over last, see-through.
+}
+
+// Every kind a player sees, a row each, placed at each drawing margin out
+// from the view's left and right edges and a pixel beyond, then drawn by
+// the game's own passes: each visible sprite and every call, compared whole.
+TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
+{
+    ASSERT_TRUE(world_->ReplaceCells(40, 40, {}));
+    Services().media = media_;
+    // Lit warm from mid-row to past the right edge, so a picture's centre counts.
+    auto* box = new World::LightBox(320, 300, 1440, 1000);
+    box->SetColor(1.0f, 0.6f, 0.2f);
+    world_->AddLightBox(box);
+    world_->SetLightBoxBits(box);
+    KeptPainter* painter = new KeptPainter();
+    ISpritePainter* real = std::exchange(Services().spritePainter, painter);
     RecordingRenderer screen;
-    IRenderer* none = std::exchange(Services().renderer, &screen);
-    tree->DrawExtra();
-    Services().renderer = none;
-    ASSERT_FALSE(screen.Named("DrawQuad").empty());
-    EXPECT_EQ(screen.Named("SetTexture").back().pointers[0], crown);
-    EXPECT_EQ(screen.Named("DrawQuad").back().floats, std::vector<float>{0.7f});
+    game_->SetRenderer(&screen);
+    game_->Camera().x = 400.0f;
+    game_->Camera().y = 300.0f;
+    Util::SeedRandom(77);
+    const int defined[] = {kPine, kWindow, kDoor, kAmmoBox, kMedkit, kPistol, kFinnishFlag, kTable, kBush};
+    const float margins[] = {300, 200, 100, 50, 0};
+    float y = 310.0f;
+    auto row = [&](auto make) {
+        for (float m : margins)
+            for (float out : {0.0f, 1.0f}) {
+                make(400.0f - m - out, y);
+                make(1424.0f + m + out, y);
+            }
+        y += 40.0f;
+    };
+    for (int id : defined)
+        row([&](float x, float y) { CreateObjectByType(id, x, y); });
+    row([&](float x, float y) { CreateMess(1, x, y, 30.0f); });
+    row([&](float x, float y) { CreateBreakParticle(x, y, x - 10, y, 50, 1); });
+    // Corpses of both sides, falling and fallen (with a pool).
+    int dead = 0;
+    row([&](float x, float y) {
+        Player* victim = Soldier(dead % 2, x, y);
+        server_.teams[victim->GetNetworkId()] = dead % 2;
+        victim->SetPositionAngle(x, y, 30.0f);
+        const float ages[] = {0.26f, 0.37f, 2.5f, 2.5f};
+        CreateCorpse(victim)->Update(ages[dead++ % 4]);
+    });
+    row([&](float x, float y) { CreateGrenade(kGrenade, x, y, 0); });
+    row([&](float x, float y) { CreateTrap(kMine, x, y); });
+    row([&](float x, float y) { CreateMissile(kRocket, x, y, true)->SetAngle(30.0f); });
+    row([&](float x, float y) { CreateVehicle(kJeep, x, y); });
+    row([&](float x, float y) { CreateBullet(x, y, 45.0f, kPistol, 0.0f); });
+    game_->DrawWorld();
+    game_->DrawLightsAndOverlays();
+
+    std::ostringstream o;
+    for (const auto& sprite : painter->sprites) {
+        const Quad& q = sprite->quad;
+        if (sprite->visible)
+            o << "sprite " << q.topLeft.x << " " << q.topLeft.y << " " << q.bottomRight.x << " " << q.bottomRight.y
+              << Picture(q) << " rgba " << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a)
+              << " depth " << sprite->depth << " at " << sprite->params[0] << " " << sprite->params[1] << " "
+              << sprite->params[2] << "\n";
+    }
+    for (const RecordingRenderer::Call& call : screen.calls) {
+        o << call.name;
+        for (int i : call.ints)
+            o << " " << i;
+        for (float f : call.floats)
+            o << " " << f;
+        o << "\n";
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "every_kind_drawn", o.str());
+    Services().objects->Clear();
+    delete std::exchange(Services().spritePainter, real);
+    game_->SetRenderer(renderer_);
+    Services().media = nullptr;
 }
 
 // Start points take "team_id" less one and are chosen by team.
@@ -403,13 +524,10 @@ TEST_F(WorldObjects, StartPointsChosenByTeam)
     StartPoint* finn = Make<StartPoint>(kStartPoint, 10, 10);
     StartPoint* russ = Make<StartPoint>(kRussiaStart, 20, 20);
     ASSERT_TRUE(finn && russ);
-    EXPECT_EQ(finn->GetTeam(), 0);
-    EXPECT_EQ(russ->GetTeam(), 7);
+    EXPECT_EQ(std::make_pair(finn->GetTeam(), russ->GetTeam()), std::make_pair(0, 7));
     EXPECT_TRUE(server_.added.empty());
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(PickStartPoint(7), russ);
-        EXPECT_EQ(PickStartPoint(0), finn);
-    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(std::make_pair(PickStartPoint(7), PickStartPoint(0)), std::make_pair(russ, finn));
     EXPECT_EQ(PickStartPoint(3), nullptr);
 }
 
