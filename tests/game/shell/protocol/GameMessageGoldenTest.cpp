@@ -162,11 +162,7 @@ std::vector<Row> Rows()
          Value(5)},
         {"PlayerStatus",
          [](GamePacket& p) {
-             SlotRecord r;
-             r.id = 101;
-             r.x = 1.5f;
-             r.y = 2.0f;
-             r.value = 80;
+             const SlotRecord r{101, 1.5f, 2.0f, 80};
              WritePlayerStatus(p, &r, 1);
          },
          Bytes{0x13, 0x00, 0x0E, 0x00, 101, 0, 0, 0} + F1_5 + F2 + Bytes{80, 0},
@@ -221,10 +217,7 @@ std::vector<Row> Rows()
          Bytes{0x1D, 0x00, 0x04, 0x00, 101, 0, 0, 0}, Value(101)},
         {"PlayerTable",
          [](GamePacket& p) {
-             SlotRecord r;
-             r.id = 101;
-             r.value = 55;
-             r.team = 7;
+             const SlotRecord r{101, -1000.0f, -1000.0f, 55, 7};
              WritePlayerTable(p, &r, 1);
          },
          {0x1E, 0x00, 0x08, 0x00, 101, 0, 0, 0, 55, 0, 7, 0},
