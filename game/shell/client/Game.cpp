@@ -34,7 +34,13 @@ const char16_t* const Game::kScriptNames[kScriptCount] = {u"blocks.cfg", u"objec
                                                           u"weapons_fin_vs_rus.cfg"};
 
 GameParts::GameParts() = default;
-GameParts::~GameParts() = default;
+GameParts::~GameParts()
+{
+    // The handlers go before the game system, whose objects tell the active
+    // handler when they end.
+    if (game_)
+        game_->SetHandlers(nullptr, nullptr);
+}
 GameParts::GameParts(GameParts&&) noexcept = default;
 
 void GameParts::Drop() { GameParts gone(std::move(*this)); }
