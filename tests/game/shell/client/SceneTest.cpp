@@ -139,7 +139,8 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     WindowInput::Button(3, false);
     Pump();
     rig_.GetGame().StepScene();
-    EXPECT_EQ(client.state.flags, 0);
+    // The next throw charges from nothing.
+    EXPECT_EQ(std::make_pair(client.state.flags, rig_.GetGame().Scene().grenadeCharge), std::make_pair(0, 0.0f));
     // The HUD takes the same player for its own: dead, it holds the trigger.
     own->SetHealth(0.0f);
     rig_.GetGame().Scene().fireLatch = false;

@@ -130,6 +130,7 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
     const std::vector<uint8_t> noise = TestSupport::PseudoRandomBytes(400000, 7);
     big["data/big.bin"] = std::string(noise.begin(), noise.end());
     WritePackage(Offered("big7.data"), 7, big);
+    TestSupport::WriteAll(Offered("tiny.data"), "sixteen bytes...", 16);
 
     using Offers = std::vector<std::tuple<int, std::string, long long>>;
     struct Case {
@@ -147,8 +148,9 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         // report would press Cancel, and no box would show.
         {"absurd size", Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", 9223372036854775807LL}}, "yes",
          "cancel-after:1", "Error: Update file could not be downloaded: the update list gives it no usable size."},
-        {"negative size", Offers{{5, "good5.data", -400000}}, "yes", "cancel-after:1",
+        {"smaller than any package", Offers{{5, "tiny.data", 15}}, "yes", "cancel-after:1",
          "Error: Update file could not be downloaded: the update list gives it no usable size."},
+        {"smallest package", Offers{{5, "tiny.data", 16}}, "yes", nullptr, "Error: The newest update file holds no updater."},
         {"no updater in the newest",
          Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "bare7.data", SizeOf("bare7.data")}}, "yes", nullptr,
          "Error: The newest update file holds no updater."},

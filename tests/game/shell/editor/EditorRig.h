@@ -124,8 +124,11 @@ struct Session {
         game->Init(engine.get());
         game->SetRenderer(renderer);
         ui->SetViewSize(1024, 768);
-        ui->Start(window);
         view = std::make_unique<View>(window);
+        // A press before the start begins nothing.
+        if (ui->LeftButtonDown(view.get(), 5, 5))
+            return *why = "a press before the start", false;
+        ui->Start(window);
         return true;
     }
     ~Session()

@@ -208,6 +208,16 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
               std::make_pair(false, -1));
     Draw();
     EXPECT_NE(inventory->GetSelectedExplosive(), -1);
+
+    // The panels' oldest lines go: the pick-ups' every 3 s, the others' every 10 s.
+    std::string panels;
+    for (float dt : {10.0f, 3.0f, 7.0f}) {
+        screen.GetEngine().heldFrameTime = dt;
+        Play();
+        for (int i = 0; i < 15; ++i)
+            panels += Util::Narrow(state->Messages(i / 5).GetLine(i % 5)) + (i % 5 == 4 ? "\n" : "|");
+    }
+    TestSupport::ExpectMatchesGoldenText("game/shell/hud/golden", "aging", panels);
 }
 
 // The keys held become the player's input bits, all of them in plain play

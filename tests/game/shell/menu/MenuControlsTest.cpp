@@ -7,6 +7,7 @@
 #include "game/shell/menu/MenuList.h"
 #include "game/shell/menu/MenuSystem.h"
 #include "platform/ui/Clipboard.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,11 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     // Select the second display row; it stays at that position on re-sort.
     screen.Click(50, 26 + 5 + 18 + 2);
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
+    // The whole picture: the header, the hovered column, the sort arrow, the selected row.
+    screen.Frame(200, 10, false);
+    host.renderer.Clear();
+    list->Draw(&host.renderer, nullptr);
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", host.renderer.Text());
     data.rows.resize(1);
     list->Sort();
     EXPECT_EQ(list->selectedRow, 0);

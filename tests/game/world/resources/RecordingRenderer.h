@@ -3,6 +3,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/render/Quad.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ public:
             if (c.name == name)
                 out.push_back(c);
         return out;
+    }
+
+    // A line a call: its name and the numbers kept.
+    std::string Text() const
+    {
+        std::string text;
+        char number[32];
+        for (const Call& c : calls) {
+            text += c.name;
+            for (int i : c.ints)
+                text += ' ' + std::to_string(i);
+            for (float f : c.floats)
+                text += (std::snprintf(number, sizeof number, " %g", f), number);
+            text += '\n';
+        }
+        return text;
     }
 
     // Recorded with their arguments.
@@ -105,7 +122,7 @@ public:
     void ClearColor(int, int, int, int) override { Note("ClearColor"); }
     void BeginScene() override { Note("BeginScene"); }
     void ClearStencil(int) override { Note("ClearStencil"); }
-    void SetClipRect(int, int, int, int) override { Note("SetClipRect"); }
+    void SetClipRect(int x0, int y0, int x1, int y1) override { calls.push_back({"SetClipRect", {x0, y0, x1, y1}, {}, {}}); }
     void ResetClipRect() override { Note("ResetClipRect"); }
     void SetAmbientColor(float, float, float) override { Note("SetAmbientColor"); }
     void BeginAmbientPass(float, float, float, int, bool) override { Note("BeginAmbientPass"); }
@@ -157,7 +174,10 @@ public:
                          {}});
     }
     void DrawScreenQuad(const Quad*, bool, float) override { Note("DrawScreenQuad"); }
-    void FillQuad(const Quad*, int, float) override { Note("FillQuad"); }
+    void FillQuad(const Quad* q, int rgb, float alpha) override
+    {
+        calls.push_back({"FillQuad", {rgb >> 16, rgb >> 8 & 255, rgb & 255}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y}, {}});
+    }
     void DrawImage(int, int, bool) override { Note("DrawImage"); }
     void NoOpC(float, float, float, float) override { Note("NoOpC"); }
     void BeginFloorBlend(bool) override { Note("BeginFloorBlend"); }
@@ -168,10 +188,16 @@ public:
     {
         calls.push_back({"DrawLineAlpha", {x0, y0, x1, y1, r, g, b}, {a}, {}});
     }
-    void DrawRect(int, int, int, int, int, int, int) override { Note("DrawRect"); }
+    void DrawRect(int x0, int y0, int x1, int y1, int r, int g, int b) override
+    {
+        calls.push_back({"DrawRect", {x0, y0, x1, y1, r, g, b}, {}, {}});
+    }
     void DrawPoint(int, int, int, int, int, float) override { Note("DrawPoint"); }
     void DrawText(int, int, const char16_t*, int, int, int) override { Note("DrawText"); }
-    void DrawTextAligned(int, int, const char16_t*, bool) override { Note("DrawTextAligned"); }
+    void DrawTextAligned(int x, int y, const char16_t*, bool centred) override
+    {
+        calls.push_back({"DrawTextAligned", {x, y, centred}, {}, {}});
+    }
     int GetTextWidth(const char16_t*) override { return Note("GetTextWidth", 0); }
     void DrawSmallText(int, int, const char16_t*) override { Note("DrawSmallText"); }
     int GetTextHeight() override { return 13; }
