@@ -331,10 +331,13 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     screen.Click(50, 26 + 5 + 18 + 2);
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
     // The whole picture: the header, the hovered column, the sort arrow, the selected row.
+    auto drawing = [&] {
+        host.renderer.Clear();
+        list->Draw(&host.renderer, nullptr);
+        return host.renderer.Text();
+    };
     screen.Frame(200, 10, false);
-    host.renderer.Clear();
-    list->Draw(&host.renderer, nullptr);
-    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", host.renderer.Text());
+    std::string drawn = drawing();
     data.rows.resize(1);
     list->Sort();
     EXPECT_EQ(list->selectedRow, 0);
@@ -360,8 +363,10 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);
         EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
+        drawn += drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
 }
 
 } // namespace
