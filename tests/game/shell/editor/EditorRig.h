@@ -125,8 +125,9 @@ struct Session {
         game->SetRenderer(renderer);
         ui->SetViewSize(1024, 768);
         view = std::make_unique<View>(window);
-        // A press before the start begins nothing.
-        if (ui->LeftButtonDown(view.get(), 5, 5))
+        // Input before the start does nothing.
+        if (ui->LeftButtonDown(view.get(), 5, 5) || ui->MouseMove(view.get(), 9, 9) || ui->KeyDown(view.get(), 'B') ||
+            ui->KeyUp(view.get(), 'B'))
             return *why = "a press before the start", false;
         ui->Start(window);
         return true;
