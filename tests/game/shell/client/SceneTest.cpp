@@ -139,8 +139,10 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     WindowInput::Button(3, false);
     Pump();
     rig_.GetGame().StepScene();
-    // The next throw charges from nothing.
-    EXPECT_EQ(std::make_pair(client.state.flags, rig_.GetGame().Scene().grenadeCharge), std::make_pair(0, 0.0f));
+    // Thrown: the next throw charges from nothing.
+    const SceneState& after = rig_.GetGame().Scene();
+    EXPECT_EQ(std::make_tuple(client.state.flags, after.grenadeCharging, after.grenadeCharge),
+              std::make_tuple(0, false, 0.0f));
     // The HUD takes the same player for its own: dead, it holds the trigger.
     own->SetHealth(0.0f);
     rig_.GetGame().Scene().fireLatch = false;
