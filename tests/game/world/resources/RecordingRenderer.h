@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A renderer that draws nothing and remembers every call in order. The
@@ -122,7 +123,7 @@ public:
     void ClearColor(int, int, int, int) override { Note("ClearColor"); }
     void BeginScene() override { Note("BeginScene"); }
     void ClearStencil(int) override { Note("ClearStencil"); }
-    void SetClipRect(int x0, int y0, int x1, int y1) override { calls.push_back({"SetClipRect", {x0, y0, x1, y1}, {}, {}}); }
+    void SetClipRect(int x0, int y0, int x1, int y1) override { Note("SetClipRect", {x0, y0, x1, y1}); }
     void ResetClipRect() override { Note("ResetClipRect"); }
     void SetAmbientColor(float, float, float) override { Note("SetAmbientColor"); }
     void BeginAmbientPass(float, float, float, int, bool) override { Note("BeginAmbientPass"); }
@@ -176,7 +177,8 @@ public:
     void DrawScreenQuad(const Quad*, bool, float) override { Note("DrawScreenQuad"); }
     void FillQuad(const Quad* q, int rgb, float alpha) override
     {
-        calls.push_back({"FillQuad", {rgb >> 16, rgb >> 8 & 255, rgb & 255}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y}, {}});
+        const Vector2 a = q->topLeft, b = q->bottomRight;
+        Note("FillQuad", {rgb >> 16, rgb >> 8 & 255, rgb & 255}, {alpha, a.x, a.y, b.x, b.y});
     }
     void DrawImage(int, int, bool) override { Note("DrawImage"); }
     void NoOpC(float, float, float, float) override { Note("NoOpC"); }
@@ -188,16 +190,10 @@ public:
     {
         calls.push_back({"DrawLineAlpha", {x0, y0, x1, y1, r, g, b}, {a}, {}});
     }
-    void DrawRect(int x0, int y0, int x1, int y1, int r, int g, int b) override
-    {
-        calls.push_back({"DrawRect", {x0, y0, x1, y1, r, g, b}, {}, {}});
-    }
+    void DrawRect(int x0, int y0, int x1, int y1, int r, int g, int b) override { Note("DrawRect", {x0, y0, x1, y1, r, g, b}); }
     void DrawPoint(int, int, int, int, int, float) override { Note("DrawPoint"); }
     void DrawText(int, int, const char16_t*, int, int, int) override { Note("DrawText"); }
-    void DrawTextAligned(int x, int y, const char16_t*, bool centred) override
-    {
-        calls.push_back({"DrawTextAligned", {x, y, centred}, {}, {}});
-    }
+    void DrawTextAligned(int x, int y, const char16_t*, bool centred) override { Note("DrawTextAligned", {x, y, centred}); }
     int GetTextWidth(const char16_t*) override { return Note("GetTextWidth", 0); }
     void DrawSmallText(int, int, const char16_t*) override { Note("DrawSmallText"); }
     int GetTextHeight() override { return 13; }
@@ -206,7 +202,10 @@ public:
     bool Present() override { return Note("Present", false); }
 
 private:
-    void Note(const char* name) { calls.push_back({name, {}, {}, {}}); }
+    void Note(const char* name, std::vector<int> ints = {}, std::vector<float> floats = {})
+    {
+        calls.push_back({name, std::move(ints), std::move(floats), {}});
+    }
     template <class T> T Note(const char* name, T result)
     {
         Note(name);

@@ -503,14 +503,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
               << " depth " << sprite->depth << " at " << sprite->params[0] << " " << sprite->params[1] << " "
               << sprite->params[2] << "\n";
     }
-    for (const RecordingRenderer::Call& call : screen.calls) {
-        o << call.name;
-        for (int i : call.ints)
-            o << " " << i;
-        for (float f : call.floats)
-            o << " " << f;
-        o << "\n";
-    }
+    o << screen.Text();
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "every_kind_drawn", o.str());
     Services().objects->Clear();
     delete std::exchange(Services().spritePainter, real);
