@@ -190,10 +190,16 @@ public:
     {
         calls.push_back({"DrawLineAlpha", {x0, y0, x1, y1, r, g, b}, {a}, {}});
     }
-    void DrawRect(int x0, int y0, int x1, int y1, int r, int g, int b) override { Note("DrawRect", {x0, y0, x1, y1, r, g, b}); }
+    void DrawRect(int x0, int y0, int x1, int y1, int r, int g, int b) override
+    {
+        Note("DrawRect", {x0, y0, x1, y1, r, g, b});
+    }
     void DrawPoint(int, int, int, int, int, float) override { Note("DrawPoint"); }
     void DrawText(int, int, const char16_t*, int, int, int) override { Note("DrawText"); }
-    void DrawTextAligned(int x, int y, const char16_t*, bool centred) override { Note("DrawTextAligned", {x, y, centred}); }
+    void DrawTextAligned(int x, int y, const char16_t*, bool centred) override
+    {
+        Note("DrawTextAligned", {x, y, centred});
+    }
     int GetTextWidth(const char16_t*) override { return Note("GetTextWidth", 0); }
     void DrawSmallText(int, int, const char16_t*) override { Note("DrawSmallText"); }
     int GetTextHeight() override { return 13; }
