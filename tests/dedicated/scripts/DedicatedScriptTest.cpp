@@ -4,6 +4,8 @@
 
 #include "game/world/resources/ResourceClass.h"
 
+#include <tuple>
+
 using namespace ScriptTest;
 
 namespace {
@@ -47,11 +49,8 @@ TEST_F(DedicatedScript, MissingSheetsAreNoError)
     ASSERT_NE(grass, nullptr);
     auto* tile = dynamic_cast<BlockResource*>(grass->GetMainGraphics());
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->GetSheet(), nullptr);
-    EXPECT_EQ(tile->GetId(), 301);
-    EXPECT_EQ(tile->GetRow(), 2);
-    EXPECT_EQ(manager_.floors, (std::vector<IResource*>{grass, grass}));
-    EXPECT_EQ(manager_.walls.size(), 1u);
+    EXPECT_EQ((std::tuple{tile->GetSheet(), tile->GetId(), tile->GetRow(), manager_.floors, manager_.walls.size()}),
+              std::make_tuple(static_cast<ITexture*>(nullptr), 301, 2, std::vector<IResource*>{grass, grass}, 1u));
     ASSERT_NE(Block(100), nullptr);
     EXPECT_EQ(Block(100)->GetHealth(), 3);
 }

@@ -43,12 +43,8 @@ TEST(ByteReader, ReadPastEndFailsEverything)
 {
     const uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     Util::ByteReader r(data, sizeof data);
-    EXPECT_EQ(r.U32(), 0x04030201u);
-    EXPECT_EQ(r.U16(), 0x0605u);
-    EXPECT_TRUE(r.Ok());
-    EXPECT_EQ(r.U8(), 0);
-    EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(r.Remaining(), 0u);
+    EXPECT_EQ((std::tuple{r.U32(), r.U16(), r.Ok(), r.U8(), r.Ok(), r.Remaining()}),
+              std::make_tuple(0x04030201u, 0x0605u, true, 0, false, 0u));
 
     Util::ByteReader c(data, sizeof data);
     EXPECT_TRUE(c.Count(3, 2));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,10 +99,7 @@ TEST_F(FileStream, MemoryFileGrowsAndClampsPositions)
     f.Seek(1 << 30);
     EXPECT_EQ(f.Tell(), 1800000);
     uint8_t b;
-    EXPECT_EQ(f.Read(&b, 1), 0);
-    EXPECT_EQ(f.Skip(-2000000), -1800000);
-    EXPECT_EQ(f.Tell(), 0);
-    EXPECT_EQ(f.Skip(5), 5);
+    EXPECT_EQ((std::tuple{f.Read(&b, 1), f.Skip(-2000000), f.Tell(), f.Skip(5)}), std::make_tuple(0, -1800000, 0, 5));
     ASSERT_EQ(f.Read(&b, 1), 1);
     EXPECT_EQ(b, data[5]);
 }

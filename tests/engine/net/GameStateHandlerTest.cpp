@@ -242,10 +242,8 @@ TEST_F(Connected, MatchingPongKeepsTheLinkAlive)
 TEST_F(Connected, DisconnectFromThePeerClosesAndResets)
 {
     ASSERT_TRUE(server.Send("pending", 7));
-    ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x13}));
-    EXPECT_EQ(server.PeekState(), IConnection::kClosed);
-    ASSERT_EQ(server.outbox.size(), 1u);
-    EXPECT_EQ(server.outbox[0], (Datagram{0x40, 0x13}));
+    EXPECT_EQ((std::tuple{server.Deliver(Datagram{0x40, 0x13}), server.PeekState(), server.outbox}),
+              std::make_tuple(true, IConnection::kClosed, std::vector<Datagram>{{0x40, 0x13}}));
     // Nothing more is taken until the game has seen the close.
     EXPECT_FALSE(server.Deliver(ChunkPacket(2, 2, "late")));
     EXPECT_EQ((std::tuple{server.GetState(), server.IsHandshakeDone(), server.GetSendSpace(), server.GetReceivedSize(),
@@ -287,12 +285,10 @@ TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
     }
     EXPECT_TRUE(server.outbox.empty());
 
-    ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x16}));
-    EXPECT_FALSE(server.IsStreaming());
-    ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x15}));
-    EXPECT_TRUE(server.IsPeerStreaming());
-    ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x17}));
-    EXPECT_FALSE(server.IsPeerStreaming());
+    EXPECT_EQ(
+        (std::tuple{server.Deliver(Datagram{0x40, 0x16}), server.IsStreaming(), server.Deliver(Datagram{0x40, 0x15}),
+                    server.IsPeerStreaming(), server.Deliver(Datagram{0x40, 0x17}), server.IsPeerStreaming()}),
+        std::make_tuple(true, false, true, true, true, false));
     EXPECT_EQ(server.outbox, (std::vector<Datagram>{{0x40, 0x17}}));
 }
 

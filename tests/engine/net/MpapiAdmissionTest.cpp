@@ -98,11 +98,10 @@ TEST(MpapiAdmission, ClientStatusFollowsTheServer)
     Listener l;
     ClientManager c;
     c.SetListener(&l);
-    EXPECT_EQ(c.GetStatus(), IClient::kStatusNoAnswer);
-    EXPECT_EQ(c.Connect(u"127.0.0.1", s.Port(), nullptr), nullptr);
-    EXPECT_EQ(c.GetStatus(), IClient::kStatusWrongPassword);
-    EXPECT_EQ(c.Connect(u"127.0.0.1", s.Port(), u"nope"), nullptr);
-    EXPECT_EQ(c.GetStatus(), IClient::kStatusWrongPassword);
+    EXPECT_EQ((std::tuple{c.GetStatus(), c.Connect(u"127.0.0.1", s.Port(), nullptr) == nullptr, c.GetStatus(),
+                          c.Connect(u"127.0.0.1", s.Port(), u"nope") == nullptr, c.GetStatus()}),
+              std::make_tuple(IClient::kStatusNoAnswer, true, IClient::kStatusWrongPassword, true,
+                              IClient::kStatusWrongPassword));
     IConnection* conn = c.Connect(u"127.0.0.1", s.Port(), u"pw");
     ASSERT_NE(conn, nullptr);
     EXPECT_EQ(c.GetStatus(), IClient::kStatusConnected);

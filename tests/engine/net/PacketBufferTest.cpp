@@ -82,12 +82,10 @@ TEST(PacketBuffer, RoomTestsNearTheLimit)
 {
     PacketBuffer p;
     MoveTo(p, 1398, 0);
-    EXPECT_FALSE(p.WriteU16(1));
-    EXPECT_EQ(p.GetBytePosition(), 1398);
-    EXPECT_TRUE(p.WriteU8(1));
-    EXPECT_FALSE(p.WriteU8(1)); // at 1399
-    EXPECT_TRUE(p.WriteBit(true));
-    EXPECT_EQ(p.GetBitPosition(), 1);
+    // No room for a second byte at 1399, but for a bit.
+    EXPECT_EQ((std::tuple{p.WriteU16(1), p.GetBytePosition(), p.WriteU8(1), p.WriteU8(1), p.WriteBit(true),
+                          p.GetBitPosition()}),
+              std::make_tuple(false, 1398, true, false, true, 1));
 
     MoveTo(p, 1396, 0);
     EXPECT_FALSE(p.WriteU32(7));

@@ -39,41 +39,32 @@ TEST(ReceiveStream, EarlyChunksWaitAndEnterRightAfterTheirPredecessor)
 TEST(ReceiveStream, RepeatsAreKnownAndStoredOnce)
 {
     ReceiveStream s;
-    EXPECT_EQ(OfferText(s, 2, "a"), Offer::Taken);
-    EXPECT_EQ(OfferText(s, 2, "a"), Offer::Repeat);
-    EXPECT_EQ(OfferText(s, 5, "d"), Offer::Taken);
-    EXPECT_EQ(OfferText(s, 5, "d"), Offer::Repeat);
-    EXPECT_EQ(s.GetWaitingChunks(), 1);
-    EXPECT_EQ(Unread(s), "a");
+    EXPECT_EQ((std::tuple{OfferText(s, 2, "a"), OfferText(s, 2, "a"), OfferText(s, 5, "d"), OfferText(s, 5, "d"),
+                          s.GetWaitingChunks(), Unread(s)}),
+              std::make_tuple(Offer::Taken, Offer::Repeat, Offer::Taken, Offer::Repeat, 1, "a"));
 }
 
 TEST(ReceiveStream, LateRepeatJustAfterTheWrapIsNotTakenForAFutureChunk)
 {
     ReceiveStream s;
     s.SetExpected(0xFFFD);
-    EXPECT_EQ(OfferText(s, 0xFFFD, "x"), Offer::Taken);
-    EXPECT_EQ(OfferText(s, 0xFFFE, "y"), Offer::Taken);
-    EXPECT_EQ(s.GetExpected(), 2);
+    EXPECT_EQ((std::tuple{OfferText(s, 0xFFFD, "x"), OfferText(s, 0xFFFE, "y"), s.GetExpected()}),
+              std::make_tuple(Offer::Taken, Offer::Taken, 2));
     // Resends whose acknowledgement was lost must not occupy a re-order slot
-    // and come back in place of the next lap's chunks.
-    EXPECT_EQ(OfferText(s, 0xFFFE, "y"), Offer::Repeat);
-    EXPECT_EQ(OfferText(s, 0xFFFD, "x"), Offer::Repeat);
-    EXPECT_EQ(s.GetWaitingChunks(), 0);
-    EXPECT_EQ(OfferText(s, 3, "b"), Offer::Taken); // early, across the wrap
-    EXPECT_EQ(OfferText(s, 2, "a"), Offer::Taken);
-    EXPECT_EQ(Unread(s), "xyab");
+    // and come back in place of the next lap's chunks; 3 comes early, across the wrap.
+    EXPECT_EQ((std::tuple{OfferText(s, 0xFFFE, "y"), OfferText(s, 0xFFFD, "x"), s.GetWaitingChunks(),
+                          OfferText(s, 3, "b"), OfferText(s, 2, "a"), Unread(s)}),
+              std::make_tuple(Offer::Repeat, Offer::Repeat, 0, Offer::Taken, Offer::Taken, "xyab"));
 }
 
 TEST(ReceiveStream, ChunksThatCannotBePlacedAreRefused)
 {
     ReceiveStream s;
     std::string big(1301, 'z');
-    EXPECT_EQ(OfferText(s, 0, "a"), Offer::Refused);
-    EXPECT_EQ(OfferText(s, 1, "a"), Offer::Refused);
-    EXPECT_EQ(OfferText(s, 0xFFFF, "a"), Offer::Refused);
-    EXPECT_EQ(OfferText(s, 2, ""), Offer::Refused);
-    EXPECT_EQ(OfferText(s, 2, big), Offer::Refused);
-    EXPECT_EQ(OfferText(s, 2 + 11, "far"), Offer::Refused); // beyond the re-order slots
+    // The last lies beyond the re-order slots.
+    EXPECT_EQ((std::vector{OfferText(s, 0, "a"), OfferText(s, 1, "a"), OfferText(s, 0xFFFF, "a"), OfferText(s, 2, ""),
+                           OfferText(s, 2, big), OfferText(s, 2 + 11, "far")}),
+              std::vector(6, Offer::Refused));
     for (uint16_t q = 3; q <= 12; ++q)
         EXPECT_EQ(OfferText(s, q, "w"), Offer::Taken);
     EXPECT_EQ(s.GetWaitingChunks(), ReceiveStream::kReorderSlots);

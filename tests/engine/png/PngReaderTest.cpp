@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 using namespace PngTest;
 
@@ -62,9 +63,8 @@ TEST(PngReader, DecodesEveryFormatFilterAndInterlace)
                     SCOPED_TRACE(name);
                     Decoded d = Decode(png);
                     ASSERT_TRUE(d.ok);
-                    EXPECT_EQ(d.width, size[0]);
-                    EXPECT_EQ(d.height, size[1]);
-                    EXPECT_EQ(d.pixels, ExpectedPixels(picture));
+                    EXPECT_EQ((std::tuple{d.width, d.height, d.pixels}),
+                              std::make_tuple(size[0], size[1], ExpectedPixels(picture)));
                     if (size[0] == 13)
                         TestSupport::WriteFuzzSeed("png_reader", name + ".png", png);
                 }
@@ -150,24 +150,18 @@ TEST(PngReader, HeaderOnlyRead)
     Picture picture = RandomPicture(21, 5, 3, 8, 9); // a palette picture: the header read does not mind
     Bytes png = BuildPng(picture, false, AlwaysFilter(0));
     Decoded d = Decode(png, false);
-    EXPECT_TRUE(d.ok);
-    EXPECT_EQ(d.width, 21);
-    EXPECT_EQ(d.height, 5);
-    EXPECT_TRUE(d.pixels.empty());
+    EXPECT_EQ((std::tuple{d.ok, d.width, d.height, d.pixels.empty()}), std::make_tuple(true, 21, 5, true));
     TestSupport::WriteFuzzSeed("png_reader", "palette.png", png);
 
     // Nothing after the header is looked at.
     Bytes cut(png.begin(), png.begin() + 8 + 25);
     d = Decode(cut, false);
-    EXPECT_TRUE(d.ok);
-    EXPECT_EQ(d.width, 21);
+    EXPECT_EQ((std::tuple{d.ok, d.width}), std::make_tuple(true, 21));
 
     // No IHDR before IEND: true, size unset.
     const Bytes bare = PngOf({Chunk("tEXt", Bytes(3, 'a')), Chunk("IEND", {})});
     d = Decode(bare, false);
-    EXPECT_TRUE(d.ok);
-    EXPECT_EQ(d.width, 0);
-    EXPECT_EQ(d.height, 0);
+    EXPECT_EQ((std::tuple{d.ok, d.width, d.height}), std::make_tuple(true, 0, 0));
     EXPECT_FALSE(Decode(bare, true).ok);
 
     // A size no caller could allocate is refused even here.

@@ -33,12 +33,19 @@ std::vector<uint32_t> FloorSheet()
     return p;
 }
 
-void ExpectColour(const std::vector<uint32_t>& px, int x, int y, int r, int g, int b, int tolerance = 2)
+struct Probe {
+    int x, y, r, g, b;
+};
+
+// Every probe's colour, each channel to within 2.
+template <size_t N> void ExpectColours(const std::vector<uint32_t>& px, const Probe (&probes)[N])
 {
-    const uint32_t p = PixelAt(px, 1024, x, y);
-    EXPECT_NEAR(Red(p), r, tolerance) << "at (" << x << ", " << y << ")";
-    EXPECT_NEAR(Green(p), g, tolerance) << "at (" << x << ", " << y << ")";
-    EXPECT_NEAR(Blue(p), b, tolerance) << "at (" << x << ", " << y << ")";
+    for (const Probe& q : probes) {
+        const uint32_t p = PixelAt(px, 1024, q.x, q.y);
+        EXPECT_NEAR(Red(p), q.r, 2) << "at (" << q.x << ", " << q.y << ")";
+        EXPECT_NEAR(Green(p), q.g, 2) << "at (" << q.x << ", " << q.y << ")";
+        EXPECT_NEAR(Blue(p), q.b, 2) << "at (" << q.x << ", " << q.y << ")";
+    }
 }
 
 GLint UnitEnv(int unit, GLenum what)
@@ -109,8 +116,8 @@ TEST_F(FloorDrawing, SmallTilesBlendTheirLayersByTheCornerFlags)
         EXPECT_GT(Red(bottomRight), 200); // the lower-right layer: yellow
         EXPECT_GT(Green(bottomRight), 200);
         EXPECT_LT(Blue(bottomRight), 60);
-        ExpectColour(px, x0 - 2, y0 + 60, 0, 0, 0);   // nothing left of the tile
-        ExpectColour(px, x0 + 130, y0 + 60, 0, 0, 0); // nor right of it
+        const Probe beside[] = {{x0 - 2, y0 + 60, 0, 0, 0}, {x0 + 130, y0 + 60, 0, 0, 0}}; // nothing left or right
+        ExpectColours(px, beside);
     }
     ExpectMatchesGolden("floor_tiles_layers", px, 1024, 768);
 }
@@ -127,18 +134,11 @@ TEST_F(FloorDrawing, BigTilesShowSixtyFourPixelsOfTheSheetAtTheViewScale)
     renderer_->DrawFloorTile(200, 150, 0, 64, 0, 0, 0, true, 0);   // window (400, 300) to (528, 428)
     renderer_->EndAmbientPass();
     const std::vector<uint32_t> px = Read();
-    ExpectColour(px, 232, 332, 255, 0, 0);
-    ExpectColour(px, 296, 332, 0, 255, 255);
-    ExpectColour(px, 232, 396, 0, 255, 0);
-    ExpectColour(px, 296, 396, 255, 255, 255);
-    ExpectColour(px, 432, 332, 0, 0, 255);
-    ExpectColour(px, 496, 332, 128, 128, 128);
-    ExpectColour(px, 432, 396, 255, 255, 0);
-    ExpectColour(px, 496, 396, 128, 128, 128);
-    ExpectColour(px, 198, 332, 0, 0, 0);
-    ExpectColour(px, 330, 332, 0, 0, 0);
-    ExpectColour(px, 232, 298, 0, 0, 0);
-    ExpectColour(px, 232, 430, 0, 0, 0);
+    const Probe probes[] = {{232, 332, 255, 0, 0},     {296, 332, 0, 255, 255},   {232, 396, 0, 255, 0},
+                            {296, 396, 255, 255, 255}, {432, 332, 0, 0, 255},     {496, 332, 128, 128, 128},
+                            {432, 396, 255, 255, 0},   {496, 396, 128, 128, 128}, {198, 332, 0, 0, 0},
+                            {330, 332, 0, 0, 0},       {232, 298, 0, 0, 0},       {232, 430, 0, 0, 0}};
+    ExpectColours(px, probes);
     ExpectMatchesGolden("floor_tiles_big", px, 1024, 768);
 }
 
@@ -161,11 +161,13 @@ TEST_F(FloorDrawing, FloorBlendKeepsTheTileDrawnFirst)
     renderer_->EndFloorBlend();
     EXPECT_FALSE(UnitEnabled(1));
     const std::vector<uint32_t> px = Read();
-    ExpectColour(px, 232, 332, 255, 0, 0);
-    ExpectColour(px, 296, 396, 255, 255, 255); // the first tile's white, not the second's blue
-    ExpectColour(px, 360, 396, 128, 128, 128);
-    ExpectColour(px, 296, 460, 255, 255, 0);
-    ExpectColour(px, 360, 460, 128, 128, 128);
+    // (296, 396) shows the first tile's white, not the second's blue.
+    const Probe probes[] = {{232, 332, 255, 0, 0},
+                            {296, 396, 255, 255, 255},
+                            {360, 396, 128, 128, 128},
+                            {296, 460, 255, 255, 0},
+                            {360, 460, 128, 128, 128}};
+    ExpectColours(px, probes);
     EXPECT_EQ(PixelAt(px, 1024, 232, 332) >> 24, 255u); // covered
     EXPECT_EQ(PixelAt(px, 1024, 360, 460) >> 24, 255u);
     EXPECT_EQ(PixelAt(px, 1024, 100, 100) >> 24, 0u); // still open for the floor behind
@@ -196,12 +198,9 @@ TEST_F(FloorDrawing, DetailTilesModulateTheSheetWithTheDetailTexture)
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     EXPECT_EQ(active, GL_TEXTURE0);
     const std::vector<uint32_t> px = Read();
-    ExpectColour(px, 164, 164, 255, 0, 0);
-    ExpectColour(px, 364, 164, 128, 128, 128);
-    ExpectColour(px, 520, 164, 255, 255, 255);
-    ExpectColour(px, 610, 164, 128, 128, 128);
-    ExpectColour(px, 764, 164, 0, 128, 0);
-    ExpectColour(px, 250, 164, 0, 0, 0);
+    const Probe probes[] = {{164, 164, 255, 0, 0},     {364, 164, 128, 128, 128}, {520, 164, 255, 255, 255},
+                            {610, 164, 128, 128, 128}, {764, 164, 0, 128, 0},     {250, 164, 0, 0, 0}};
+    ExpectColours(px, probes);
     ExpectMatchesGolden("floor_tiles_detail", px, 1024, 768);
 }
 
@@ -241,12 +240,10 @@ TEST_F(FloorDrawing, WallAlphaMasksLitTilesThroughUnitOne)
     EXPECT_LT(linearLight, 225);
     EXPECT_GT(linearDark, 25);
     EXPECT_LT(linearDark, 100);
-    ExpectColour(px, 212, 116, 255, 255, 255);
-    ExpectColour(px, 220, 116, 0, 0, 0);
-    ExpectColour(px, 304, 116, 0, 0, 0);
-    ExpectColour(px, 404, 116, 255, 255, 255);
-    ExpectColour(px, 428, 116, 255, 255, 255);
-    ExpectColour(px, 516, 116, 255, 0, 0);
-    ExpectColour(px, 540, 116, 0, 0, 0); // a tile is 32 pixels whatever the scale
+    // (540, 116) is off the tile: a tile is 32 pixels whatever the scale.
+    const Probe probes[] = {{212, 116, 255, 255, 255}, {220, 116, 0, 0, 0},       {304, 116, 0, 0, 0},
+                            {404, 116, 255, 255, 255}, {428, 116, 255, 255, 255}, {516, 116, 255, 0, 0},
+                            {540, 116, 0, 0, 0}};
+    ExpectColours(px, probes);
     ExpectMatchesGolden("floor_tiles_wall_alpha", px, 1024, 768);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(InputState, KeyTableMapsKeysToActions)
 {
@@ -181,18 +182,13 @@ TEST(InputState, MouseButtonsWheelAndMotion)
     InputState in;
     in.ButtonDown(1);
     in.ButtonDown(2);
-    EXPECT_TRUE(in.IsMouseButtonDown(0));
-    EXPECT_FALSE(in.IsMouseButtonDown(1));
-    EXPECT_TRUE(in.IsMouseButtonDown(2));
-    EXPECT_TRUE(in.IsKeyDown(1000));
-    EXPECT_TRUE(in.IsKeyDown(1001));
-    EXPECT_FALSE(in.IsKeyDown(1002));
+    EXPECT_EQ((std::vector<bool>{in.IsMouseButtonDown(0), in.IsMouseButtonDown(1), in.IsMouseButtonDown(2),
+                                 in.IsKeyDown(1000), in.IsKeyDown(1001), in.IsKeyDown(1002)}),
+              (std::vector<bool>{true, false, true, true, true, false}));
     in.ButtonDown(3);
-    EXPECT_TRUE(in.IsMouseButtonDown(1));
-    EXPECT_TRUE(in.IsKeyDown(1002));
-    EXPECT_FALSE(in.IsMouseButtonDown(3));
-    EXPECT_FALSE(in.IsKeyDown(1003));
-    EXPECT_FALSE(in.IsKeyDown(-5));
+    EXPECT_EQ((std::vector<bool>{in.IsMouseButtonDown(1), in.IsKeyDown(1002), in.IsMouseButtonDown(3),
+                                 in.IsKeyDown(1003), in.IsKeyDown(-5)}),
+              (std::vector<bool>{true, true, false, false, false}));
     // A release in a later batch of events than the press is at once; a
     // press after it in the same batch waits for the next, so that the
     // release is seen.

@@ -178,11 +178,9 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     turned->SetAngle(45);
     painter.DestroyParticle(gone);
     // Cells are numbered column by column: (0, 0), (0, 1), (1, 0), (1, 1).
-    EXPECT_EQ(painter.GetParticleCount(0), 1);
-    EXPECT_EQ(painter.GetParticleCount(1), 1);
-    EXPECT_EQ(painter.GetParticleCount(2), 1);
-    EXPECT_EQ(painter.GetParticleCount(3), 0);
-    EXPECT_EQ(painter.GetUnfiledCount(), 1);
+    EXPECT_EQ((std::vector<int>{painter.GetParticleCount(0), painter.GetParticleCount(1), painter.GetParticleCount(2),
+                                painter.GetParticleCount(3), painter.GetUnfiledCount()}),
+              (std::vector<int>{1, 1, 1, 0, 1}));
     outside->SetPosition(710, 110); // still the caller's to use
 
     painter.Draw(0, 0, 1024, 768, true);

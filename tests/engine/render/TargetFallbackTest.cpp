@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <tuple>
 
 using namespace DrawTest;
 
@@ -72,12 +73,10 @@ TEST_F(MapTargets, WithoutRenderTargetsMapOperationsRefuseAndDrawingStaysInTheWi
 {
     ASSERT_TRUE(renderer_->AreTargetsSupported());
     renderer_->DisableRenderTargets();
-    EXPECT_FALSE(renderer_->AreTargetsSupported());
-    EXPECT_TRUE(renderer_->PrepareMiniMapTarget());
-    EXPECT_EQ(renderer_->GetMiniMapTarget().GetTexture(), 0u);
-    EXPECT_EQ(renderer_->GetMiniMapTarget().GetFramebuffer(), 0u);
-    EXPECT_FALSE(renderer_->BeginMiniMapRender());
-    EXPECT_EQ(renderer_->GetViewWidth(), 1024);
+    EXPECT_EQ((std::tuple{renderer_->AreTargetsSupported(), renderer_->PrepareMiniMapTarget(),
+                          renderer_->GetMiniMapTarget().GetTexture(), renderer_->GetMiniMapTarget().GetFramebuffer(),
+                          renderer_->BeginMiniMapRender(), renderer_->GetViewWidth()}),
+              std::make_tuple(false, true, 0u, 0u, false, 1024));
 
     const std::string picture = game_.File("blue.png");
     TestSupport::WritePng(picture, 4, 4, std::vector<uint32_t>(16, Rgb(0, 0, 200)));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using HTTPUtils::HTTPResponseParser;
@@ -100,12 +101,9 @@ TEST(HTTPResponseParser, BodyStopsAtTheContentLength)
 TEST(HTTPResponseParser, HeaderFieldsIgnoreCaseAndBlanks)
 {
     Outcome o = Parse("HTTP/1.1 404 Not Found\r\ncontent-length:\t 4 \r\n\r\nnope", 0, false);
-    EXPECT_EQ(o.state, HTTPResponseParser::State::Done);
-    EXPECT_EQ(o.status, 404);
-    EXPECT_EQ(o.body, "nope");
+    EXPECT_EQ((std::tuple{o.state, o.status, o.body}), std::make_tuple(HTTPResponseParser::State::Done, 404, "nope"));
     Outcome chunked = Parse("HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: Chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 7, false);
-    EXPECT_EQ(chunked.state, HTTPResponseParser::State::Done);
-    EXPECT_EQ(chunked.body, "z");
+    EXPECT_EQ((std::tuple{chunked.state, chunked.body}), std::make_tuple(HTTPResponseParser::State::Done, "z"));
 }
 
 TEST(HTTPResponseParser, BadFramingFailsWithoutOverReading)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -82,11 +83,9 @@ TEST(TextEdit, GrowingPastTheCapacityReallocates)
     EXPECT_EQ(l.t.GetCapacity(), 5 + 10000);
     std::u16string big(25000, u'q');
     l.tokens[1]->SetText(big.c_str());
-    EXPECT_EQ(l.t.GetLength(), 4 + 25000);
-    EXPECT_EQ(l.t.GetCapacity(), 4 + 25000 + 10000);
-    EXPECT_EQ(l.Text(), u"a " + big + u" c");
-    EXPECT_EQ(l.tokens[2]->ToWideString(), u"c");
-    EXPECT_EQ(l.tokens[0]->ToWideString(), u"a");
+    EXPECT_EQ((std::tuple{l.t.GetLength(), l.t.GetCapacity(), l.Text(), l.tokens[2]->ToWideString(),
+                          l.tokens[0]->ToWideString()}),
+              std::make_tuple(4 + 25000, 4 + 25000 + 10000, u"a " + big + u" c", u"c", u"a"));
 }
 
 TEST(TextEdit, PlaceholderInsertsInFrontAndKeepsMoving)
@@ -154,11 +153,9 @@ TEST(TextEdit, PlaceholdersFilledInOnePassMatchOneByOne)
 TEST(TextEdit, ShiftTextRefusesPositionsOutsideTheText)
 {
     Loaded l(u"abc def");
-    EXPECT_FALSE(l.t.ShiftText(3, 8, nullptr));
-    EXPECT_FALSE(l.t.ShiftText(3, -1, nullptr));
-    EXPECT_FALSE(l.t.ShiftText(-2, 3, nullptr));
-    EXPECT_EQ(l.Text(), u"abc def");
-    EXPECT_FALSE(l.t.IsModified());
+    EXPECT_EQ((std::tuple{l.t.ShiftText(3, 8, nullptr), l.t.ShiftText(3, -1, nullptr), l.t.ShiftText(-2, 3, nullptr),
+                          l.Text(), l.t.IsModified()}),
+              std::make_tuple(false, false, false, u"abc def", false));
     // Closing up from the end works and keeps every token inside the text.
     EXPECT_TRUE(l.t.ShiftText(2, 7, nullptr));
     EXPECT_EQ(l.Text(), u"ab");

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -113,8 +114,8 @@ TEST(StandInService, SilentAndQuitServersLeaveTheListAndTheFile)
     StandInState reloaded(s.StatePath());
     ASSERT_TRUE(reloaded.Load());
     ASSERT_EQ(reloaded.Servers().size(), 1u);
-    EXPECT_EQ(reloaded.Servers()[0].lastSeen, now.load());
-    EXPECT_EQ(reloaded.Servers()[0].announcements, 5);
+    EXPECT_EQ((std::tuple{reloaded.Servers()[0].lastSeen, reloaded.Servers()[0].announcements}),
+              std::make_tuple(now.load(), 5));
 
     // A server that quit has no port any more: it goes at the next look.
     steady.reset();
@@ -153,11 +154,9 @@ TEST(StandInService, OneStaleRecordCostsOnlyItself)
 
     StandInState st = s.State();
     ASSERT_EQ(st.Scores().size(), 1u);
-    EXPECT_EQ(st.Scores()[0].id, 11);
-    EXPECT_EQ(st.FindId(11)->score, 105);
-    EXPECT_EQ(st.FindId(11)->deaths, 2);
-    EXPECT_EQ(st.FindId(12)->score, 500);
-    EXPECT_EQ(st.Rejections().size(), 2u);
+    EXPECT_EQ((std::tuple{st.Scores()[0].id, st.FindId(11)->score, st.FindId(11)->deaths, st.FindId(12)->score,
+                          st.Rejections().size()}),
+              std::make_tuple(11, 105, 2, 500, 2u));
 }
 
 TEST(StandInService, AccountsFromTheCommandLine)
@@ -170,8 +169,7 @@ TEST(StandInService, AccountsFromTheCommandLine)
     ASSERT_TRUE(
         ParseStandInArguments({"--state", "f", "--add-account", "u", "p", "n", "i", "--port", "5"}, &o, &error));
     ASSERT_EQ(o.accounts.size(), 1u);
-    EXPECT_EQ(o.accounts[0].uid, "i");
-    EXPECT_EQ(o.port, 5);
+    EXPECT_EQ((std::tuple{o.accounts[0].uid, o.port}), std::make_tuple("i", 5));
 
     TestSupport::TempDir dir;
     std::string path = dir.File("state.txt");
@@ -185,8 +183,7 @@ TEST(StandInService, AccountsFromTheCommandLine)
     StandInState st(path);
     ASSERT_TRUE(st.Load());
     ASSERT_EQ(st.Accounts().size(), 2u); // the second start changed, not doubled, them
-    EXPECT_EQ(st.FindUser("eve")->password, "second");
-    EXPECT_EQ(st.FindUid("uidF")->id, 2);
+    EXPECT_EQ((std::tuple{st.FindUser("eve")->password, st.FindUid("uidF")->id}), std::make_tuple("second", 2));
 }
 
 TEST(StandInService, StateFileKeepsItsModeAndLeavesNoTemporaryFile)

@@ -222,10 +222,9 @@ TEST(TeamDM, ClientLearnsTheServersLimitsAtEveryLevel)
     older.Restart();
     GamePacket p;
     p.SetReceived(uint16_t(GameMessage::GameModeTime), 0);
-    EXPECT_TRUE(older.HandleMessage(nullptr, &p));
-    EXPECT_FALSE(older.IsWaitingForTime());
-    EXPECT_EQ(older.GetTimeLeft(), 0.0f);
-    EXPECT_EQ(older.GetTimeLimit(), 1200.0f);
+    EXPECT_EQ((std::tuple{older.HandleMessage(nullptr, &p), older.IsWaitingForTime(), older.GetTimeLeft(),
+                          older.GetTimeLimit()}),
+              std::make_tuple(true, false, 0.0f, 1200.0f));
 }
 
 // The score weight's rank bonus reads the ranks of the player table: each
