@@ -74,15 +74,4 @@ TEST(EffectCeilings, ParticlesStopAtTheCeilingAndExpire)
     EXPECT_EQ(particles.Count(), ParticleSystem::kMaxParticles);
     game.Update(5.0f);
     EXPECT_EQ(particles.Count(), ParticleSystem::kMaxParticles) << "pools stay until the level goes";
-
-    // A smoke cloud blocks sight through it, never below nothing.
-    particles.Clear();
-    SpawnSmoke(500.0f, 500.0f, 0.0f, 10.0f);
-    for (int i = 0; i < 100; ++i)
-        game.Update(0.1f);
-    EXPECT_LT(particles.GetVisibility(300.0f, 500.0f, 700.0f, 500.0f), 0.5f);
-    EXPECT_GE(particles.GetVisibility(300.0f, 500.0f, 700.0f, 500.0f), 0.0f);
-    EXPECT_FLOAT_EQ(particles.GetVisibility(0.0f, 3000.0f, 100.0f, 3000.0f), 1.0f);
-    EXPECT_TRUE(particles.IsInside(400.0f, 500.0f, 10.0f));
-    EXPECT_FALSE(particles.IsInside(400.0f, 900.0f, 10.0f));
 }

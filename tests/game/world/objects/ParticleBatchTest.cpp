@@ -10,10 +10,14 @@
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -65,56 +69,95 @@ TEST(ParticleBatch, DrawsRunsOfATextureInOrderWithTheirAlpha)
     }
 }
 
-// A spray's pool lies ahead of the wound; a large blast draws from the
-// large sheet, a small one from the small; a fire's flames take the hottest
-// picture close to its heart, cooler ones further out.
-TEST(ParticleBatch, EffectsDrawTheirPicturesInPlace)
+// Every effect's whole life, frame by frame until it is gone: how many
+// particles live, and what each pass draws (pictures in runs, the sums of
+// the quads' centres, sizes, first texture column and alpha); a smoke
+// cloud's hold on sight along a line through it as well.
+TEST(ParticleBatch, EffectsLiveOutTheirLives)
 {
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
-    FakeTexture pool(40, 20), large(1024, 128), small(1024, 64), flames[3];
     CommonMedia media;
-    std::fill(std::begin(media.bloodPools), std::end(media.bloodPools), &pool);
-    media.explosionLarge = &large;
-    media.explosionSmall = &small;
-    for (int i = 0; i < 3; ++i)
-        media.flames[i] = &flames[i];
+    const struct {
+        const char* name;
+        int w, h;
+        ITexture** slot;
+    } pictures[] = {{"pool0", 40, 20, &media.bloodPools[0]},  {"pool1", 44, 22, &media.bloodPools[1]},
+                    {"pool2", 48, 24, &media.bloodPools[2]},  {"large", 1024, 128, &media.explosionLarge},
+                    {"small", 1024, 64, &media.explosionSmall}, {"drop", 4, 4, &media.bloodDrop},
+                    {"puff", 32, 32, &media.smokePuff},        {"trail", 256, 32, &media.smokeTrails[0]},
+                    {"flame0", 16, 16, &media.flames[0]},      {"flame1", 16, 16, &media.flames[1]},
+                    {"flame2", 16, 16, &media.flames[2]},      {"dust0", 16, 16, &media.dust[0]},
+                    {"dust1", 16, 16, &media.dust[1]}};
+    std::vector<std::unique_ptr<FakeTexture>> textures;
+    std::map<const void*, std::string> names;
+    for (const auto& picture : pictures) {
+        *picture.slot = textures.emplace_back(new FakeTexture(picture.w, picture.h)).get();
+        names[*picture.slot] = picture.name;
+    }
     Services().media = &media;
     auto* renderer = new BufferRenderer(); // the batch deletes its buffer
     Services().renderer = renderer;
-    SpawnBlood(500.5f, 400.5f, 90.0f);  // along +x
-    SpawnBlood(100.5f, 100.5f, 180.0f); // along +y; the pool lies on whole pixels
-    for (int i = 0; i < 10; ++i)
-        game.Update(0.1f);
-    Services().particles->DrawGround();
-    std::set<std::pair<float, float>> centres;
-    for (const Quad& q : renderer->quads)
-        centres.insert({(q.topLeft.x + q.bottomRight.x) / 2.0f, (q.topLeft.y + q.bottomRight.y) / 2.0f});
-    EXPECT_EQ(centres, (std::set<std::pair<float, float>>{{535.0f, 400.0f}, {100.0f, 135.0f}}));
-
-    auto drawn = [&] {
+    ParticleSystem& particles = *Services().particles;
+    char line[160];
+    auto pass = [&](void (ParticleSystem::*draw)()) {
         renderer->Clear();
-        Services().particles->Draw();
-        std::vector<const void*> pictures;
-        for (const RecordingRenderer::Call& c : renderer->Named("SetTexture"))
-            pictures.push_back(c.pointers[0]);
-        return pictures;
+        renderer->quads.clear();
+        (particles.*draw)();
+        std::string text;
+        for (const RecordingRenderer::Call& c : renderer->calls)
+            if (c.name == "SetTexture")
+                text += " " + names[c.pointers[0]];
+            else if (c.name == "Draw")
+                text += "*" + std::to_string(c.ints[1]);
+        double sum[6] = {};
+        for (const Quad& q : renderer->quads) {
+            const double add[6] = {q.topLeft.x + q.bottomRight.x, q.topLeft.y + q.bottomRight.y,
+                                   q.bottomRight.x - q.topLeft.x, q.bottomRight.y - q.topLeft.y,
+                                   q.texLeft * 256.0, double(q.a)};
+            for (int i = 0; i < 6; ++i)
+                sum[i] += add[i];
+        }
+        char sums[100];
+        std::snprintf(sums, sizeof sums, " x %.2f y %.2f w %.2f h %.2f u %.2f a %.0f", sum[0] / 2, sum[1] / 2, sum[2],
+                      sum[3], sum[4], sum[5]);
+        return text + (renderer->quads.empty() ? "" : sums);
     };
-    Services().particles->Clear();
-    SpawnExplosion(100.0f, 100.0f, 2);
-    SpawnExplosion(400.0f, 100.0f, 3);
-    EXPECT_EQ(drawn(), (std::vector<const void*>{&large, &small}));
-    Services().particles->Clear();
-    // A fire's heart lies at random near it: one of ten has flames near it.
-    Util::SeedRandom(7);
-    for (int i = 0; i < 10; ++i)
-        SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
-    std::set<const void*> seen;
-    for (int i = 0; i < 40; ++i) {
-        game.Update(0.05f);
-        for (const void* picture : drawn())
-            seen.insert(picture);
-    }
+    std::string text;
+    auto live = [&](const char* name, std::function<void()> spawn, std::vector<std::pair<float, int>> steps) {
+        particles.Clear();
+        Util::SeedRandom(11);
+        spawn();
+        text += std::string("== ") + name + "\n";
+        double time = 0.0;
+        for (auto [dt, n] : steps)
+            for (int i = 0; i < n; ++i) {
+                particles.Update(dt);
+                time += dt;
+                std::snprintf(line, sizeof line, "%.3f n %d vis %.4f %.4f in %d", time, particles.Count(),
+                              particles.GetVisibility(540.0f, 520.0f, 160.0f, 310.0f),
+                              particles.GetVisibility(150.0f, 500.0f, 450.0f, 260.0f),
+                              int(particles.IsInside(350.0f, 415.0f, 10.0f)));
+                text += line;
+                text += " | draw" + pass(&ParticleSystem::Draw);
+                text += " | ground" + pass(&ParticleSystem::DrawGround) + "\n";
+            }
+    };
+    live("large and small blasts, and one unseen", [] {
+        SpawnExplosion(100.0f, 100.0f, 2);
+        SpawnExplosion(400.0f, 100.0f, 3);
+        SpawnExplosion(700.0f, 100.0f, 1);
+    }, {{0.125f, 17}});
+    // Along +x, and along +y onto whole pixels.
+    live("blood", [] { SpawnBlood(500.5f, 400.5f, 90.0f), SpawnBlood(100.5f, 100.5f, 180.0f); }, {{0.05f, 44}});
+    live("smoke", [] { SpawnSmoke(500.0f, 500.0f, 30.0f, 40.0f); }, {{0.5f, 62}, {1.0f, 1}});
+    live("smoke trail", [] { SpawnSmokeTrail(480.0f, 500.0f, 45.0f, 200.0f); }, {{0.125f, 72}, {25.5f, 2}, {0.125f, 1}});
+    live("fires", [] {
+        for (int i = 0; i < 3; ++i)
+            SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
+    }, {{0.1f, 102}});
+    live("dust", [] { SpawnDust(100.0f, 100.0f, 1), SpawnDust(200.0f, 100.0f, 2); }, {{0.05f, 13}});
+    TestSupport::ExpectMatchesGoldenText("game/world/objects/golden", "effect_lives", text);
+    particles.Clear();
     Services().renderer = nullptr;
     Services().media = nullptr;
-    EXPECT_EQ(seen, (std::set<const void*>{&flames[0], &flames[1], &flames[2]}));
 }
