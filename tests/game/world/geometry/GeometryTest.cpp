@@ -15,10 +15,6 @@
 
 namespace {
 
-// The conversion the game uses, 3.1416 rather than pi.
-float Cos16(double deg) { return float(std::cos(deg / 180.0 * 3.1416)); }
-float Sin16(double deg) { return float(std::sin(deg / 180.0 * 3.1416)); }
-
 // Every field of the record: corners, both texture rectangles, colour, depth.
 std::string Text(const Quad& q)
 {
@@ -40,46 +36,32 @@ TEST(Vector2Test, NormalizeUnitAndZero)
     EXPECT_EQ(std::make_tuple(zero.Normalize(), zero.x, zero.y), std::make_tuple(0.0001f, 0.0f, 0.0f));
 }
 
-TEST(PositionTest, NewAndResetState)
+// The whole record after each turn, by the game's 3.1416 rather than pi:
+// the angle is never wrapped, cos and sin are the last turn's, and a reset
+// starts over.
+TEST(PositionTest, TurnsAboutAPointAndReset)
 {
     Position p;
-    auto all = [&p] { return std::make_tuple(p.x, p.y, p.angle, p.cos, p.sin); };
-    EXPECT_EQ(all(), std::make_tuple(0.0f, 0.0f, 0.0f, 1.0f, 0.0f));
-    p.x = 5;
-    p.RotateAbout(0, 0, 33);
-    p.Reset();
-    EXPECT_EQ(all(), std::make_tuple(0.0f, 0.0f, 0.0f, 1.0f, 0.0f));
-}
-
-TEST(PositionTest, RotateAboutUsesTheGameConstant)
-{
-    Position p;
+    std::ostringstream o;
+    auto record = [&] { o << p.x << "," << p.y << " " << p.angle << " " << p.cos << " " << p.sin << "\n"; };
+    record();
     p.x = 10;
-    p.RotateAbout(0, 0, 90);
-    EXPECT_NEAR(p.x, 0.0f, 1e-3);
-    EXPECT_NEAR(p.y, 10.0f, 1e-5);
-    EXPECT_NE(p.x, 0.0f); // 3.1416 is not pi
-    EXPECT_FLOAT_EQ(p.x, 10.0f * Cos16(90));
-    EXPECT_EQ(p.angle, 90.0f);
-
-    // About another centre.
-    Position q;
-    q.x = 12;
-    q.y = 5;
-    q.RotateAbout(2, 5, 180);
-    EXPECT_NEAR(q.x, -8.0f, 1e-3);
-    EXPECT_NEAR(q.y, 5.0f, 1e-3);
-}
-
-TEST(PositionTest, CosSinDescribeLastRotationOnly)
-{
-    Position p;
-    p.x = 1;
-    p.RotateAbout(0, 0, 45);
-    p.RotateAbout(0, 0, 45);
-    EXPECT_EQ(std::make_tuple(p.angle, p.cos, p.sin), std::make_tuple(90.0f, Cos16(45), Sin16(45)));
-    p.RotateAbout(0, 0, 720); // never wrapped
-    EXPECT_EQ(p.angle, 810.0f);
+    for (float degrees : {90.0f, 45.0f, 45.0f, 720.0f}) {
+        p.RotateAbout(0, 0, degrees);
+        record();
+    }
+    p.Reset();
+    record();
+    p.x = 12, p.y = 5;
+    p.RotateAbout(2, 5, 180);
+    record();
+    EXPECT_EQ(o.str(), "0,0 0 1 0\n"
+                       "-3.6732e-05,10 90 -3.67321e-06 1\n"
+                       "-7.07111,7.07103 135 0.707105 0.707108\n"
+                       "-10,-7.39098e-05 180 0.707105 0.707108\n"
+                       "-10,-0.000367766 900 1 2.93856e-05\n"
+                       "0,0 0 1 0\n"
+                       "-8,4.99993 180 -1 -7.34641e-06\n");
 }
 
 TEST(QuadTest, BuildersFillCornersTextureColourAndDepth)
@@ -126,22 +108,17 @@ TEST(QuadTest, TransformsMoveCornersOnly)
     q.Scale(2, 3);
     EXPECT_EQ(Text(q), "10,-15 30,-15 10,15 30,15 tex 0,0,0.5,1 tex2 0,0,0,0 rgba 255,255,255,255 depth -1");
 
-    Quad r;
+    // Turned by the game's 3.1416: about the origin, and about the centre,
+    // where the corners swap places.
+    Quad r, u;
     r.SetSize(10, 0);
     r.RotateAboutOrigin(90);
-    float c = Cos16(90), s = Sin16(90);
-    EXPECT_EQ(r.topRight.x, c * 10.0f - s * 0.0f);
-    EXPECT_EQ(r.topRight.y, s * 10.0f + c * 0.0f);
-
-    Quad u;
     u.SetSize(10, 10);
-    u.Rotate(5, 5, 180); // about the centre: corners swap places
-    EXPECT_NEAR(u.topLeft.x, 10.0f, 1e-3);
-    EXPECT_NEAR(u.topLeft.y, 10.0f, 1e-3);
-    EXPECT_NEAR(u.bottomRight.x, 0.0f, 1e-3);
-    EXPECT_NEAR(u.bottomRight.y, 0.0f, 1e-3);
-    const std::string rest = Text(u);
-    EXPECT_EQ(rest.substr(rest.find(" tex ")), " tex 0,0,1,1 tex2 0,0,0,0 rgba 255,255,255,255 depth -1");
+    u.Rotate(5, 5, 180);
+    EXPECT_EQ(Text(r) + "\n" + Text(u),
+              "-0,0 -3.6732e-05,10 -0,0 -3.6732e-05,10 tex 0,0,1,1 tex2 0,0,0,0 rgba 255,255,255,255 depth -1\n"
+              "9.99996,10 -3.67165e-05,9.99996 10,3.67165e-05 3.67165e-05,-3.67165e-05 tex 0,0,1,1 tex2 0,0,0,0 rgba "
+              "255,255,255,255 depth -1");
 }
 
 TEST(IntersectTest, RayCircle)
