@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <tuple>
@@ -46,12 +45,6 @@ struct KeptParticles : IParticlePainter {
     std::vector<std::unique_ptr<KeptParticle>> made;
 };
 
-bool Registered(const void* o)
-{
-    auto& list = Services().objects->Objects();
-    return std::find(list.begin(), list.end(), o) != list.end();
-}
-
 } // namespace
 
 TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
@@ -74,10 +67,11 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     Services().spritePainter = sprites;
     Util::SeedRandom(5);
 
-    // Pushed by a blast, a hit's one or two, unpushed, and a glass pane blown hard.
+    // Pushed by a blast, two hits' one or two, unpushed, and a glass pane blown hard.
     std::vector<Object*> sets;
     for (auto [x, blastX, amount, type] : {std::tuple{200.0f, 150.0f, 50.0f, 1},
-                                           {400.0f, 0.0f, 0.0f, 22},
+                                           {350.0f, 0.0f, 0.0f, 22},
+                                           {450.0f, 0.0f, 0.0f, 24},
                                            {600.0f, 0.0f, 0.0f, 3},
                                            {800.0f, 790.0f, 400.0f, 4}})
         sets.push_back(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type));
@@ -93,7 +87,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     char line[200];
     double time = 0.0;
     std::vector<size_t> firsts;
-    for (auto [dt, n] : {std::pair{0.125f, 32}, {1.0f, 8}})
+    for (auto [dt, n] : {std::pair{0.1f, 40}, {1.0f, 6}, {0.5f, 4}})
         for (int i = 0; i < n; ++i) {
             game.Update(dt);
             time += dt;
@@ -123,7 +117,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
                                            sprite->params[0], sprite->params[1], sprite->params[2]),
                              line);
             }
-            if (Registered(fire))
+            if (Services().objects->CountObjects() == int(sets.size()) + 2)
                 text += (std::snprintf(line, sizeof line, " | fire %.2f,%.2f", fire->GetX(), fire->GetY()), line);
             text += " | flames " + std::to_string(Services().particles->Count()) + "\n";
         }

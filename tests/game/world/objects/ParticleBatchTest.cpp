@@ -1,9 +1,9 @@
 // A pass's particle quads reach the renderer in one upload and one draw per
 // run of a texture, in the order they came, each with its alpha; the
 // effects draw their own pictures in place.
-#include "game/world/objects/ParticleBatch.h"
 #include "engine/core/Random.h"
 #include "engine/render/IVertexBuffer.h"
+#include "game/world/objects/ParticleBatch.h"
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/RecordingRenderer.h"
@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -70,59 +69,47 @@ TEST(ParticleBatch, DrawsRunsOfATextureInOrderWithTheirAlpha)
 }
 
 // Every effect's whole life, frame by frame until it is gone: how many
-// particles live, and what each pass draws (pictures in runs, the sums of
-// the quads' centres, sizes, first texture column and alpha); a smoke
-// cloud's hold on sight along a line through it as well.
+// particles live, how much two lines of sight through a smoke cloud's path
+// see and whether a point lies in it, and what each pass draws (pictures in
+// runs, the sums of the quads' centres, sizes, first texture column, alpha).
 TEST(ParticleBatch, EffectsLiveOutTheirLives)
 {
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
     CommonMedia media;
-    const struct {
-        const char* name;
-        int w, h;
-        ITexture** slot;
-    } pictures[] = {{"pool0", 40, 20, &media.bloodPools[0]},  {"pool1", 44, 22, &media.bloodPools[1]},
-                    {"pool2", 48, 24, &media.bloodPools[2]},  {"large", 1024, 128, &media.explosionLarge},
-                    {"small", 1024, 64, &media.explosionSmall}, {"drop", 4, 4, &media.bloodDrop},
-                    {"puff", 32, 32, &media.smokePuff},        {"trail", 256, 32, &media.smokeTrails[0]},
-                    {"flame0", 16, 16, &media.flames[0]},      {"flame1", 16, 16, &media.flames[1]},
-                    {"flame2", 16, 16, &media.flames[2]},      {"dust0", 16, 16, &media.dust[0]},
-                    {"dust1", 16, 16, &media.dust[1]}};
-    std::vector<std::unique_ptr<FakeTexture>> textures;
-    std::map<const void*, std::string> names;
-    for (const auto& picture : pictures) {
-        *picture.slot = textures.emplace_back(new FakeTexture(picture.w, picture.h)).get();
-        names[*picture.slot] = picture.name;
-    }
+    FakeTexture sheets[2] = {FakeTexture(1024, 128), FakeTexture(1024, 64)}, t[11];
+    ITexture** slots[] = {&media.bloodPools[0], &media.bloodPools[1],  &media.bloodPools[2], &media.bloodDrop,
+                          &media.smokePuff,     &media.smokeTrails[0], &media.flames[0],     &media.flames[1],
+                          &media.flames[2],     &media.dust[0],        &media.dust[1]};
+    std::map<const void*, std::string> names = {{media.explosionLarge = &sheets[0], "large"},
+                                                {media.explosionSmall = &sheets[1], "small"}};
+    const char* slotNames[] = {"pool0",  "pool1",  "pool2",  "drop",  "puff", "trail",
+                               "flame0", "flame1", "flame2", "dust0", "dust1"};
+    for (int i = 0; i < 11; ++i)
+        names[*slots[i] = &t[i]] = slotNames[i];
     Services().media = &media;
     auto* renderer = new BufferRenderer(); // the batch deletes its buffer
     Services().renderer = renderer;
     ParticleSystem& particles = *Services().particles;
+    std::string text;
     char line[160];
     auto pass = [&](void (ParticleSystem::*draw)()) {
         renderer->Clear();
         renderer->quads.clear();
         (particles.*draw)();
-        std::string text;
         for (const RecordingRenderer::Call& c : renderer->calls)
-            if (c.name == "SetTexture")
-                text += " " + names[c.pointers[0]];
-            else if (c.name == "Draw")
-                text += "*" + std::to_string(c.ints[1]);
-        double sum[6] = {};
+            text += c.name == "SetTexture" ? " " + names[c.pointers[0]]
+                    : c.name == "Draw"     ? "*" + std::to_string(c.ints[1])
+                                           : "";
+        float s[6] = {};
         for (const Quad& q : renderer->quads) {
-            const double add[6] = {q.topLeft.x + q.bottomRight.x, q.topLeft.y + q.bottomRight.y,
-                                   q.bottomRight.x - q.topLeft.x, q.bottomRight.y - q.topLeft.y,
-                                   q.texLeft * 256.0, double(q.a)};
-            for (int i = 0; i < 6; ++i)
-                sum[i] += add[i];
+            s[0] += q.topLeft.x + q.bottomRight.x, s[1] += q.topLeft.y + q.bottomRight.y, s[5] += q.a;
+            s[2] += q.bottomRight.x - q.topLeft.x, s[3] += q.bottomRight.y - q.topLeft.y, s[4] += q.texLeft * 256;
         }
-        char sums[100];
-        std::snprintf(sums, sizeof sums, " x %.2f y %.2f w %.2f h %.2f u %.2f a %.0f", sum[0] / 2, sum[1] / 2, sum[2],
-                      sum[3], sum[4], sum[5]);
-        return text + (renderer->quads.empty() ? "" : sums);
+        if (!renderer->quads.empty())
+            text += (std::snprintf(line, sizeof line, " x %.2f y %.2f w %.2f h %.2f u %.2f a %.0f", s[0] / 2, s[1] / 2,
+                                   s[2], s[3], s[4], s[5]),
+                     line);
     };
-    std::string text;
     auto live = [&](const char* name, std::function<void()> spawn, std::vector<std::pair<float, int>> steps) {
         particles.Clear();
         Util::SeedRandom(11);
@@ -132,32 +119,31 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
         for (auto [dt, n] : steps)
             for (int i = 0; i < n; ++i) {
                 particles.Update(dt);
-                time += dt;
-                std::snprintf(line, sizeof line, "%.3f n %d vis %.4f %.4f in %d", time, particles.Count(),
-                              particles.GetVisibility(540.0f, 520.0f, 160.0f, 310.0f),
-                              particles.GetVisibility(150.0f, 500.0f, 450.0f, 260.0f),
-                              int(particles.IsInside(350.0f, 415.0f, 10.0f)));
-                text += line;
-                text += " | draw" + pass(&ParticleSystem::Draw);
-                text += " | ground" + pass(&ParticleSystem::DrawGround) + "\n";
+                text += (std::snprintf(line, sizeof line, "%.3f n %d vis %.4f %.4f in %d | draw", time += dt,
+                                       particles.Count(), particles.GetVisibility(540.0f, 520.0f, 160.0f, 310.0f),
+                                       particles.GetVisibility(150.0f, 500.0f, 450.0f, 260.0f),
+                                       int(particles.IsInside(350.0f, 415.0f, 10.0f))),
+                         line);
+                pass(&ParticleSystem::Draw);
+                text += " | ground";
+                pass(&ParticleSystem::DrawGround);
+                text += "\n";
             }
     };
-    live("large and small blasts, and one unseen", [] {
-        SpawnExplosion(100.0f, 100.0f, 2);
-        SpawnExplosion(400.0f, 100.0f, 3);
-        SpawnExplosion(700.0f, 100.0f, 1);
-    }, {{0.125f, 17}});
+    live(
+        "large and small blasts, and one unseen",
+        [] { SpawnExplosion(100.0f, 100.0f, 2), SpawnExplosion(400.0f, 100.0f, 3), SpawnExplosion(700.0f, 100.0f, 1); },
+        {{0.125f, 17}});
     // Along +x, and along +y onto whole pixels.
     live("blood", [] { SpawnBlood(500.5f, 400.5f, 90.0f), SpawnBlood(100.5f, 100.5f, 180.0f); }, {{0.05f, 44}});
-    live("smoke", [] { SpawnSmoke(500.0f, 500.0f, 30.0f, 40.0f); }, {{0.5f, 62}, {1.0f, 1}});
-    live("smoke trail", [] { SpawnSmokeTrail(480.0f, 500.0f, 45.0f, 200.0f); }, {{0.125f, 72}, {25.5f, 2}, {0.125f, 1}});
-    live("fires", [] {
-        for (int i = 0; i < 3; ++i)
-            SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
-    }, {{0.1f, 102}});
+    live("smoke", [] { SpawnSmoke(500.0f, 500.0f, 30.0f, 40.0f); }, {{0.5f, 62}, {14.5f, 2}, {0.5f, 1}});
+    live("smoke trail", [] { SpawnSmokeTrail(480.0f, 500.0f, 45.0f, 200.0f); }, {{0.125f, 72}, {23.0f, 2}, {0.25f, 1}});
+    live("fires",
+         [] {
+             for (int i = 0; i < 3; ++i)
+                 SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
+         },
+         {{0.1f, 102}});
     live("dust", [] { SpawnDust(100.0f, 100.0f, 1), SpawnDust(200.0f, 100.0f, 2); }, {{0.05f, 13}});
     TestSupport::ExpectMatchesGoldenText("game/world/objects/golden", "effect_lives", text);
-    particles.Clear();
-    Services().renderer = nullptr;
-    Services().media = nullptr;
 }
