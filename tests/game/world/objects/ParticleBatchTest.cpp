@@ -1,6 +1,3 @@
-// A pass's particle quads reach the renderer in one upload and one draw per
-// run of a texture, in the order they came, each with its alpha; the
-// effects draw their own pictures in place.
 #include "engine/core/Random.h"
 #include "engine/render/IVertexBuffer.h"
 #include "game/world/objects/ParticleBatch.h"
@@ -36,42 +33,11 @@ public:
 
 } // namespace
 
-TEST(ParticleBatch, DrawsRunsOfATextureInOrderWithTheirAlpha)
-{
-    FakeTexture smoke(32, 32), flame(16, 16);
-    auto* renderer = new BufferRenderer(); // the batch deletes its buffer
-    {
-        ParticleBatch batch;
-        Quad q;
-        for (auto [texture, alpha] : {std::pair<ITexture*, float>{&smoke, 0.5f},
-                                      {&smoke, 1.0f},
-                                      {&flame, 0.0f},
-                                      {&flame, 1.0f},
-                                      {&smoke, 3.0f}}) {
-            q.topLeft.x += 1.0f;
-            batch.Add(texture, q, alpha);
-        }
-        batch.Flush(renderer);
-        ASSERT_EQ(renderer->quads.size(), 4u); // the invisible one is dropped
-        EXPECT_EQ(renderer->quads[0].a, 128);
-        EXPECT_EQ(renderer->quads[3].a, 255);
-        EXPECT_EQ(renderer->quads[2].topLeft.x, 4.0f);
-        std::vector<std::string> order;
-        for (const RecordingRenderer::Call& c : renderer->calls)
-            order.push_back(c.name == "SetTexture" ? (c.pointers[0] == &smoke ? "smoke" : "flame")
-                            : c.name == "Draw"     ? std::to_string(c.ints[0]) + "+" + std::to_string(c.ints[1])
-                                                   : c.name);
-        EXPECT_EQ(order, (std::vector<std::string>{"Bind", "smoke", "0+2", "flame", "2+1", "smoke", "3+1", "Unbind"}));
-        renderer->Clear();
-        batch.Flush(renderer);
-        EXPECT_TRUE(renderer->calls.empty()) << "an empty pass drew";
-    }
-}
-
 // Every effect's whole life, frame by frame until it is gone: how many
 // particles live, how much two lines of sight through a smoke cloud's path
 // see and whether a point lies in it, and what each pass draws (pictures in
-// runs, the sums of the quads' centres, sizes, first texture column, alpha).
+// runs, each a range of one upload, the sums of the quads' centres, sizes,
+// first texture column and alpha; quads with no alpha are dropped).
 TEST(ParticleBatch, EffectsLiveOutTheirLives)
 {
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -98,8 +64,8 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
         (particles.*draw)();
         for (const RecordingRenderer::Call& c : renderer->calls)
             text += c.name == "SetTexture" ? " " + names[c.pointers[0]]
-                    : c.name == "Draw"     ? "*" + std::to_string(c.ints[1])
-                                           : "";
+                    : c.name == "Draw"     ? "@" + std::to_string(c.ints[0]) + "*" + std::to_string(c.ints[1])
+                                           : c.name == "Bind" ? " [" : " ]";
         float s[6] = {};
         for (const Quad& q : renderer->quads) {
             s[0] += q.topLeft.x + q.bottomRight.x, s[1] += q.topLeft.y + q.bottomRight.y, s[5] += q.a;
