@@ -6,6 +6,7 @@
 #include "game/world/state/WorldServices.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace StateTest {
 namespace {
@@ -80,19 +81,15 @@ TEST_F(GameState, UpdatesSurviveDeletionAndSpawningDuringTheWalk)
 TEST_F(GameState, PointsMoveInsideTheMapAndSeeEachOtherUpClose)
 {
     world_->ReplaceCells(10, 10, {});
-    float x = 100, y = 100, dx = -500, dy = 30;
+    float x = 100, y = 100, dx = -500, dy = 30, px = -1, py = -1;
     MoveWithCollision(&x, &y, &dx, &dy);
-    EXPECT_FLOAT_EQ(x, 16.0f);
-    EXPECT_FLOAT_EQ(dx, -84.0f);
-    EXPECT_FLOAT_EQ(y, 130.0f);
-    EXPECT_FLOAT_EQ(GetLineOfSight(50, 50, 51.5f, 48.5f), 1.0f);
-    EXPECT_FLOAT_EQ(GetLineOfSight(NAN, 50, 60, 60), 0.0f);
-    float px, py;
-    EXPECT_FALSE(ProjectOntoSegment(0, 0, 10, 0, -5, 3, &px, &py));
-    EXPECT_FLOAT_EQ(px, 0.0f);
-    EXPECT_TRUE(ProjectOntoSegment(0, 0, 10, 0, 4, 3, &px, &py));
-    EXPECT_FLOAT_EQ(px, 4.0f);
-    EXPECT_FLOAT_EQ(py, 0.0f);
+    EXPECT_EQ(std::make_tuple(x, y, dx), std::make_tuple(16.0f, 130.0f, -84.0f));
+    EXPECT_EQ(std::make_pair(GetLineOfSight(50, 50, 51.5f, 48.5f), GetLineOfSight(NAN, 50, 60, 60)),
+              std::make_pair(1.0f, 0.0f));
+    std::vector<float> projected;
+    for (float along : {-5.0f, 4.0f})
+        projected.insert(projected.end(), {float(ProjectOntoSegment(0, 0, 10, 0, along, 3, &px, &py)), px, py});
+    EXPECT_EQ(projected, (std::vector<float>{0, 0, 0, 1, 4, 0}));
 }
 
 } // namespace StateTest
