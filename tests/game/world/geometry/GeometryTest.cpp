@@ -146,26 +146,19 @@ TEST(IntersectTest, RayCircle)
     }
 }
 
+// Lines a*x + b*y + c = 0 are one-sided: a ray running along the normal,
+// parallel to the line or meeting it behind the origin misses and leaves the
+// hit point alone.
 TEST(IntersectTest, RayLineIsOneSided)
 {
-    // Line x = 10 (normal pointing back at -x): 1*x + 0*y - 10 = 0 has
-    // normal +x; a ray moving +x leaves along it and misses.
-    float hx = 123, hy = 456;
-    EXPECT_EQ(IntersectRayLine(0, 0, 1, 0, 1, 0, -10, &hx, &hy), -1.0f);
-    EXPECT_EQ(hx, 123.0f);
-    // Normal -x: -x + 10 = 0; the ray runs against it and hits at 10.
-    EXPECT_FLOAT_EQ(IntersectRayLine(0, 3, 1, 0, -1, 0, 10, &hx, &hy), 10.0f);
-    EXPECT_FLOAT_EQ(hx, 10.0f);
-    EXPECT_FLOAT_EQ(hy, 3.0f);
-    // Parallel.
-    hx = 123;
-    EXPECT_EQ(IntersectRayLine(0, 0, 0, 1, -1, 0, 10, &hx, &hy), -1.0f);
-    EXPECT_EQ(hx, 123.0f);
-    // Hit behind the origin.
-    EXPECT_EQ(IntersectRayLine(20, 0, 1, 0, -1, 0, 10, &hx, &hy), -1.0f);
-    EXPECT_EQ(hx, 123.0f);
-    // Hit exactly at the origin.
-    EXPECT_EQ(IntersectRayLine(10, 7, 1, 0, -1, 0, 10, &hx, &hy), 0.0f);
-    EXPECT_EQ(hx, 10.0f);
-    EXPECT_EQ(hy, 7.0f);
+    std::ostringstream o;
+    for (const std::vector<float>& c : std::vector<std::vector<float>>{{0, 0, 1, 0, 1, 0, -10},
+                                                                       {0, 3, 1, 0, -1, 0, 10},
+                                                                       {0, 0, 0, 1, -1, 0, 10},
+                                                                       {20, 0, 1, 0, -1, 0, 10},
+                                                                       {10, 7, 1, 0, -1, 0, 10}}) {
+        float hx = 123, hy = 456;
+        o << IntersectRayLine(c[0], c[1], c[2], c[3], c[4], c[5], c[6], &hx, &hy) << " at " << hx << "," << hy << "\n";
+    }
+    EXPECT_EQ(o.str(), "-1 at 123,456\n10 at 10,3\n-1 at 123,456\n-1 at 123,456\n0 at 10,7\n");
 }
