@@ -72,18 +72,13 @@ TEST(QuadTest, BuildersFillCornersTextureColourAndDepth)
     q.tex2Left = 0.5f; // left as it was
     FakeTexture t(64, 32);
     std::string o;
-    q.SetFromTexture(nullptr);
-    o += Text(q) + "\n";
-    q.SetFromTexture(&t);
-    o += Text(q) + "\n";
-    q.SetFromTextureRect(&t, 16, 8, 48, 24);
-    o += Text(q) + "\n";
-    q.SetSize(10, 20);
-    o += Text(q) + "\n";
-    q.SetFromSize(128, 64, 32, 32);
-    o += Text(q) + "\n";
-    q.SetFromSize(0, 0, 32, 32); // no texture size: no rectangle, no infinities
-    o += Text(q) + "\n";
+    auto keep = [&] { o += Text(q) + "\n"; };
+    q.SetFromTexture(nullptr), keep();
+    q.SetFromTexture(&t), keep();
+    q.SetFromTextureRect(&t, 16, 8, 48, 24), keep();
+    q.SetSize(10, 20), keep();
+    q.SetFromSize(128, 64, 32, 32), keep();
+    q.SetFromSize(0, 0, 32, 32), keep(); // no texture size: no rectangle, no infinities
     EXPECT_EQ(o, "0,0 1,0 0,1 1,1 tex 0,0,0,0 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
                  "0,0 64,0 0,32 64,32 tex 0,0,1,1 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"
                  "0,0 32,0 0,16 32,16 tex 0.25,0.25,0.75,0.75 tex2 0.5,0,0,0 rgba 255,255,255,255 depth -1\n"

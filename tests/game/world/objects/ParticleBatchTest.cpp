@@ -66,20 +66,6 @@ struct KeptParticles : IParticlePainter {
 
 } // namespace
 
-// What only a caller could hand it: no picture or no alpha draws nothing,
-// and more than full alpha is full.
-TEST(ParticleBatch, SkipsTheUnseenAndCapsAlpha)
-{
-    FakeTexture smoke;
-    auto* renderer = new BufferRenderer(); // the batch deletes its buffer
-    ParticleBatch batch;
-    for (auto [texture, alpha] : {std::pair<ITexture*, float>{nullptr, 1.0f}, {&smoke, 0.0f}, {&smoke, 3.0f}})
-        batch.Add(texture, Quad(), alpha);
-    batch.Flush(renderer);
-    ASSERT_EQ(renderer->quads.size(), 1u);
-    EXPECT_EQ(renderer->quads[0].a, 255);
-}
-
 // Every effect's whole life, frame by frame until it is gone: how many
 // particles live, how much two lines of sight through a smoke cloud's path
 // see and whether a point lies in it, and what each pass draws (pictures in

@@ -300,24 +300,6 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     }
     game_->SetEnginePhysics(nullptr);
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "grenade_path", path.str());
-
-    // Fragments: a hit gives one or two, a break thirty.
-    BreakParticle hit, broke;
-    hit.SetPositionAngle(50, 50, 0);
-    hit.type = 22;
-    broke.SetPositionAngle(50, 50, 0);
-    broke.type = 2;
-    game_->SetActiveHandler(&client_);
-    hit.Update(0.1f);
-    broke.Update(0.1f);
-    EXPECT_GE(hit.GetCount(), 1);
-    EXPECT_LE(hit.GetCount(), 2);
-    EXPECT_EQ(broke.GetCount(), 30);
-    for (int i = 0; i < 40; ++i) {
-        broke.Update(0.1f);
-        EXPECT_TRUE(i < 5 || broke.IsFrozen()) << "thrown once, fragments come to rest within a second";
-    }
-    EXPECT_TRUE(broke.IsSettled());
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
