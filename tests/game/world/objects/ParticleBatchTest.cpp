@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -43,11 +43,12 @@ public:
 };
 
 struct KeptParticle : IParticle {
+    KeptParticle(float x0, float y0, int c) : x(x0), y(y0), cell(c) {}
     void SetPosition(float px, float py) override { x = px, y = py; }
     void SetAngle(float degrees) override { angle = degrees; }
     void Init(float, float, int, int, int, int) override {}
-    float x = 0.0f, y = 0.0f, angle = 0.0f;
-    int cell = 0;
+    float x, y, angle = 0.0f;
+    int cell;
 };
 
 struct KeptParticles : IParticlePainter {
@@ -55,13 +56,11 @@ struct KeptParticles : IParticlePainter {
     void Clear() override {}
     IParticle* CreateParticle(float x, float y, int tx0, int, int, int, ITexture*) override
     {
-        KeptParticle* p = made.emplace_back(new KeptParticle()).get();
-        p->x = x, p->y = y, p->cell = tx0;
-        return p;
+        return &made.emplace_back(x, y, tx0);
     }
     void DestroyParticle(IParticle*) override {}
     void Draw(int, int, int, int, bool) override {}
-    std::vector<std::unique_ptr<KeptParticle>> made;
+    std::deque<KeptParticle> made;
 };
 
 } // namespace
@@ -170,13 +169,13 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     Util::SeedRandom(5);
 
     // Pushed by a blast, two hits' one or two, unpushed, and a glass pane blown hard.
-    std::vector<Object*> sets;
+    std::vector<BreakParticle*> sets;
     for (auto [x, blastX, amount, type] : {std::tuple{200.0f, 150.0f, 50.0f, 1},
                                            {350.0f, 0.0f, 0.0f, 22},
                                            {450.0f, 0.0f, 0.0f, 24},
                                            {600.0f, 0.0f, 0.0f, 3},
                                            {800.0f, 790.0f, 400.0f, 4}})
-        sets.push_back(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type));
+        sets.push_back(static_cast<BreakParticle*>(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type)));
     auto* corpse = new DeadPlayer();
     corpse->SetPositionAngle(300.0f, 400.0f, 30.0f);
     corpse->playerId = 7;
@@ -188,27 +187,20 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     std::string text;
     char line[200];
     double time = 0.0;
-    std::vector<size_t> firsts;
     for (auto [dt, n] : {std::pair{0.1f, 40}, {1.0f, 6}, {0.5f, 4}})
         for (int i = 0; i < n; ++i) {
             game.Update(dt);
-            time += dt;
-            std::snprintf(line, sizeof line, "%.3f", time);
-            text += line;
-            for (size_t s = 0; s < sets.size(); ++s) {
-                auto* set = static_cast<BreakParticle*>(sets[s]);
+            text += (std::snprintf(line, sizeof line, "%.3f", time += dt), line);
+            auto p = painter->made.begin();
+            for (BreakParticle* set : sets) {
                 set->Draw();
-                if (firsts.size() <= s)
-                    firsts.push_back(s ? firsts[s - 1] + static_cast<BreakParticle*>(sets[s - 1])->GetCount() : 0);
                 double sum[3] = {};
-                for (int k = 0; k < set->GetCount(); ++k) {
-                    const KeptParticle& p = *painter->made[firsts[s] + k];
-                    sum[0] += p.x, sum[1] += p.y, sum[2] += p.angle + p.cell;
-                }
-                std::snprintf(line, sizeof line, " | %d%s%s x %.2f y %.2f ac %.0f", set->GetCount(),
-                              set->IsSettled() ? " settled" : "", set->IsFrozen() ? " frozen" : "", sum[0], sum[1],
-                              sum[2]);
-                text += line;
+                for (int k = 0; k < set->GetCount(); ++k, ++p)
+                    sum[0] += p->x, sum[1] += p->y, sum[2] += p->angle + p->cell;
+                text += (std::snprintf(line, sizeof line, " | %d%s%s x %.2f y %.2f ac %.0f", set->GetCount(),
+                                       set->IsSettled() ? " settled" : "", set->IsFrozen() ? " frozen" : "", sum[0],
+                                       sum[1], sum[2]),
+                         line);
             }
             corpse->Draw();
             for (auto& sprite : sprites->sprites) {
