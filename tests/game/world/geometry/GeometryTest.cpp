@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -116,29 +115,21 @@ TEST(QuadTest, TransformsMoveCornersOnly)
               "255,255,255,255 depth -1");
 }
 
+// Through the centre, tangent, a miss, from inside (the smaller root),
+// behind the ray, with no direction, and radii of nothing and less.
 TEST(IntersectTest, RayCircle)
 {
-    struct Case {
-        float ox, oy, dx, dy, cx, cy, r;
-        float expected; // NAN: only the sign is checked (negative)
-    } cases[] = {
-        {0, 0, 1, 0, 20, 0, 10, 10.0f},   // through the centre
-        {0, 10, 1, 0, 20, 0, 10, -1.0f},  // tangent
-        {0, 50, 1, 0, 20, 0, 10, -1.0f},  // miss
-        {20, 0, 1, 0, 20, 0, 10, NAN},    // inside: the smaller root is negative
-        {40, 0, 1, 0, 20, 0, 10, -30.0f}, // circle behind the ray
-        {0, 0, 0, 0, 20, 0, 10, -1.0f},   // no direction
-        {0, 0, 1, 0, 20, 0, 0, -1.0f},    // radius 0
-        {0, 0, 1, 0, 20, 0, -5, -1.0f},   // negative radius
-    };
-    for (const Case& c : cases) {
-        float t = IntersectRayCircle(c.ox, c.oy, c.dx, c.dy, c.cx, c.cy, c.r);
-        EXPECT_FALSE(std::isnan(t));
-        if (std::isnan(c.expected))
-            EXPECT_LT(t, 0.0f);
-        else
-            EXPECT_NEAR(t, c.expected, 1e-4) << c.ox << "," << c.oy << " r " << c.r;
-    }
+    std::ostringstream o;
+    for (const std::vector<float>& c : std::vector<std::vector<float>>{{0, 0, 1, 0, 10},
+                                                                       {0, 10, 1, 0, 10},
+                                                                       {0, 50, 1, 0, 10},
+                                                                       {20, 0, 1, 0, 10},
+                                                                       {40, 0, 1, 0, 10},
+                                                                       {0, 0, 0, 0, 10},
+                                                                       {0, 0, 1, 0, 0},
+                                                                       {0, 0, 1, 0, -5}})
+        o << IntersectRayCircle(c[0], c[1], c[2], c[3], 20, 0, c[4]) << " ";
+    EXPECT_EQ(o.str(), "10 -1 -1 -10 -30 -1 -1 -1 ");
 }
 
 // Lines a*x + b*y + c = 0 are one-sided: a ray running along the normal,
