@@ -33,8 +33,8 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
     int made = 0;
     for (int i = 0; i < 500; ++i)
         made += CreateTimedLight(float(i), 0.0f, 0.5f, 100.0f, 0.8f) != nullptr;
-    EXPECT_EQ(made, Light::kMaxTimedLights);
-    EXPECT_EQ(objects.CountLights(), Light::kMaxTimedLights);
+    EXPECT_EQ(std::make_pair(made, objects.CountLights()),
+              std::make_pair(+Light::kMaxTimedLights, +Light::kMaxTimedLights));
     // Placed lights are not capped; bad positions make none; a colour
     // stays between nothing and full.
     ILight* placed = CreateLight(0.0f, 0.0f);
@@ -43,11 +43,9 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
     float rgb[3];
     placed->GetColor(&rgb[0], &rgb[1], &rgb[2]);
     EXPECT_EQ(std::vector<float>(rgb, rgb + 3), (std::vector<float>{1.0f, 0.0f, 0.25f}));
-    EXPECT_EQ(CreateLight(std::nanf(""), 0.0f), nullptr);
-    EXPECT_EQ(CreateTimedLight(0.0f, 0.0f, std::nanf(""), 1.0f, 1.0f), nullptr);
+    EXPECT_TRUE(!CreateLight(std::nanf(""), 0.0f) && !CreateTimedLight(0.0f, 0.0f, std::nanf(""), 1.0f, 1.0f));
     game.Update(0.6f);
-    EXPECT_EQ(objects.CountLights(), 1);
-    EXPECT_EQ(Light::LiveTimedLights(), 0);
+    EXPECT_EQ(std::make_pair(objects.CountLights(), Light::LiveTimedLights()), std::make_pair(1, 0));
     EXPECT_NE(CreateTimedLight(0.0f, 0.0f, 0.5f, 100.0f, 0.8f), nullptr);
     objects.Clear();
     EXPECT_EQ(Light::LiveTimedLights(), 0);

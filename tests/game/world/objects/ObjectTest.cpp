@@ -115,14 +115,13 @@ TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
     ASSERT_EQ(layout.GetCount(), 3);
     const MPAPI::FieldRecord* f = layout.GetFields();
     EXPECT_EQ(std::make_pair(f[0].type, f[2].type), std::make_pair(MPAPI::kFieldFloat, MPAPI::kFieldWord));
-    float x = 12.5f, y = -3.25f, angle = 270.0f;
-    uint32_t bits[3];
-    std::memcpy(&bits[0], &x, 4);
-    std::memcpy(&bits[1], &y, 4);
-    std::memcpy(&bits[2], &angle, 4);
-    for (int i = 0; i < 3; ++i)
-        MPAPI::FieldLayout::WriteMember(&object, f[i], bits[i]);
-    EXPECT_EQ((std::vector<float>{object.GetX(), object.GetY(), object.GetAngle()}), (std::vector<float>{x, y, angle}));
+    const std::vector<float> sent = {12.5f, -3.25f, 270.0f};
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &sent[i], 4);
+        MPAPI::FieldLayout::WriteMember(&object, f[i], bits);
+    }
+    EXPECT_EQ((std::vector<float>{object.GetX(), object.GetY(), object.GetAngle()}), sent);
     object.SetPositionAngle(1, 2, 3);
     EXPECT_EQ(MPAPI::FieldLayout::ReadMember(&object, f[1]), 0x40000000u); // 2.0f
 

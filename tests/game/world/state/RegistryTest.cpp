@@ -63,19 +63,16 @@ TEST_F(GameState, UpdatesSurviveDeletionAndSpawningDuringTheWalk)
         objects.AddObject(o);
     game_->Update(0.01f);
     // killed went before its turn; the new one was reached in the same walk.
-    EXPECT_EQ(updates, 5);
-    EXPECT_EQ(objects.CountObjects(), 3);
-    EXPECT_EQ(objects.CountPlayers(), 1);
+    EXPECT_EQ(std::make_tuple(updates, objects.CountObjects(), objects.CountPlayers()), std::make_tuple(5, 3, 1));
     EXPECT_EQ(server_.removed, (std::vector<MPAPI::Object*>{killed, quitter}));
 
     player->SetNetworkId(7);
     spawner->SetNetworkId(7);
-    EXPECT_EQ(objects.FindObject(7), player);
-    EXPECT_EQ(objects.FindObject(8), nullptr);
+    EXPECT_TRUE(objects.FindObject(7) == player && !objects.FindObject(8));
     // Clearing deletes everything once and tells nobody.
     objects.Clear();
-    EXPECT_EQ(objects.CountObjects() + objects.CountPlayers(), 0);
-    EXPECT_EQ(server_.removed.size(), 2u);
+    EXPECT_EQ(std::make_pair(objects.CountObjects() + objects.CountPlayers(), server_.removed.size()),
+              std::make_pair(0, size_t(2)));
 }
 
 TEST_F(GameState, PointsMoveInsideTheMapAndSeeEachOtherUpClose)
