@@ -25,20 +25,6 @@ template <class V, class T> bool Holds(const V& list, T* item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// The gains the device's sources hold, whoever made them.
-std::vector<float> DeviceGains()
-{
-    std::vector<float> gains;
-    for (ALuint id = 1; id < 256; ++id) {
-        ALfloat gain = -1.0f;
-        if (alIsSource(id)) {
-            alGetSourcef(id, AL_GAIN, &gain);
-            gains.push_back(gain);
-        }
-    }
-    return gains;
-}
-
 } // namespace
 
 TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolder)
@@ -56,8 +42,14 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
               std::make_tuple(100, 1, true));
     sounds.Update(0.01f);
     EXPECT_EQ(shot->CountVoices(), 1) << "the trigger made no voice on the device";
-    const std::vector<float> gains = DeviceGains();
-    EXPECT_EQ(std::count(gains.begin(), gains.end(), 0.6f), 1) << "volume 100 plays at a gain of 0.6";
+    int atSixTenths = 0; // of the device's sources, whoever made them
+    for (ALuint id = 1; id < 256; ++id) {
+        ALfloat gain = -1.0f;
+        if (alIsSource(id))
+            alGetSourcef(id, AL_GAIN, &gain);
+        atSixTenths += gain == 0.6f;
+    }
+    EXPECT_EQ(atSixTenths, 1) << "volume 100 plays at a gain of 0.6";
 
     // A one-shot lives until its age passes 4 s, not at 4 s.
     sounds.ExpireSources(4.0f);
