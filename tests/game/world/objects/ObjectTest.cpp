@@ -20,17 +20,15 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     ASSERT_EQ(crate.GetDamageStateCount(), 1);
     EXPECT_FLOAT_EQ(crate.GetDamageState(0)->threshold, 50.0f);
 
-    crate.TakeHit(30, false, 0, 0, 0, 0);
-    EXPECT_FLOAT_EQ(crate.GetHealth(), 70.0f);
+    // Health after a hit, bad numbers, a blast and a killing hit.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    crate.TakeHit(nan, false, 0, 0, 0, 0);
-    crate.TakeBlastDamage(nan, 0, 10, 0, 0);
-    crate.TakeBlastDamage(0, 0, std::numeric_limits<float>::infinity(), 0, 0);
-    EXPECT_FLOAT_EQ(crate.GetHealth(), 70.0f);
-    crate.TakeBlastDamage(0, 0, 20, 0, 0);
-    EXPECT_FLOAT_EQ(crate.GetHealth(), 50.0f);
-    crate.TakeHit(500, true, 0, 0, 0, 0);
-    EXPECT_EQ(std::make_pair(crate.GetHealth(), crate.IsAlive()), std::make_pair(0.0f, false));
+    std::vector<float> health;
+    crate.TakeHit(30, false, 0, 0, 0, 0), health.push_back(crate.GetHealth());
+    crate.TakeHit(nan, false, 0, 0, 0, 0), crate.TakeBlastDamage(nan, 0, 10, 0, 0);
+    crate.TakeBlastDamage(0, 0, std::numeric_limits<float>::infinity(), 0, 0), health.push_back(crate.GetHealth());
+    crate.TakeBlastDamage(0, 0, 20, 0, 0), health.push_back(crate.GetHealth());
+    crate.TakeHit(500, true, 0, 0, 0, 0), health.push_back(crate.GetHealth());
+    EXPECT_EQ(std::make_pair(health, crate.IsAlive()), std::make_pair(std::vector<float>{70, 70, 50, 0}, false));
 
     // Players take their damage elsewhere; objects without health ignore hits.
     ProbeObject player(ObjectKind::Player, definition.get());
@@ -52,8 +50,7 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get());
     a.LoadProperties();
     b.LoadProperties();
-    ASSERT_NE(b.GetCover(), nullptr);
-    EXPECT_TRUE(b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
+    ASSERT_TRUE(b.GetCover() && b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
 
     Util::SeedRandom(5);
     float factor = 0;

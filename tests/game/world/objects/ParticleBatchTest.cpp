@@ -137,12 +137,10 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
     live("blood", [] { SpawnBlood(500.5f, 400.5f, 90.0f), SpawnBlood(100.5f, 100.5f, 180.0f); }, {{0.05f, 44}});
     live("smoke", [] { SpawnSmoke(500.0f, 500.0f, 30.0f, 40.0f); }, {{0.5f, 62}, {14.5f, 2}, {0.5f, 1}});
     live("smoke trail", [] { SpawnSmokeTrail(480.0f, 500.0f, 45.0f, 200.0f); }, {{0.125f, 72}, {23.0f, 2}, {0.25f, 1}});
-    live("fires",
-         [] {
-             for (int i = 0; i < 3; ++i)
-                 SpawnFireParticle(100.0f + 150.0f * i, 500.0f);
-         },
-         {{0.1f, 102}});
+    live(
+        "fires",
+        [] { SpawnFireParticle(100.0f, 500.0f), SpawnFireParticle(250.0f, 500.0f), SpawnFireParticle(400.0f, 500.0f); },
+        {{0.1f, 102}});
     live("dust", [] { SpawnDust(100.0f, 100.0f, 1), SpawnDust(200.0f, 100.0f, 2); }, {{0.05f, 13}});
     TestSupport::ExpectMatchesGoldenText("game/world/objects/golden", "effect_lives", text);
 }
@@ -163,9 +161,8 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     Services().media = &media;
     // The game state deletes both painters.
     auto* painter = new KeptParticles();
-    Services().particlePainter = painter;
     auto* sprites = new KeptPainter();
-    Services().spritePainter = sprites;
+    Services().particlePainter = painter, Services().spritePainter = sprites;
     Util::SeedRandom(5);
 
     // Pushed by a blast, two hits' one or two, unpushed, and a glass pane blown hard.

@@ -33,16 +33,14 @@ TEST_F(Effects, SoundSourcesReachTheClientThroughTheGameListener)
     MPAPI::IConnection* toClient = nullptr;
     ASSERT_TRUE(NetTest::Pump(server, {&client}, [&] { return (toClient = server.NextNewConnection()) != nullptr; }));
     NetTest::Thing viewer;
-    viewer.x = 100.0f;
-    viewer.y = 100.0f;
+    viewer.x = viewer.y = 100.0f;
     toClient->SetPlayerObject(&viewer);
     ASSERT_TRUE(toServer->SetStreaming(true));
 
     SoundSource* known = serverSounds.PlayAt(kGlass, 300.0f, 400.0f, 20.0f);
-    ASSERT_NE(known, nullptr);
-    known->ownerId = 9;
     SoundSource* unknown = serverSounds.PlayAt(kWood + 100, 200.0f, 200.0f, 10.0f);
-    ASSERT_NE(unknown, nullptr);
+    ASSERT_TRUE(known && unknown);
+    known->ownerId = 9;
     server.AddObject(known);
     server.AddObject(unknown);
 
