@@ -145,7 +145,8 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
     TestSupport::ExpectMatchesGoldenText("game/world/objects/golden", "effect_lives", text);
 }
 
-// Where each fragment and sprite is, and when each settles or goes.
+// Where each fragment and sprite (of a corpse, a scorch and a piece of
+// debris) is, and when each settles or goes.
 TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
 {
     RecordingServer server;
@@ -179,6 +180,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     server.teams[7] = 1;
     corpse->LoadProperties();
     AddToWorld(corpse);
+    CreateMess(1, 500.0f, 400.0f, 0.0f), CreateMess(4, 560.0f, 400.0f, 30.0f); // a scorch and a piece
     Object* fire = CreateFire(100.0f, 600.0f, 0.6f, 0.8f, 50.0f, 12.0f, 2.5f, 5.0f, 0, 0);
 
     std::string text;
@@ -187,10 +189,10 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     for (auto [dt, n] : {std::pair{0.1f, 40}, {1.0f, 6}, {0.5f, 4}})
         for (int i = 0; i < n; ++i) {
             game.Update(dt);
+            Services().objects->ForEachObject([](Object* o) { o->Draw(); });
             text += (std::snprintf(line, sizeof line, "%.3f", time += dt), line);
             auto p = painter->made.begin();
             for (BreakParticle* set : sets) {
-                set->Draw();
                 double sum[3] = {};
                 for (int k = 0; k < set->GetCount(); ++k, ++p)
                     sum[0] += p->x, sum[1] += p->y, sum[2] += p->angle + p->cell;
@@ -199,7 +201,6 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
                                        sum[1], sum[2]),
                          line);
             }
-            corpse->Draw();
             for (auto& sprite : sprites->sprites) {
                 const Quad& q = sprite->quad;
                 if (sprite->visible)
@@ -208,7 +209,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
                                            sprite->params[0], sprite->params[1], sprite->params[2]),
                              line);
             }
-            if (Services().objects->CountObjects() == int(sets.size()) + 2)
+            if (Services().objects->CountObjects() == int(sets.size()) + 4)
                 text += (std::snprintf(line, sizeof line, " | fire %.2f,%.2f", fire->GetX(), fire->GetY()), line);
             text += " | flames " + std::to_string(Services().particles->Count()) + "\n";
         }
