@@ -48,8 +48,7 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     };
     auto open = cover(100), solid = cover(0);
     ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get());
-    a.LoadProperties();
-    b.LoadProperties();
+    a.LoadProperties(), b.LoadProperties();
     ASSERT_TRUE(b.GetCover() && b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
 
     Util::SeedRandom(5);
@@ -90,12 +89,12 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
     auto* pillar = new ProbeObject(ObjectKind::Prop, definition.get());
     pillar->LoadProperties();
     pillar->LoadProperties(); // a second load makes no second body
-    ASSERT_EQ(world.GetBodyCount(), 1);
-    EXPECT_TRUE(pillar->GetHeight() == 20 && pillar->GetBody()->GetOwner() == pillar);
+    ASSERT_TRUE(world.GetBodyCount() == 1 && pillar->GetHeight() == 20 && pillar->GetBody()->GetOwner() == pillar);
     pillar->SetPositionAngle(100, 100, 0);
     pillar->Update(0.0f);
-    EXPECT_EQ(std::make_pair(pillar->GetVisibility(50, 116, 200, 116), pillar->GetVisibility(50, 150, 200, 150)),
-              std::make_pair(0.0f, 1.0f));
+    EXPECT_EQ(std::make_tuple(pillar->GetVisibility(50, 116, 200, 116), pillar->GetVisibility(50, 150, 200, 150),
+                              ProbeObject().GetVisibility(50, 116, 200, 116)),
+              std::make_tuple(0.0f, 1.0f, 1.0f));
     delete pillar;
     EXPECT_EQ(world.GetBodyCount(), 0);
     Services().physics = nullptr;

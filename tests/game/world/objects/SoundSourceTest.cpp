@@ -38,8 +38,9 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
 
     SoundSource* shot = sounds.PlayAt(kGlass, 100.0f, 200.0f, 10.0f);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(std::make_tuple(int(shot->volume), int(shot->playCounter), Holds(server.added, shot)),
-              std::make_tuple(100, 1, true));
+    // A sound in the world is nobody's: it never plays at the listener.
+    EXPECT_EQ(std::make_tuple(int(shot->volume), int(shot->playCounter), shot->ownerId, Holds(server.added, shot)),
+              std::make_tuple(100, 1, 0, true));
     sounds.Update(0.01f);
     EXPECT_EQ(shot->CountVoices(), 1) << "the trigger made no voice on the device";
     int atSixTenths = 0; // of the device's sources, whoever made them
