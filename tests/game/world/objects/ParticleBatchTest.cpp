@@ -84,9 +84,8 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
                                "flame0", "flame1", "flame2", "dust0", "dust1"};
     for (int i = 0; i < 11; ++i)
         names[*slots[i] = &t[i]] = slotNames[i];
-    Services().media = &media;
     auto* renderer = new BufferRenderer(); // the batch deletes its buffer
-    Services().renderer = renderer;
+    Services().media = &media, Services().renderer = renderer;
     ParticleSystem& particles = *Services().particles;
     std::string text;
     char line[160];
@@ -154,10 +153,11 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
     game.SetHandlers(&server, &client);
     game.SetActiveHandler(&client);
-    FakeTexture fragments(48, 8), pool(64, 64), bodies[2] = {FakeTexture(512, 74), FakeTexture(512, 80)};
+    FakeTexture fragments(48, 8), bodies[2] = {FakeTexture(512, 74), FakeTexture(512, 80)},
+                                  pools[3] = {FakeTexture(64, 64), FakeTexture(60, 60), FakeTexture(56, 56)};
     CommonMedia media;
     media.fragmentWood = media.fragmentMetal = media.fragmentWall = media.fragmentGlass = &fragments;
-    std::fill(std::begin(media.bloodPools), std::end(media.bloodPools), &pool);
+    media.bloodPools[0] = &pools[0], media.bloodPools[1] = &pools[1], media.bloodPools[2] = &pools[2];
     media.deadBodies[0] = &bodies[0], media.deadBodies[1] = &bodies[1];
     Services().media = &media;
     // The game state deletes both painters.
