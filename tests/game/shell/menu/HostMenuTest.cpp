@@ -12,6 +12,7 @@
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 #include "support-game/RendererRig.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +40,18 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
     Game game;
     game.Init(engine.get());
     IGameOptions& options = game.GetGameSystem()->Options();
-    // The form opens on the configured level's mode: here the first listed.
-    options.SetServerLevel(u"levels/ctf_harbour.lvl");
-    {
+    // The form opens on the configured level's mode, else on the first mode
+    // and level; a locked server's password is shown.
+    for (auto [path, locked, mode] : {std::tuple{u"levels/ctf_harbour.lvl", false, 1}, {u"levels/gone.lvl", true, 0}}) {
+        options.SetServerLevel(path);
+        options.SetServerLocked(locked);
+        options.SetServerPassword(u"pw");
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        EXPECT_EQ(std::make_pair(menu.gameMode->selected, menu.level->selected), std::make_pair(1, 0));
+        EXPECT_EQ(std::make_tuple(menu.gameMode->selected, menu.level->selected, menu.passwordOn->checked,
+                                  std::u16string(menu.password->GetText())),
+                  std::make_tuple(mode, 0, locked, std::u16string(locked ? u"pw" : u"")));
     }
     const std::u16string n64(64, u'n'), n65(65, u'n');
     const Form forms[] = {
@@ -94,6 +100,10 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
         menu.password->SetText(form.password.c_str());
+        // One refused form drawn whole, a list open and the name selected.
+        const bool pictured = &form == &forms[16];
+        if (pictured)
+            menu.level->open = menu.name->focused = true, menu.name->anchor = 1;
 
         const auto saved = [&] {
             return std::make_tuple(std::u16string(options.GetServerName()), options.GetServerMaxPlayers(),
@@ -105,6 +115,8 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         const int turn = turns[form.refusal ? 1 : 0]++ % 3;
         (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;
         menu.Frame();
+        if (pictured)
+            TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_drawn", host.renderer.Text());
         EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
         if (form.refusal) {
             ASSERT_NE(menu.GetMessage(), nullptr) << what;
@@ -203,9 +215,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
                            {menu.start, CommonMedia::HostButton}})
         EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     Sheet sheet;
-    sheet.Add(shots[0], 15, 140, 625, 310);
-    sheet.Add(shots[0], 590, 700, 110, 45);
-    sheet.Add(shots[0], 880, 15, 135, 47);
+    sheet.Add(shots[0], 0, 0, 1024, 768);
     // The level list open over the form.
     sheet.Add(shots[1], 170, 240, 260, 235);
     sheet.Add(shots[1], 10, 145, 195, 42);

@@ -8,6 +8,7 @@
 #include "game/shell/menu/MenuList.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
+#include "support/Golden.h"
 
 #include <ctime>
 
@@ -115,6 +116,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         s.Add([] { WindowInput::MoveTo(800, 400); }, [b] { return !b()->hovered; });
         s.Add([] { WindowInput::Button(1, false); }, [b] { return !b()->pressed; });
     }
+    // Refresh keeps the typed address and fetches the list again.
+    s.Add([&] { menu.address->SetText(u"10.0.0.3"); }, [&] { return menu.address->GetLength() == 8; });
+    s.Click(r, in, 80, 724, [&] {
+        return std::u16string(state->Options().GetDefaultAddress()) == u"10.0.0.3" && menu.GetRowCount() == 30;
+    });
     s.Add([&] { menu.address->SetText(u"10.0.0.2:27016"); }, [&] { return menu.address->GetLength() == 14; });
     s.Click(r, in, 500, 727, [&] { return menu.address->focused; });
     s.Add([] { WindowInput::Key(SDLK_RETURN, true); }, [&] { return menu.result != MenuSystem::kRunning; });
@@ -125,24 +131,18 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::make_tuple(state->runMode, std::u16string(state->connectAddress), state->connectPort,
                               std::u16string(state->Options().GetDefaultAddress())),
               std::make_tuple(3, std::u16string(u"10.0.0.2"), 27016, std::u16string(u"10.0.0.2:27016")));
-    ASSERT_EQ(menu.GetRowCount(), 30);
-    // Mode descending, the name ascending among equal modes.
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 3)), u"Unknown");
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
-    // Cut to the cell, the long texts keep their first 255 characters;
-    // chosen, the long address fills the field as far as the cell holds.
-    int cut = 0;
-    for (int row = 0; row < 30; ++row)
-        if (std::u16string(menu.GetCellText(row, 0)).size() > 10 && ++cut) {
-            for (auto [column, start] : {std::pair{0, u"Server V29"}, {4, u"Riot city0"}, {5, u"10.0.0.300"}}) {
-                const std::u16string cell = menu.GetCellText(row, column);
-                EXPECT_EQ(cell.size(), 255u) << column;
-                EXPECT_EQ(cell.substr(0, 10), start) << column;
-            }
+    // Every cell in the order shown: mode descending, the name ascending
+    // among equal modes; the long texts cut to their first 255 characters.
+    std::string cells;
+    for (int row = 0; row < menu.GetRowCount(); ++row)
+        for (int column = 0; column < 6; ++column)
+            cells += Util::Narrow(menu.GetCellText(menu.table->GetDataRow(row), column)) + (column < 5 ? "|" : "\n");
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "servers", cells);
+    // Chosen, the long address fills the field as far as the cell holds.
+    for (int row = 0; row < menu.GetRowCount(); ++row)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
             menu.OnRowSelected(row);
-        }
-    EXPECT_EQ(std::make_pair(cut, menu.address->GetLength()), std::make_pair(1, 255));
+    EXPECT_EQ(menu.address->GetLength(), 255);
     ASSERT_EQ(shots.size(), 6u);
     // Each button takes the pointer over exactly its picture's width.
     ITexture* const* pictures = game.GetMedia()->textures;
@@ -154,7 +154,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;
-    sheet.Add(shots[0], 15, 185, 692, 80);
+    sheet.Add(shots[0], 0, 0, 1024, 768);
     sheet.Add(shots[1], 10, 140, 702, 610);
     sheet.Add(shots[1], 880, 15, 135, 47);
     sheet.Add(shots[2], 15, 655, 692, 50);

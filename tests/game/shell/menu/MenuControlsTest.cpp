@@ -147,8 +147,8 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->SetText(u"abcd");
     std::vector<int> lengths;
     for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
-        edit->anchor = 0;
-        edit->cursor = 2;
+        edit->anchor = 3;
+        edit->cursor = 1;
         edit->OnChar(key);
         lengths.push_back(edit->GetLength());
         edit->OnChar('x');
@@ -209,16 +209,21 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     // move it a character, each press at once.
     edit->focused = true;
     host.dt = 0.25f;
-    std::string caret, at;
-    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25}) {
+    // Drawn whole each frame: the caret's place and colour, and once greyed.
+    std::string drawn, at;
+    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25, 0}) {
         host.input.actions = {action};
         host.renderer.Clear();
+        if (!(edit->enabled = at.size() < 9))
+            edit->anchor = 1;
         screen.Frame(400, 400, false);
         edit->Draw(&host.renderer);
-        caret += host.renderer.Named("DrawLine").empty() ? '.' : '|';
+        drawn += host.renderer.Text();
         at += char('0' + edit->cursor);
     }
-    EXPECT_EQ(caret + " " + at, "|..||...| 555555445");
+    EXPECT_EQ(at, "5555554455");
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "edit", drawn);
+    edit->enabled = true;
 
     // A drag past either end scrolls a long text 50 pixels a second, as far
     // as its end or its start; the caret is kept in view: End shows the
@@ -245,14 +250,24 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     MenuDropdown* d = screen.AddDropdown(100, 100);
     for (int i = 0; i < 12; ++i)
         d->AddItem(u"item", 100 + i);
-    EXPECT_EQ(std::make_pair(d->bar.needed, d->bar.thumbLength), std::make_pair(true, 190));
     const int arrowX = 100 + 250 - 10, arrowY = 108, top = 117;
-    screen.Click(arrowX, arrowY);
+    // Drawn whole at each step: the arrow's and the thumb's faces, the item lit.
+    std::string drawn;
+    auto draw = [&] {
+        host.renderer.Clear();
+        d->Draw(&host.renderer, nullptr);
+        d->DrawList(&host.renderer);
+        drawn += host.renderer.Text();
+    };
+    screen.Frame(arrowX, arrowY, true);
+    draw();
+    screen.Frame(arrowX, arrowY, false);
     ASSERT_TRUE(d->open);
+    draw();
     // Pressed on an item, released outside the list: nothing chosen.
     screen.Frame(150, top + 20, true);
     screen.Frame(150, 600, false);
-    EXPECT_EQ(std::make_pair(d->open, d->selected), std::make_pair(true, -1));
+    draw();
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
     EXPECT_EQ(std::make_tuple(d->open, d->selected, d->GetItem(d->selected)->value), std::make_tuple(false, 2, 102));
@@ -261,14 +276,17 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     ASSERT_TRUE(d->open);
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column scrolls to the end.
-    for (const auto& [thumbX, scroll] : {std::pair{350, 0}, {349, 16}}) {
+    for (int thumbX : {350, 349}) {
         screen.Frame(thumbX, top + 50, true);
         screen.Frame(thumbX, top + 60, true);
-        EXPECT_EQ(d->bar.scroll, scroll) << thumbX;
+        draw();
         screen.Frame(thumbX, top + 60, false);
     }
+    screen.Frame(349, top + 60, false);
+    draw();
     screen.Frame(10, 10, true);
-    EXPECT_FALSE(d->open);
+    draw();
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "dropdown", drawn);
 }
 
 TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/StringKit.h"
 #include "game/shell/menu/IMenuHost.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "support/EngineFakes.h"
@@ -21,6 +22,24 @@ public:
     int GetTextWidth(const char16_t* text) override { return 8 * int(std::u16string(text).size()); }
     int textHeight = 13;
     int GetTextHeight() override { return textHeight; }
+    // Kept whole: where and in which colour each line, text and picture is drawn.
+    void DrawLine(float x0, float y0, float x1, float y1, int r, int g, int b) override
+    {
+        calls.push_back({"DrawLine", {r, g, b}, {x0, y0, x1, y1}, {}});
+    }
+    void DrawText(int x, int y, const char16_t* text, int r, int g, int b) override
+    {
+        calls.push_back({"DrawText " + Util::Narrow(text), {x, y, r, g, b}, {}, {}});
+    }
+    void DrawTextAligned(int x, int y, const char16_t* text, bool right) override
+    {
+        calls.push_back({"DrawTextAligned " + Util::Narrow(text), {x, y, right}, {}, {}});
+    }
+    void DrawScreenQuad(const Quad* q, bool, float alpha) override
+    {
+        calls.push_back({"DrawScreenQuad", {}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y,
+                                                q->texLeft, q->texTop, q->texRight, q->texBottom}, {}});
+    }
 };
 
 // A fixed frame time and the run mode a screen leaves.
