@@ -2,8 +2,6 @@
 #include "engine/core/IEngine.h"
 #include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
-#include "engine/files/IFile.h"
-#include "engine/png/PngImage.h"
 #include "engine/render/Renderer_SDL.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture_SDL.h"
@@ -16,6 +14,7 @@
 #include "game/shell/menu/MenuSystem.h"
 #include "platform/ui/Clipboard.h"
 #include "support/DisplayCheck.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <SDL/SDL.h>
@@ -142,19 +141,12 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         GTEST_SKIP() << "no Xvfb";
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("gfx"));
-    {
-        // Two 9 x 8 arrows: white, and grey with a white tip.
-        std::vector<uint32_t> pixels(18 * 8, 0xFFFFFFFFu);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 9; x < 17; ++x)
-                pixels[size_t(y) * 18 + size_t(x)] = 0xFF808080u;
-        FileManager files;
-        std::unique_ptr<IFile> f(files.Open(Util::FromOs(dir.File("gfx/arrows.png")).c_str(), 1, 1));
-        ASSERT_NE(f, nullptr);
-        PngImage png(f.get());
-        png.SetPixels(18, 8, pixels.data());
-        ASSERT_TRUE(png.Write());
-    }
+    // Two 9 x 8 arrows: white, and grey with a white tip.
+    std::vector<uint32_t> pixels(18 * 8, 0xFFFFFFFFu);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 9; x < 17; ++x)
+            pixels[size_t(y) * 18 + size_t(x)] = 0xFF808080u;
+    ASSERT_TRUE(TestSupport::WritePng(dir.File("gfx/arrows.png"), 18, 8, pixels));
     TestSupport::ScopedChdir in(dir.Path());
     FileManager files;
     Renderer_SDL r(GetEngine(), &files);
