@@ -330,32 +330,26 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     list->AddColumn(u"Name", 150);
     list->AddColumn(u"Players", 100);
     list->Sort();
-    auto order = [&] {
-        std::u16string s;
-        for (int i = 0; i < 4; ++i)
-            s += data.rows[size_t(list->GetDataRow(i))].first;
-        return s;
+    // The whole picture each time: the header, the hovered column, the sort
+    // arrow, the rows in their order, the selected row.
+    std::string drawn;
+    auto drawing = [&] {
+        host.renderer.Clear();
+        list->Draw(&host.renderer, nullptr);
+        drawn += host.renderer.Text();
     };
-    auto clickHeader = [&](int x) {
+    // Names both ways, then players both ways, names (descending) breaking ties.
+    for (int x : {50, 50, 200, 200}) {
         screen.Frame(x, 10, false);
         screen.Click(x, 10);
-        return order();
-    };
-    // Players ascending, then descending: names (descending) break the tie.
-    EXPECT_EQ((std::vector<std::u16string>{clickHeader(50), clickHeader(50), clickHeader(200), clickHeader(200)}),
-              (std::vector<std::u16string>{u"abcd", u"dcba", u"cbda", u"dacb"}));
+        drawing();
+    }
 
     // Select the second display row; it stays at that position on re-sort.
     screen.Click(50, 26 + 5 + 18 + 2);
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
-    // The whole picture: the header, the hovered column, the sort arrow, the selected row.
-    auto drawing = [&] {
-        host.renderer.Clear();
-        list->Draw(&host.renderer, nullptr);
-        return host.renderer.Text();
-    };
     screen.Frame(200, 10, false);
-    std::string drawn = drawing();
+    drawing();
     data.rows.resize(1);
     list->Sort();
     EXPECT_EQ(list->selectedRow, 0);
@@ -381,7 +375,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);
         EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
-        drawn += drawing(); // the scroll bar, its thumb held or not
+        drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);

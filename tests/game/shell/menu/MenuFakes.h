@@ -42,18 +42,23 @@ public:
     }
 };
 
-// A fixed frame time and the run mode a screen leaves.
+// A fixed frame time, so the caret blinks and the lists scroll alike on any
+// machine, and the run mode a screen leaves; the fakes unless a real
+// window's renderer is given.
 class MenuHost : public IMenuHost {
 public:
     MenuRenderer renderer;
     FakeInput input;
+    IRenderer* r = &renderer;
+    IInput* in = &input;
+    ITexture* arrows = nullptr;
     float dt = 0.01f;
     int runMode = -1;
 
-    IRenderer* GetMenuRenderer() override { return &renderer; }
-    IInput* GetMenuInput() override { return &input; }
+    IRenderer* GetMenuRenderer() override { return r; }
+    IInput* GetMenuInput() override { return in; }
     float GetMenuFrameTime() override { return dt; }
     void UpdateMenuFrameTime() override {}
     void SetRunMode(int mode) override { runMode = mode; }
-    ITexture* GetMenuArrows() override { return nullptr; }
+    ITexture* GetMenuArrows() override { return arrows; }
 };

@@ -1,11 +1,11 @@
 #include "../ScreenGame.h"
+#include "MenuFakes.h"
 #include "engine/core/IEngine.h"
 #include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
 #include "engine/render/Renderer_SDL.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture_SDL.h"
-#include "game/shell/menu/IMenuHost.h"
 #include "game/shell/menu/IMenuListData.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
@@ -50,20 +50,6 @@ void Drag(int x0, int y0, int x1, int y1, Script& script, int frame)
         script[frame + 1 + i] = [=] { WindowInput::MoveTo(x0 + (x1 - x0) * i / 3, y0 + (y1 - y0) * i / 3); };
     script[frame + 5] = [] { WindowInput::Button(1, false); };
 }
-
-// A steady frame time: the caret blinks and the lists scroll alike on any
-// machine.
-struct Host : IMenuHost {
-    Renderer_SDL* r = nullptr;
-    ITexture* arrows = nullptr;
-    int runMode = -1;
-    IRenderer* GetMenuRenderer() override { return r; }
-    IInput* GetMenuInput() override { return r; }
-    float GetMenuFrameTime() override { return 0.05f; }
-    void UpdateMenuFrameTime() override {}
-    void SetRunMode(int mode) override { runMode = mode; }
-    ITexture* GetMenuArrows() override { return arrows; }
-};
 
 // Thirty rows of a team, an order number and a wide column.
 struct Teams : IMenuListData {
@@ -157,9 +143,10 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     Texture_SDL* arrows = r.NewTexture();
     arrows->SetImagePath(u"gfx/arrows.png");
     arrows->SetSize(18, 8);
-    Host host;
-    host.r = &r;
+    MenuHost host;
+    host.r = &r, host.in = &r;
     host.arrows = arrows;
+    host.dt = 0.05f;
 
     Screen screen(&host);
     Script& script = screen.script;
