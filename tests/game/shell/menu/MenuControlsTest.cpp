@@ -1,6 +1,5 @@
 #include "MenuFakes.h"
 
-#include "game/shell/menu/IMenuListData.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
@@ -302,29 +301,11 @@ TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
     EXPECT_NEAR(d->bar.scroll, 60, 1);
 }
 
-// Rows of (name, players) with two ties on players.
-struct Servers : IMenuListData {
-    std::vector<std::pair<std::u16string, int>> rows{{u"b", 3}, {u"a", 8}, {u"c", 3}, {u"d", 8}};
-    std::u16string cell;
-    int selected = -1;
-    const char16_t* GetCellText(int row, int column) override
-    {
-        cell = column == 0 ? rows[size_t(row)].first : std::u16string(1, char16_t('0' + rows[size_t(row)].second));
-        return cell.c_str();
-    }
-    int GetRowCount() override { return int(rows.size()); }
-    int CompareRows(int a, int b, int column) override
-    {
-        if (column == 0)
-            return rows[size_t(a)].first.compare(rows[size_t(b)].first);
-        return rows[size_t(a)].second - rows[size_t(b)].second;
-    }
-    void OnRowSelected(int row) override { selected = row; }
-};
-
 TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
 {
-    Servers data;
+    // Rows of (name, players) with two ties on players.
+    TableData data;
+    data.rows = {{u"b", u"3"}, {u"a", u"8"}, {u"c", u"3"}, {u"d", u"8"}};
     MenuList* list = new MenuList(&data, 0, 0, 400, 300);
     screen.controls.push_back(list);
     list->AddColumn(u"Name", 150);
@@ -362,7 +343,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
 
     // A drag from just right of the scroll bar scrolls nothing, one from its
     // last column scrolls.
-    data.rows.assign(40, {u"x", 1});
+    data.rows.assign(40, {u"x", u"1"});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
     // A taller font measures the rows again.

@@ -2,10 +2,12 @@
 
 #include "engine/core/StringKit.h"
 #include "game/shell/menu/IMenuHost.h"
+#include "game/shell/menu/IMenuListData.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "support/EngineFakes.h"
 
 #include <string>
+#include <vector>
 
 // A renderer with an 8-pixel fixed-width font whose height, mouse and typed
 // text the test sets.
@@ -61,4 +63,19 @@ public:
     void UpdateMenuFrameTime() override {}
     void SetRunMode(int mode) override { runMode = mode; }
     ITexture* GetMenuArrows() override { return arrows; }
+};
+
+// Rows of texts; a column sorts as numbers, then as texts.
+struct TableData : IMenuListData {
+    std::vector<std::vector<std::u16string>> rows;
+    int selected = -1;
+    const char16_t* GetCellText(int row, int column) override { return rows[size_t(row)][size_t(column)].c_str(); }
+    int GetRowCount() override { return int(rows.size()); }
+    int CompareRows(int a, int b, int column) override
+    {
+        const std::u16string &x = rows[size_t(a)][size_t(column)], &y = rows[size_t(b)][size_t(column)];
+        const int nx = Util::AtoI(x.c_str()), ny = Util::AtoI(y.c_str());
+        return nx != ny ? nx - ny : x.compare(y);
+    }
+    void OnRowSelected(int row) override { selected = row; }
 };

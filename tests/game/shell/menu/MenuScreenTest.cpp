@@ -6,7 +6,6 @@
 #include "engine/render/Renderer_SDL.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture_SDL.h"
-#include "game/shell/menu/IMenuListData.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
@@ -51,24 +50,6 @@ void Drag(int x0, int y0, int x1, int y1, Script& script, int frame)
     script[frame + 5] = [] { WindowInput::Button(1, false); };
 }
 
-// Thirty rows of a team, an order number and a wide column.
-struct Teams : IMenuListData {
-    const char16_t* names[3] = {u"Russia", u"Finland", u"Spectators"};
-    std::u16string cell;
-    int selected = -1;
-    const char16_t* GetCellText(int row, int column) override
-    {
-        cell = column == 0 ? names[row % 3] : (column == 1 ? Util::IntToString16(row) : u"wide");
-        return cell.c_str();
-    }
-    int GetRowCount() override { return 30; }
-    int CompareRows(int a, int b, int column) override
-    {
-        return column == 0 ? std::u16string(names[a % 3]).compare(names[b % 3]) : (column == 1 ? a - b : 0);
-    }
-    void OnRowSelected(int row) override { selected = row; }
-};
-
 struct Screen : MenuSystem {
     using MenuSystem::MenuSystem;
     MenuButton* button = nullptr;
@@ -77,7 +58,7 @@ struct Screen : MenuSystem {
     MenuEdit* grey = nullptr;
     MenuDropdown* drop = nullptr;
     MenuList* list = nullptr;
-    Teams teams;
+    TableData teams;
     Script script;
     int frame = 0;
 
@@ -92,6 +73,10 @@ struct Screen : MenuSystem {
         drop = AddDropdown(100, 300);
         for (int i = 1; i <= 15; ++i)
             drop->AddItem(Util::Format(u"Item %d", i).c_str(), 100 + i);
+        // Thirty rows of a team, an order number and a wide column.
+        for (int i = 0; i < 30; ++i)
+            teams.rows.push_back({std::vector<std::u16string>{u"Russia", u"Finland", u"Spectators"}[size_t(i % 3)],
+                                  Util::IntToString16(i), u"wide"});
         list = new MenuList(&teams, 450, 100, 500, 300);
         controls.push_back(list);
         list->AddColumn(u"Team", 200);
