@@ -128,18 +128,17 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     screen.Type(u"\r");
     EXPECT_TRUE(edit->submitted);
 
-    // A text set past the limit takes no typing and no paste.
+    // A text set past the limit takes no typing and no paste; a paste fills
+    // the room left, and then typing stops.
     edit->SetText(std::u16string(300, u'q').c_str());
-    EXPECT_EQ(edit->GetLength(), 300);
     edit->OnChar('z');
     edit->OnChar(kMenuPaste);
-    EXPECT_EQ(edit->GetLength(), 300);
+    EXPECT_EQ(edit->GetText(), std::u16string(300, u'q'));
     edit->SetText(std::u16string(250, u'q').c_str());
     Ui::SetClipboardBytes("0123456789");
     edit->OnChar(kMenuPaste);
-    EXPECT_EQ(std::make_pair(edit->GetLength(), edit->GetText()[254]), std::make_pair(255, u'4'));
     edit->OnChar('z');
-    EXPECT_EQ(edit->GetLength(), 255);
+    EXPECT_EQ(edit->GetText(), std::u16string(250, u'q') + u"01234");
 
     // Left, Right or End ends a selection: what is typed goes in at the
     // caret; Backspace or Delete takes the selection away.

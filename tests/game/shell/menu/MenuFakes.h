@@ -39,8 +39,11 @@ public:
     }
     void DrawScreenQuad(const Quad* q, bool, float alpha) override
     {
-        calls.push_back({"DrawScreenQuad", {}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y,
-                                                q->texLeft, q->texTop, q->texRight, q->texBottom}, {}});
+        calls.push_back({"DrawScreenQuad",
+                         {},
+                         {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y, q->texLeft, q->texTop,
+                          q->texRight, q->texBottom},
+                         {}});
     }
 };
 
