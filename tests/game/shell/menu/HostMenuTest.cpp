@@ -3,13 +3,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/StringKit.h"
-#include "engine/render/ITexture.h"
 #include "game/shell/client/Game.h"
 #include "game/shell/menu/HostMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
-#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 #include "support-game/RendererRig.h"
 #include "support/Golden.h"
@@ -100,7 +98,8 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
         menu.password->SetText(form.password.c_str());
-        // One refused form drawn whole, a list open and the name selected.
+        // Where each control takes the pointer, and one refused form drawn
+        // whole, a list open and the name selected.
         const bool pictured = &form == &forms[16];
         if (pictured)
             menu.level->open = menu.name->focused = true, menu.name->anchor = 1;
@@ -116,7 +115,8 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;
         menu.Frame();
         if (pictured)
-            TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_drawn", host.renderer.Text());
+            TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_drawn",
+                                                 Places(menu) + host.renderer.Text());
         EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
         if (form.refusal) {
             ASSERT_NE(menu.GetMessage(), nullptr) << what;
@@ -208,12 +208,6 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
               std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, true,
                               true, std::u16string(u"sesame")));
     ASSERT_EQ(shots.size(), 5u);
-    // Each button takes the pointer over exactly its picture's width.
-    ITexture* const* pictures = game.GetMedia()->textures;
-    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
-                           {menu.joinTab, CommonMedia::JoinGameTab},
-                           {menu.start, CommonMedia::HostButton}})
-        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     Sheet sheet;
     sheet.Add(shots[0], 0, 0, 1024, 768);
     // The level list open over the form.

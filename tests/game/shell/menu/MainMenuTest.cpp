@@ -1,12 +1,11 @@
 #include "../ScreenGame.h"
+#include "MenuFakes.h"
 
-#include "engine/render/ITexture.h"
 #include "engine/web/StandIn.h"
 #include "game/shell/menu/MainMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuEdit.h"
 #include "game/shell/menu/MenuList.h"
-#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 #include "support/Golden.h"
 
@@ -131,26 +130,20 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::make_tuple(state->runMode, std::u16string(state->connectAddress), state->connectPort,
                               std::u16string(state->Options().GetDefaultAddress())),
               std::make_tuple(3, std::u16string(u"10.0.0.2"), 27016, std::u16string(u"10.0.0.2:27016")));
-    // Every cell in the order shown: mode descending, the name ascending
+    // Where each control takes the pointer (a button over its picture), then
+    // every cell in the order shown: mode descending, the name ascending
     // among equal modes; the long texts cut to their first 255 characters.
     std::string cells;
     for (int row = 0; row < menu.GetRowCount(); ++row)
         for (int column = 0; column < 6; ++column)
             cells += Util::Narrow(menu.GetCellText(menu.table->GetDataRow(row), column)) + (column < 5 ? "|" : "\n");
-    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "servers", cells);
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "servers", Places(menu) + cells);
     // Chosen, the long address fills the field as far as the cell holds.
     for (int row = 0; row < menu.GetRowCount(); ++row)
         if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
             menu.OnRowSelected(row);
     EXPECT_EQ(menu.address->GetLength(), 255);
     ASSERT_EQ(shots.size(), 6u);
-    // Each button takes the pointer over exactly its picture's width.
-    ITexture* const* pictures = game.GetMedia()->textures;
-    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
-                           {menu.hostTab, CommonMedia::HostGameTab},
-                           {menu.refresh, CommonMedia::RefreshButton},
-                           {menu.join, CommonMedia::JoinButton}})
-        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;

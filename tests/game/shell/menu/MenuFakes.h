@@ -3,6 +3,8 @@
 #include "engine/core/StringKit.h"
 #include "game/shell/menu/IMenuHost.h"
 #include "game/shell/menu/IMenuListData.h"
+#include "game/shell/menu/MenuControl.h"
+#include "game/shell/menu/MenuSystem.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "support/EngineFakes.h"
 
@@ -82,3 +84,12 @@ struct TableData : IMenuListData {
     }
     void OnRowSelected(int row) override { selected = row; }
 };
+
+// Every control's place and size, a line each: where the pointer takes it.
+inline std::string Places(const MenuSystem& menu)
+{
+    std::string text;
+    for (const MenuControl* c : menu.controls)
+        text += Util::Format("%d %d %d %d\n", c->x, c->y, c->width, c->height);
+    return text;
+}
