@@ -25,8 +25,6 @@ struct Form {
     int mode;
     bool locked;
     std::u16string password;
-    // Null: the form passes and is written.
-    const char16_t* refusal;
 };
 
 // Every check of the host form, with what reaches the settings: a refused
@@ -53,30 +51,30 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
     }
     const std::u16string n64(64, u'n'), n65(65, u'n');
     const Form forms[] = {
-        {u"abc", u"8", u"10", u"20", u"15", 0, false, u"", u"Server name must be at least 4 characters"},
-        {n65, u"8", u"10", u"20", u"15", 0, false, u"", u"Server name can't be over 64 characters"},
-        {n64, u"1", u"0", u"0", u"0", 0, false, u"", nullptr},
-        {u"abcd", u"32", u"9999", u"9999", u"9999", 1, false, u"", nullptr},
-        {u"abcd", u"0", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"33", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"x12", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"4294967298", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"12abc", u"10", u"20", u"15", 0, false, u"", nullptr},
-        {u"abcd", u"8", u"", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"-5", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10000", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"4294967306", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10", u"abc", u"15", 0, false, u"", u"Team frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10", u"20", u"100000", 0, false, u"", u"Time limit must be between 0 and 9999"},
+        {u"abc", u"8", u"10", u"20", u"15", 0, false, u""},
+        {n65, u"8", u"10", u"20", u"15", 0, false, u""},
+        {n64, u"1", u"0", u"0", u"0", 0, false, u""},
+        {u"abcd", u"32", u"9999", u"9999", u"9999", 1, false, u""},
+        {u"abcd", u"0", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"33", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"x12", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"4294967298", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"12abc", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"-5", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10000", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"4294967306", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10", u"abc", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10", u"20", u"100000", 0, false, u""},
         // King of the hill greys the frag limits: a bad one there keeps the setting.
-        {u"abcd", u"8", u"oops", u"5", u"15", 2, false, u"", nullptr},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"", u"Password must be entered"},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65, u"Password can't be over 64 characters"},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"pw", nullptr},
+        {u"abcd", u"8", u"oops", u"5", u"15", 2, false, u""},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u""},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"secret"},
     };
-    // Start, Quit and the join tab take turns; each writes a passing form,
-    // and only Start stays on a refused one.
-    int turns[2] = {0, 0};
+    // Start, Quit and the join tab take turns; what each form left is kept:
+    // the screen's result, its refusal (gone after its time), the settings.
+    std::string outcomes;
     for (const Form& form : forms) {
         const std::string what = Util::Narrow(form.name.substr(0, 8) + u"/" + form.players + u"/" + form.frags + u"/" +
                                               form.teamFrags + u"/" + form.time + u"/" + form.password.substr(0, 8));
@@ -104,37 +102,23 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         if (pictured)
             menu.level->open = menu.name->focused = true, menu.name->anchor = 1;
 
-        const auto saved = [&] {
-            return std::make_tuple(std::u16string(options.GetServerName()), options.GetServerMaxPlayers(),
-                                   options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
-                                   options.GetServerTimeLimit(), options.GetServerMode(), options.GetServerLocked(),
-                                   std::u16string(options.GetServerPassword()));
-        };
-        const auto before = saved();
-        const int turn = turns[form.refusal ? 1 : 0]++ % 3;
+        const int turn = int(&form - forms) % 3;
         (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;
         menu.Frame();
         if (pictured)
             TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_drawn",
                                                  Places(menu) + host.renderer.Text());
-        EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
-        if (form.refusal) {
-            ASSERT_NE(menu.GetMessage(), nullptr) << what;
-            EXPECT_EQ(std::u16string(menu.GetMessage()), form.refusal) << what;
-            EXPECT_EQ(saved(), before) << what;
-            // The refusal goes after its time.
-            host.dt = HostMenu::kMessageSeconds;
-            menu.Frame();
-            EXPECT_EQ(menu.GetMessage(), nullptr) << what;
-            continue;
-        }
-        // An unlocked server's password is not the form's to judge.
-        EXPECT_EQ(saved(), std::make_tuple(form.name, Util::AtoI(form.players.c_str()),
-                                           form.mode == 2 ? 11 : Util::AtoI(form.frags.c_str()),
-                                           Util::AtoI(form.teamFrags.c_str()), Util::AtoI(form.time.c_str()), form.mode,
-                                           form.locked, form.locked ? form.password : std::get<7>(saved())))
-            << what;
+        const std::string refusal = Util::Narrow(menu.GetMessage() ? menu.GetMessage() : u"-");
+        host.dt = HostMenu::kMessageSeconds;
+        menu.Frame();
+        outcomes +=
+            Util::Format("%s: %d %s%s | %s %d %d %d %d %d %d %s\n", what.c_str(), menu.result, refusal.c_str(),
+                         menu.GetMessage() ? " (kept)" : "", Util::Narrow(options.GetServerName()).c_str(),
+                         options.GetServerMaxPlayers(), options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
+                         options.GetServerTimeLimit(), options.GetServerMode(), options.GetServerLocked(),
+                         Util::Narrow(options.GetServerPassword()).c_str());
     }
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_outcomes", outcomes);
     game.Shutdown();
 }
 
