@@ -15,32 +15,21 @@ namespace {
 
 TEST(JoinAddress, HostPortAndRefusals)
 {
+    // Each text's verdict, host, port and refusal; ports the socket layer
+    // would wrap into another one are refused, and so are hosts past 255.
     const std::u16string longHost(256, u'h');
-    struct Case {
-        std::u16string text;
-        JoinAddress::Verdict verdict;
-        std::u16string host;
-        int port;
-    } cases[] = {
-        {u"example.org:9000", JoinAddress::Verdict::Join, u"example.org", 9000},
-        {u"example.org", JoinAddress::Verdict::Join, u"example.org", 8887},
-        {u"example.org:", JoinAddress::Verdict::Join, u"example.org", 0},
-        {u"10.0.0.1:12:34", JoinAddress::Verdict::Join, u"10.0.0.1", 12},
-        {u"10.0.0.1:65535x", JoinAddress::Verdict::Join, u"10.0.0.1", 65535},
-        {u"", JoinAddress::Verdict::Empty, u"", 0},
-        // Ports the socket layer would wrap into another one.
-        {u"10.0.0.1:65536", JoinAddress::Verdict::PortTooLarge, u"10.0.0.1", 65536},
-        {u"10.0.0.1:4294967297", JoinAddress::Verdict::PortTooLarge, u"10.0.0.1", 2147483647},
-        {longHost.substr(0, 255) + u":1", JoinAddress::Verdict::Join, longHost.substr(0, 255), 1},
-        {longHost + u":1", JoinAddress::Verdict::HostTooLong, longHost, 1},
-    };
-    for (const Case& c : cases) {
-        const JoinAddress a = ParseJoinAddress(c.text.c_str());
-        const bool refused = c.verdict != JoinAddress::Verdict::Join && c.verdict != JoinAddress::Verdict::Empty;
-        EXPECT_EQ(std::make_tuple(a.verdict, a.host, a.port, a.Refusal() != nullptr),
-                  std::make_tuple(c.verdict, c.host, c.port, refused))
-            << Util::Narrow(c.text);
+    std::string parsed;
+    for (const std::u16string& text :
+         {std::u16string(u"example.org:9000"), std::u16string(u"example.org"), std::u16string(u"example.org:"),
+          std::u16string(u"10.0.0.1:12:34"), std::u16string(u"10.0.0.1:65535x"), std::u16string(),
+          std::u16string(u"10.0.0.1:65536"), std::u16string(u"10.0.0.1:4294967297"), longHost.substr(0, 255) + u":1",
+          longHost + u":1"}) {
+        const JoinAddress a = ParseJoinAddress(text.c_str());
+        parsed +=
+            Util::Format("%s -> %d %s %d %s\n", Util::Narrow(text).c_str(), int(a.verdict),
+                         Util::Narrow(a.host).c_str(), a.port, a.Refusal() ? Util::Narrow(a.Refusal()).c_str() : "-");
     }
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "join_addresses", parsed);
 }
 
 // The server browser in a real window over the stand-in master service,
@@ -143,6 +132,13 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
             menu.OnRowSelected(row);
     EXPECT_EQ(menu.address->GetLength(), 255);
+    // The host tab and Quit keep the typed address as they leave.
+    for (auto [b, mode] : {std::pair{menu.hostTab, 1}, {menu.quit, 5}}) {
+        const std::u16string typed = Util::Format(u"10.0.0.%d", mode);
+        menu.address->SetText(typed.c_str()), menu.address->focused = false, b->clicked = true, menu.Frame();
+        EXPECT_EQ(std::make_pair(menu.result, std::u16string(state->Options().GetDefaultAddress())),
+                  std::make_pair(mode, typed));
+    }
     ASSERT_EQ(shots.size(), 6u);
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
