@@ -139,6 +139,12 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         EXPECT_EQ(std::make_pair(menu.result, std::u16string(state->Options().GetDefaultAddress())),
                   std::make_pair(mode, typed));
     }
+    // A refusal goes after its time.
+    screen.GetEngine().heldFrameTime = MainMenu::kRefusalSeconds;
+    menu.address->SetText(u"10.0.0.2:70000"), menu.join->clicked = true, menu.Frame();
+    const bool shown = menu.GetRefusal() != nullptr;
+    menu.Frame();
+    EXPECT_EQ(std::make_pair(shown, menu.GetRefusal()), std::make_pair(true, (const char16_t*)nullptr));
     ASSERT_EQ(shots.size(), 6u);
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
