@@ -39,9 +39,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
     // The form opens on the configured level's mode, else on the first mode
     // and level; a locked server's password is shown.
     for (auto [path, locked, mode] : {std::tuple{u"levels/ctf_harbour.lvl", false, 1}, {u"levels/gone.lvl", true, 0}}) {
-        options.SetServerLevel(path);
-        options.SetServerLocked(locked);
-        options.SetServerPassword(u"pw");
+        options.SetServerLevel(path), options.SetServerLocked(locked), options.SetServerPassword(u"pw");
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
@@ -96,6 +94,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
         menu.password->SetText(form.password.c_str());
+        menu.lighting->selected = int(&form - forms) % 2;
         // Where each control takes the pointer, and one refused form drawn
         // whole, a list open and the name selected.
         const bool pictured = &form == &forms[16];
@@ -111,22 +110,22 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         const std::string refusal = Util::Narrow(menu.GetMessage() ? menu.GetMessage() : u"-");
         host.dt = HostMenu::kMessageSeconds;
         menu.Frame();
-        outcomes +=
-            Util::Format("%s: %d %s%s | %s %d %d %d %d %d %d %s\n", what.c_str(), menu.result, refusal.c_str(),
-                         menu.GetMessage() ? " (kept)" : "", Util::Narrow(options.GetServerName()).c_str(),
-                         options.GetServerMaxPlayers(), options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
-                         options.GetServerTimeLimit(), options.GetServerMode(), options.GetServerLocked(),
-                         Util::Narrow(options.GetServerPassword()).c_str());
+        outcomes += Util::Format(
+            "%s: %d %s%s | %s %d %d %d %d %d %s %d %d %s\n", what.c_str(), menu.result, refusal.c_str(),
+            menu.GetMessage() ? " (kept)" : "", Util::Narrow(options.GetServerName()).c_str(),
+            options.GetServerMaxPlayers(), options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
+            options.GetServerTimeLimit(), options.GetServerMode(), Util::Narrow(options.GetServerLevel()).c_str(),
+            options.GetServerLighting(), options.GetServerLocked(), Util::Narrow(options.GetServerPassword()).c_str());
     }
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_outcomes", outcomes);
     game.Shutdown();
 }
 
 // The form worked in a real window through its events: King of the Hill
-// chosen greys the frag limits and lists its levels, a password typed, a
-// short name refused; the form's picture then, with the level list open over
-// it and the pointer on the quit button, against a golden one; the name
-// mended, the start writes the form.
+// chosen greys the frag limits and lists its levels, a password typed,
+// balancing unticked, a short name refused; the form's picture then, with the
+// level list open over it and the pointer on the quit button, against a
+// golden one; the name mended, the start writes the form.
 TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
 {
     ScreenGame screen;
@@ -150,6 +149,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     s.Click(r, in, 118, 410, [&] { return menu.passwordOn->checked && menu.password->enabled; });
     s.Click(r, in, 300, 408, [&] { return menu.password->focused; });
     s.Type(u"sesame", [&] { return menu.password->GetLength() == 6; });
+    s.Click(r, in, 432, 308, [&] { return !menu.balancing->checked; });
     // The whole name selected by a drag to its start, and typed over.
     auto rename = [&](const std::u16string& name) {
         s.Add([] { WindowInput::MoveTo(420, 208), WindowInput::Button(1, true); }, [&] { return menu.name->focused; });
@@ -189,7 +189,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
                               options.GetServerMode(), std::u16string(options.GetServerLevel()),
                               options.GetServerLighting(), options.GetServerBalanced(), options.GetServerLocked(),
                               std::u16string(options.GetServerPassword())),
-              std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, true,
+              std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, false,
                               true, std::u16string(u"sesame")));
     ASSERT_EQ(shots.size(), 5u);
     Sheet sheet;
