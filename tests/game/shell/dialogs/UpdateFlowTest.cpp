@@ -164,6 +164,8 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
          "cancel-after:5", nullptr},
         {"no temporary folder", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: No temporary directory"},
+        {"no room for a download", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
+         "Error: Update file could not be downloaded."},
         {"no", {{5, "good5.data", SizeOf("good5.data")}}, "notes,no", nullptr, nullptr},
         // As new as installed: nothing is asked, so nothing is fetched.
         {"not newer", {{3, "missing.data", 100}}, "yes", nullptr, nullptr},
@@ -180,10 +182,13 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         const bool blocked = std::string(c.what) == "merge cannot be written";
         if (blocked)
             fs::create_directory(game_.File("game_new.data"));
-        // A folder whose path leaves no room for a name inside it.
+        // A folder whose path leaves no room for a name inside it, or for
+        // one inside a folder made there.
         std::string deep = game_.File("d");
-        while (std::string(c.what) == "no temporary folder" && deep.size() + 2 < 4090)
-            deep += "/" + std::string(std::min<size_t>(200, 4089 - deep.size()), 'd');
+        const std::string what = c.what;
+        const size_t room = what == "no temporary folder" ? 4090 : what == "no room for a download" ? 4075 : 0;
+        while (deep.size() + 2 < room)
+            deep += "/" + std::string(std::min<size_t>(200, room - 1 - deep.size()), 'd');
         if (deep.size() > 4000) {
             fs::create_directories(deep);
             ::setenv("TMPDIR", deep.c_str(), 1);

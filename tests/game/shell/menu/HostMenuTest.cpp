@@ -3,15 +3,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/StringKit.h"
-#include "engine/render/ITexture.h"
 #include "game/shell/client/Game.h"
 #include "game/shell/menu/HostMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
-#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
 #include "support-game/RendererRig.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +25,6 @@ struct Form {
     int mode;
     bool locked;
     std::u16string password;
-    // Null: the form passes and is written.
-    const char16_t* refusal;
 };
 
 // Every check of the host form, with what reaches the settings: a refused
@@ -39,40 +36,43 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
     Game game;
     game.Init(engine.get());
     IGameOptions& options = game.GetGameSystem()->Options();
-    // The form opens on the configured level's mode: here the first listed.
-    options.SetServerLevel(u"levels/ctf_harbour.lvl");
-    {
+    // The form opens on the configured level's mode, else on the first mode
+    // and level; a locked server's password is shown.
+    for (auto [path, locked, mode] : {std::tuple{u"levels/ctf_harbour.lvl", false, 1}, {u"levels/gone.lvl", true, 0}}) {
+        options.SetServerLevel(path), options.SetServerLocked(locked), options.SetServerPassword(u"pw");
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        EXPECT_EQ(std::make_pair(menu.gameMode->selected, menu.level->selected), std::make_pair(1, 0));
+        EXPECT_EQ(std::make_tuple(menu.gameMode->selected, menu.level->selected, menu.passwordOn->checked,
+                                  std::u16string(menu.password->GetText())),
+                  std::make_tuple(mode, 0, locked, std::u16string(locked ? u"pw" : u"")));
     }
     const std::u16string n64(64, u'n'), n65(65, u'n');
     const Form forms[] = {
-        {u"abc", u"8", u"10", u"20", u"15", 0, false, u"", u"Server name must be at least 4 characters"},
-        {n65, u"8", u"10", u"20", u"15", 0, false, u"", u"Server name can't be over 64 characters"},
-        {n64, u"1", u"0", u"0", u"0", 0, false, u"", nullptr},
-        {u"abcd", u"32", u"9999", u"9999", u"9999", 1, false, u"", nullptr},
-        {u"abcd", u"0", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"33", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"x12", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"4294967298", u"10", u"20", u"15", 0, false, u"", u"Max players must be between 1 and 32"},
-        {u"abcd", u"12abc", u"10", u"20", u"15", 0, false, u"", nullptr},
-        {u"abcd", u"8", u"", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"-5", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10000", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"4294967306", u"20", u"15", 0, false, u"", u"Frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10", u"abc", u"15", 0, false, u"", u"Team frag limit must be between 0 and 9999"},
-        {u"abcd", u"8", u"10", u"20", u"100000", 0, false, u"", u"Time limit must be between 0 and 9999"},
+        {u"abc", u"8", u"10", u"20", u"15", 0, false, u""},
+        {n65, u"8", u"10", u"20", u"15", 0, false, u""},
+        {n64, u"1", u"0", u"0", u"0", 0, false, u""},
+        {u"abcd", u"32", u"9999", u"9999", u"9999", 1, false, u""},
+        {u"abcd", u"0", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"33", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"x12", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"4294967298", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"12abc", u"10", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"-5", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10000", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"4294967306", u"20", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10", u"abc", u"15", 0, false, u""},
+        {u"abcd", u"8", u"10", u"20", u"100000", 0, false, u""},
         // King of the hill greys the frag limits: a bad one there keeps the setting.
-        {u"abcd", u"8", u"oops", u"5", u"15", 2, false, u"", nullptr},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"", u"Password must be entered"},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65, u"Password can't be over 64 characters"},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"pw", nullptr},
+        {u"abcd", u"8", u"oops", u"5", u"15", 2, false, u""},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u""},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"secret"},
     };
-    // Start, Quit and the join tab take turns; each writes a passing form,
-    // and only Start stays on a refused one.
-    int turns[2] = {0, 0};
+    // Start, Quit and the join tab take turns; what each form left is kept:
+    // the screen's result, its refusal (gone after its time), the settings.
+    std::string outcomes;
     for (const Form& form : forms) {
         const std::string what = Util::Narrow(form.name.substr(0, 8) + u"/" + form.players + u"/" + form.frags + u"/" +
                                               form.teamFrags + u"/" + form.time + u"/" + form.password.substr(0, 8));
@@ -94,43 +94,38 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
         menu.password->SetText(form.password.c_str());
+        menu.lighting->selected = int(&form - forms) % 2;
+        // Where each control takes the pointer, and one refused form drawn
+        // whole, a list open and the name selected.
+        const bool pictured = &form == &forms[16];
+        if (pictured)
+            menu.level->open = menu.name->focused = true, menu.name->anchor = 1;
 
-        const auto saved = [&] {
-            return std::make_tuple(std::u16string(options.GetServerName()), options.GetServerMaxPlayers(),
-                                   options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
-                                   options.GetServerTimeLimit(), options.GetServerMode(), options.GetServerLocked(),
-                                   std::u16string(options.GetServerPassword()));
-        };
-        const auto before = saved();
-        const int turn = turns[form.refusal ? 1 : 0]++ % 3;
+        const int turn = int(&form - forms) % 3;
         (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;
         menu.Frame();
-        EXPECT_EQ(menu.result, (std::vector<int>{form.refusal ? MenuSystem::kRunning : 4, 5, 0})[size_t(turn)]) << what;
-        if (form.refusal) {
-            ASSERT_NE(menu.GetMessage(), nullptr) << what;
-            EXPECT_EQ(std::u16string(menu.GetMessage()), form.refusal) << what;
-            EXPECT_EQ(saved(), before) << what;
-            // The refusal goes after its time.
-            host.dt = HostMenu::kMessageSeconds;
-            menu.Frame();
-            EXPECT_EQ(menu.GetMessage(), nullptr) << what;
-            continue;
-        }
-        // An unlocked server's password is not the form's to judge.
-        EXPECT_EQ(saved(), std::make_tuple(form.name, Util::AtoI(form.players.c_str()),
-                                           form.mode == 2 ? 11 : Util::AtoI(form.frags.c_str()),
-                                           Util::AtoI(form.teamFrags.c_str()), Util::AtoI(form.time.c_str()), form.mode,
-                                           form.locked, form.locked ? form.password : std::get<7>(saved())))
-            << what;
+        if (pictured)
+            TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_drawn",
+                                                 Places(menu) + host.renderer.Text());
+        const std::string refusal = Util::Narrow(menu.GetMessage() ? menu.GetMessage() : u"-");
+        host.dt = HostMenu::kMessageSeconds;
+        menu.Frame();
+        outcomes += Util::Format(
+            "%s: %d %s%s | %s %d %d %d %d %d %s %d %d %s\n", what.c_str(), menu.result, refusal.c_str(),
+            menu.GetMessage() ? " (kept)" : "", Util::Narrow(options.GetServerName()).c_str(),
+            options.GetServerMaxPlayers(), options.GetServerFragLimit(), options.GetServerTeamFragLimit(),
+            options.GetServerTimeLimit(), options.GetServerMode(), Util::Narrow(options.GetServerLevel()).c_str(),
+            options.GetServerLighting(), options.GetServerLocked(), Util::Narrow(options.GetServerPassword()).c_str());
     }
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "host_form_outcomes", outcomes);
     game.Shutdown();
 }
 
 // The form worked in a real window through its events: King of the Hill
-// chosen greys the frag limits and lists its levels, a password typed, a
-// short name refused; the form's picture then, with the level list open over
-// it and the pointer on the quit button, against a golden one; the name
-// mended, the start writes the form.
+// chosen greys the frag limits and lists its levels, a password typed,
+// balancing unticked, a short name refused; the form's picture then, with the
+// level list open over it and the pointer on the quit button, against a
+// golden one; the name mended, the start writes the form.
 TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
 {
     ScreenGame screen;
@@ -154,6 +149,7 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
     s.Click(r, in, 118, 410, [&] { return menu.passwordOn->checked && menu.password->enabled; });
     s.Click(r, in, 300, 408, [&] { return menu.password->focused; });
     s.Type(u"sesame", [&] { return menu.password->GetLength() == 6; });
+    s.Click(r, in, 432, 308, [&] { return !menu.balancing->checked; });
     // The whole name selected by a drag to its start, and typed over.
     auto rename = [&](const std::u16string& name) {
         s.Add([] { WindowInput::MoveTo(420, 208), WindowInput::Button(1, true); }, [&] { return menu.name->focused; });
@@ -193,19 +189,11 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
                               options.GetServerMode(), std::u16string(options.GetServerLevel()),
                               options.GetServerLighting(), options.GetServerBalanced(), options.GetServerLocked(),
                               std::u16string(options.GetServerPassword())),
-              std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, true,
+              std::make_tuple(4, std::u16string(u"Pekka game"), 2, std::u16string(u"levels/koh_quarry.lvl"), 1, false,
                               true, std::u16string(u"sesame")));
     ASSERT_EQ(shots.size(), 5u);
-    // Each button takes the pointer over exactly its picture's width.
-    ITexture* const* pictures = game.GetMedia()->textures;
-    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
-                           {menu.joinTab, CommonMedia::JoinGameTab},
-                           {menu.start, CommonMedia::HostButton}})
-        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     Sheet sheet;
-    sheet.Add(shots[0], 15, 140, 625, 310);
-    sheet.Add(shots[0], 590, 700, 110, 45);
-    sheet.Add(shots[0], 880, 15, 135, 47);
+    sheet.Add(shots[0], 0, 0, 1024, 768);
     // The level list open over the form.
     sheet.Add(shots[1], 170, 240, 260, 235);
     sheet.Add(shots[1], 10, 145, 195, 42);

@@ -1,13 +1,13 @@
 #include "../ScreenGame.h"
+#include "MenuFakes.h"
 
-#include "engine/render/ITexture.h"
 #include "engine/web/StandIn.h"
 #include "game/shell/menu/MainMenu.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuEdit.h"
 #include "game/shell/menu/MenuList.h"
-#include "game/world/resources/CommonMedia.h"
 #include "game/world/system/GameSystem.h"
+#include "support/Golden.h"
 
 #include <ctime>
 
@@ -15,32 +15,21 @@ namespace {
 
 TEST(JoinAddress, HostPortAndRefusals)
 {
+    // Each text's verdict, host, port and refusal; ports the socket layer
+    // would wrap into another one are refused, and so are hosts past 255.
     const std::u16string longHost(256, u'h');
-    struct Case {
-        std::u16string text;
-        JoinAddress::Verdict verdict;
-        std::u16string host;
-        int port;
-    } cases[] = {
-        {u"example.org:9000", JoinAddress::Verdict::Join, u"example.org", 9000},
-        {u"example.org", JoinAddress::Verdict::Join, u"example.org", 8887},
-        {u"example.org:", JoinAddress::Verdict::Join, u"example.org", 0},
-        {u"10.0.0.1:12:34", JoinAddress::Verdict::Join, u"10.0.0.1", 12},
-        {u"10.0.0.1:65535x", JoinAddress::Verdict::Join, u"10.0.0.1", 65535},
-        {u"", JoinAddress::Verdict::Empty, u"", 0},
-        // Ports the socket layer would wrap into another one.
-        {u"10.0.0.1:65536", JoinAddress::Verdict::PortTooLarge, u"10.0.0.1", 65536},
-        {u"10.0.0.1:4294967297", JoinAddress::Verdict::PortTooLarge, u"10.0.0.1", 2147483647},
-        {longHost.substr(0, 255) + u":1", JoinAddress::Verdict::Join, longHost.substr(0, 255), 1},
-        {longHost + u":1", JoinAddress::Verdict::HostTooLong, longHost, 1},
-    };
-    for (const Case& c : cases) {
-        const JoinAddress a = ParseJoinAddress(c.text.c_str());
-        const bool refused = c.verdict != JoinAddress::Verdict::Join && c.verdict != JoinAddress::Verdict::Empty;
-        EXPECT_EQ(std::make_tuple(a.verdict, a.host, a.port, a.Refusal() != nullptr),
-                  std::make_tuple(c.verdict, c.host, c.port, refused))
-            << Util::Narrow(c.text);
+    std::string parsed;
+    for (const std::u16string& text :
+         {std::u16string(u"example.org:9000"), std::u16string(u"example.org"), std::u16string(u"example.org:"),
+          std::u16string(u"10.0.0.1:12:34"), std::u16string(u"10.0.0.1:65535x"), std::u16string(),
+          std::u16string(u"10.0.0.1:65536"), std::u16string(u"10.0.0.1:4294967297"), longHost.substr(0, 255) + u":1",
+          longHost + u":1"}) {
+        const JoinAddress a = ParseJoinAddress(text.c_str());
+        parsed +=
+            Util::Format("%s -> %d %s %d %s\n", Util::Narrow(text).c_str(), int(a.verdict),
+                         Util::Narrow(a.host).c_str(), a.port, a.Refusal() ? Util::Narrow(a.Refusal()).c_str() : "-");
     }
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "join_addresses", parsed);
 }
 
 // The server browser in a real window over the stand-in master service,
@@ -115,6 +104,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         s.Add([] { WindowInput::MoveTo(800, 400); }, [b] { return !b()->hovered; });
         s.Add([] { WindowInput::Button(1, false); }, [b] { return !b()->pressed; });
     }
+    // Refresh keeps the typed address and fetches the list again.
+    s.Add([&] { menu.address->SetText(u"10.0.0.3"); }, [&] { return menu.address->GetLength() == 8; });
+    s.Click(r, in, 80, 724, [&] {
+        return std::u16string(state->Options().GetDefaultAddress()) == u"10.0.0.3" && menu.GetRowCount() == 30;
+    });
     s.Add([&] { menu.address->SetText(u"10.0.0.2:27016"); }, [&] { return menu.address->GetLength() == 14; });
     s.Click(r, in, 500, 727, [&] { return menu.address->focused; });
     s.Add([] { WindowInput::Key(SDLK_RETURN, true); }, [&] { return menu.result != MenuSystem::kRunning; });
@@ -125,36 +119,37 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     EXPECT_EQ(std::make_tuple(state->runMode, std::u16string(state->connectAddress), state->connectPort,
                               std::u16string(state->Options().GetDefaultAddress())),
               std::make_tuple(3, std::u16string(u"10.0.0.2"), 27016, std::u16string(u"10.0.0.2:27016")));
-    ASSERT_EQ(menu.GetRowCount(), 30);
-    // Mode descending, the name ascending among equal modes.
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 3)), u"Unknown");
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(0), 0)), u"Server B15");
-    EXPECT_EQ(std::u16string(menu.GetCellText(menu.table->GetDataRow(29), 3)), u"TDM");
-    // Cut to the cell, the long texts keep their first 255 characters;
-    // chosen, the long address fills the field as far as the cell holds.
-    int cut = 0;
-    for (int row = 0; row < 30; ++row)
-        if (std::u16string(menu.GetCellText(row, 0)).size() > 10 && ++cut) {
-            for (auto [column, start] : {std::pair{0, u"Server V29"}, {4, u"Riot city0"}, {5, u"10.0.0.300"}}) {
-                const std::u16string cell = menu.GetCellText(row, column);
-                EXPECT_EQ(cell.size(), 255u) << column;
-                EXPECT_EQ(cell.substr(0, 10), start) << column;
-            }
+    // Where each control takes the pointer (a button over its picture), then
+    // every cell in the order shown: mode descending, the name ascending
+    // among equal modes; the long texts cut to their first 255 characters.
+    std::string cells;
+    for (int row = 0; row < menu.GetRowCount(); ++row)
+        for (int column = 0; column < 6; ++column)
+            cells += Util::Narrow(menu.GetCellText(menu.table->GetDataRow(row), column)) + (column < 5 ? "|" : "\n");
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "servers", Places(menu) + cells);
+    // Chosen, the long address fills the field as far as the cell holds.
+    for (int row = 0; row < menu.GetRowCount(); ++row)
+        if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
             menu.OnRowSelected(row);
-        }
-    EXPECT_EQ(std::make_pair(cut, menu.address->GetLength()), std::make_pair(1, 255));
+    EXPECT_EQ(menu.address->GetLength(), 255);
+    // The host tab and Quit keep the typed address as they leave.
+    for (auto [b, mode] : {std::pair{menu.hostTab, 1}, {menu.quit, 5}}) {
+        const std::u16string typed = Util::Format(u"10.0.0.%d", mode);
+        menu.address->SetText(typed.c_str()), menu.address->focused = false, b->clicked = true, menu.Frame();
+        EXPECT_EQ(std::make_pair(menu.result, std::u16string(state->Options().GetDefaultAddress())),
+                  std::make_pair(mode, typed));
+    }
+    // A refusal goes after its time.
+    screen.GetEngine().heldFrameTime = MainMenu::kRefusalSeconds;
+    menu.address->SetText(u"10.0.0.2:70000"), menu.join->clicked = true, menu.Frame();
+    const bool shown = menu.GetRefusal() != nullptr;
+    menu.Frame();
+    EXPECT_EQ(std::make_pair(shown, menu.GetRefusal()), std::make_pair(true, (const char16_t*)nullptr));
     ASSERT_EQ(shots.size(), 6u);
-    // Each button takes the pointer over exactly its picture's width.
-    ITexture* const* pictures = game.GetMedia()->textures;
-    for (auto [b, slot] : {std::pair{menu.quit, CommonMedia::ExitButton},
-                           {menu.hostTab, CommonMedia::HostGameTab},
-                           {menu.refresh, CommonMedia::RefreshButton},
-                           {menu.join, CommonMedia::JoinButton}})
-        EXPECT_EQ(b->width, pictures[slot]->GetWidth()) << slot;
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;
-    sheet.Add(shots[0], 15, 185, 692, 80);
+    sheet.Add(shots[0], 0, 0, 1024, 768);
     sheet.Add(shots[1], 10, 140, 702, 610);
     sheet.Add(shots[1], 880, 15, 135, 47);
     sheet.Add(shots[2], 15, 655, 692, 50);

@@ -1,6 +1,5 @@
 #include "MenuFakes.h"
 
-#include "game/shell/menu/IMenuListData.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
@@ -129,26 +128,25 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     screen.Type(u"\r");
     EXPECT_TRUE(edit->submitted);
 
-    // A text set past the limit takes no typing and no paste.
+    // A text set past the limit takes no typing and no paste; a paste fills
+    // the room left, and then typing stops.
     edit->SetText(std::u16string(300, u'q').c_str());
-    EXPECT_EQ(edit->GetLength(), 300);
     edit->OnChar('z');
     edit->OnChar(kMenuPaste);
-    EXPECT_EQ(edit->GetLength(), 300);
+    EXPECT_EQ(edit->GetText(), std::u16string(300, u'q'));
     edit->SetText(std::u16string(250, u'q').c_str());
     Ui::SetClipboardBytes("0123456789");
     edit->OnChar(kMenuPaste);
-    EXPECT_EQ(std::make_pair(edit->GetLength(), edit->GetText()[254]), std::make_pair(255, u'4'));
     edit->OnChar('z');
-    EXPECT_EQ(edit->GetLength(), 255);
+    EXPECT_EQ(edit->GetText(), std::u16string(250, u'q') + u"01234");
 
     // Left, Right or End ends a selection: what is typed goes in at the
     // caret; Backspace or Delete takes the selection away.
     edit->SetText(u"abcd");
     std::vector<int> lengths;
     for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
-        edit->anchor = 0;
-        edit->cursor = 2;
+        edit->anchor = 3;
+        edit->cursor = 1;
         edit->OnChar(key);
         lengths.push_back(edit->GetLength());
         edit->OnChar('x');
@@ -209,16 +207,21 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     // move it a character, each press at once.
     edit->focused = true;
     host.dt = 0.25f;
-    std::string caret, at;
-    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25}) {
+    // Drawn whole each frame: the caret's place and colour, and once greyed.
+    std::string drawn, at;
+    for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25, 0}) {
         host.input.actions = {action};
         host.renderer.Clear();
+        if (!(edit->enabled = at.size() < 9))
+            edit->anchor = 1;
         screen.Frame(400, 400, false);
         edit->Draw(&host.renderer);
-        caret += host.renderer.Named("DrawLine").empty() ? '.' : '|';
+        drawn += host.renderer.Text();
         at += char('0' + edit->cursor);
     }
-    EXPECT_EQ(caret + " " + at, "|..||...| 555555445");
+    EXPECT_EQ(at, "5555554455");
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "edit", drawn);
+    edit->enabled = true;
 
     // A drag past either end scrolls a long text 50 pixels a second, as far
     // as its end or its start; the caret is kept in view: End shows the
@@ -245,14 +248,24 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     MenuDropdown* d = screen.AddDropdown(100, 100);
     for (int i = 0; i < 12; ++i)
         d->AddItem(u"item", 100 + i);
-    EXPECT_EQ(std::make_pair(d->bar.needed, d->bar.thumbLength), std::make_pair(true, 190));
     const int arrowX = 100 + 250 - 10, arrowY = 108, top = 117;
-    screen.Click(arrowX, arrowY);
+    // Drawn whole at each step: the arrow's and the thumb's faces, the item lit.
+    std::string drawn;
+    auto draw = [&] {
+        host.renderer.Clear();
+        d->Draw(&host.renderer, nullptr);
+        d->DrawList(&host.renderer);
+        drawn += host.renderer.Text();
+    };
+    screen.Frame(arrowX, arrowY, true);
+    draw();
+    screen.Frame(arrowX, arrowY, false);
     ASSERT_TRUE(d->open);
+    draw();
     // Pressed on an item, released outside the list: nothing chosen.
     screen.Frame(150, top + 20, true);
     screen.Frame(150, 600, false);
-    EXPECT_EQ(std::make_pair(d->open, d->selected), std::make_pair(true, -1));
+    draw();
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
     EXPECT_EQ(std::make_tuple(d->open, d->selected, d->GetItem(d->selected)->value), std::make_tuple(false, 2, 102));
@@ -261,14 +274,17 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     ASSERT_TRUE(d->open);
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column scrolls to the end.
-    for (const auto& [thumbX, scroll] : {std::pair{350, 0}, {349, 16}}) {
+    for (int thumbX : {350, 349}) {
         screen.Frame(thumbX, top + 50, true);
         screen.Frame(thumbX, top + 60, true);
-        EXPECT_EQ(d->bar.scroll, scroll) << thumbX;
+        draw();
         screen.Frame(thumbX, top + 60, false);
     }
+    screen.Frame(349, top + 60, false);
+    draw();
     screen.Frame(10, 10, true);
-    EXPECT_FALSE(d->open);
+    draw();
+    TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "dropdown", drawn);
 }
 
 TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
@@ -284,60 +300,36 @@ TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
     EXPECT_NEAR(d->bar.scroll, 60, 1);
 }
 
-// Rows of (name, players) with two ties on players.
-struct Servers : IMenuListData {
-    std::vector<std::pair<std::u16string, int>> rows{{u"b", 3}, {u"a", 8}, {u"c", 3}, {u"d", 8}};
-    std::u16string cell;
-    int selected = -1;
-    const char16_t* GetCellText(int row, int column) override
-    {
-        cell = column == 0 ? rows[size_t(row)].first : std::u16string(1, char16_t('0' + rows[size_t(row)].second));
-        return cell.c_str();
-    }
-    int GetRowCount() override { return int(rows.size()); }
-    int CompareRows(int a, int b, int column) override
-    {
-        if (column == 0)
-            return rows[size_t(a)].first.compare(rows[size_t(b)].first);
-        return rows[size_t(a)].second - rows[size_t(b)].second;
-    }
-    void OnRowSelected(int row) override { selected = row; }
-};
-
 TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
 {
-    Servers data;
+    // Rows of (name, players) with two ties on players.
+    TableData data;
+    data.rows = {{u"b", u"3"}, {u"a", u"8"}, {u"c", u"3"}, {u"d", u"8"}};
     MenuList* list = new MenuList(&data, 0, 0, 400, 300);
     screen.controls.push_back(list);
     list->AddColumn(u"Name", 150);
     list->AddColumn(u"Players", 100);
     list->Sort();
-    auto order = [&] {
-        std::u16string s;
-        for (int i = 0; i < 4; ++i)
-            s += data.rows[size_t(list->GetDataRow(i))].first;
-        return s;
+    // The whole picture each time: the header, the hovered column, the sort
+    // arrow, the rows in their order, the selected row.
+    std::string drawn;
+    auto drawing = [&] {
+        host.renderer.Clear();
+        list->Draw(&host.renderer, nullptr);
+        drawn += host.renderer.Text();
     };
-    auto clickHeader = [&](int x) {
+    // Names both ways, then players both ways, names (descending) breaking ties.
+    for (int x : {50, 50, 200, 200}) {
         screen.Frame(x, 10, false);
         screen.Click(x, 10);
-        return order();
-    };
-    // Players ascending, then descending: names (descending) break the tie.
-    EXPECT_EQ((std::vector<std::u16string>{clickHeader(50), clickHeader(50), clickHeader(200), clickHeader(200)}),
-              (std::vector<std::u16string>{u"abcd", u"dcba", u"cbda", u"dacb"}));
+        drawing();
+    }
 
     // Select the second display row; it stays at that position on re-sort.
     screen.Click(50, 26 + 5 + 18 + 2);
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
-    // The whole picture: the header, the hovered column, the sort arrow, the selected row.
-    auto drawing = [&] {
-        host.renderer.Clear();
-        list->Draw(&host.renderer, nullptr);
-        return host.renderer.Text();
-    };
     screen.Frame(200, 10, false);
-    std::string drawn = drawing();
+    drawing();
     data.rows.resize(1);
     list->Sort();
     EXPECT_EQ(list->selectedRow, 0);
@@ -350,7 +342,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
 
     // A drag from just right of the scroll bar scrolls nothing, one from its
     // last column scrolls.
-    data.rows.assign(40, {u"x", 1});
+    data.rows.assign(40, {u"x", u"1"});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
     // A taller font measures the rows again.
@@ -363,7 +355,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);
         EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
-        drawn += drawing(); // the scroll bar, its thumb held or not
+        drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);

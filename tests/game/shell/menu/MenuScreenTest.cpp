@@ -1,14 +1,11 @@
 #include "../ScreenGame.h"
+#include "MenuFakes.h"
 #include "engine/core/IEngine.h"
 #include "engine/core/StringKit.h"
 #include "engine/files/FileManager.h"
-#include "engine/files/IFile.h"
-#include "engine/png/PngImage.h"
 #include "engine/render/Renderer_SDL.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture_SDL.h"
-#include "game/shell/menu/IMenuHost.h"
-#include "game/shell/menu/IMenuListData.h"
 #include "game/shell/menu/MenuButton.h"
 #include "game/shell/menu/MenuDropdown.h"
 #include "game/shell/menu/MenuEdit.h"
@@ -16,6 +13,7 @@
 #include "game/shell/menu/MenuSystem.h"
 #include "platform/ui/Clipboard.h"
 #include "support/DisplayCheck.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <SDL/SDL.h>
@@ -52,38 +50,6 @@ void Drag(int x0, int y0, int x1, int y1, Script& script, int frame)
     script[frame + 5] = [] { WindowInput::Button(1, false); };
 }
 
-// A steady frame time: the caret blinks and the lists scroll alike on any
-// machine.
-struct Host : IMenuHost {
-    Renderer_SDL* r = nullptr;
-    ITexture* arrows = nullptr;
-    int runMode = -1;
-    IRenderer* GetMenuRenderer() override { return r; }
-    IInput* GetMenuInput() override { return r; }
-    float GetMenuFrameTime() override { return 0.05f; }
-    void UpdateMenuFrameTime() override {}
-    void SetRunMode(int mode) override { runMode = mode; }
-    ITexture* GetMenuArrows() override { return arrows; }
-};
-
-// Thirty rows of a team, an order number and a wide column.
-struct Teams : IMenuListData {
-    const char16_t* names[3] = {u"Russia", u"Finland", u"Spectators"};
-    std::u16string cell;
-    int selected = -1;
-    const char16_t* GetCellText(int row, int column) override
-    {
-        cell = column == 0 ? names[row % 3] : (column == 1 ? Util::IntToString16(row) : u"wide");
-        return cell.c_str();
-    }
-    int GetRowCount() override { return 30; }
-    int CompareRows(int a, int b, int column) override
-    {
-        return column == 0 ? std::u16string(names[a % 3]).compare(names[b % 3]) : (column == 1 ? a - b : 0);
-    }
-    void OnRowSelected(int row) override { selected = row; }
-};
-
 struct Screen : MenuSystem {
     using MenuSystem::MenuSystem;
     MenuButton* button = nullptr;
@@ -92,7 +58,7 @@ struct Screen : MenuSystem {
     MenuEdit* grey = nullptr;
     MenuDropdown* drop = nullptr;
     MenuList* list = nullptr;
-    Teams teams;
+    TableData teams;
     Script script;
     int frame = 0;
 
@@ -107,6 +73,10 @@ struct Screen : MenuSystem {
         drop = AddDropdown(100, 300);
         for (int i = 1; i <= 15; ++i)
             drop->AddItem(Util::Format(u"Item %d", i).c_str(), 100 + i);
+        // Thirty rows of a team, an order number and a wide column.
+        for (int i = 0; i < 30; ++i)
+            teams.rows.push_back({std::vector<std::u16string>{u"Russia", u"Finland", u"Spectators"}[size_t(i % 3)],
+                                  Util::IntToString16(i), u"wide"});
         list = new MenuList(&teams, 450, 100, 500, 300);
         controls.push_back(list);
         list->AddColumn(u"Team", 200);
@@ -142,19 +112,12 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
         GTEST_SKIP() << "no Xvfb";
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("gfx"));
-    {
-        // Two 9 x 8 arrows: white, and grey with a white tip.
-        std::vector<uint32_t> pixels(18 * 8, 0xFFFFFFFFu);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 9; x < 17; ++x)
-                pixels[size_t(y) * 18 + size_t(x)] = 0xFF808080u;
-        FileManager files;
-        std::unique_ptr<IFile> f(files.Open(Util::FromOs(dir.File("gfx/arrows.png")).c_str(), 1, 1));
-        ASSERT_NE(f, nullptr);
-        PngImage png(f.get());
-        png.SetPixels(18, 8, pixels.data());
-        ASSERT_TRUE(png.Write());
-    }
+    // Two 9 x 8 arrows: white, and grey with a white tip.
+    std::vector<uint32_t> pixels(18 * 8, 0xFFFFFFFFu);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 9; x < 17; ++x)
+            pixels[size_t(y) * 18 + size_t(x)] = 0xFF808080u;
+    ASSERT_TRUE(TestSupport::WritePng(dir.File("gfx/arrows.png"), 18, 8, pixels));
     TestSupport::ScopedChdir in(dir.Path());
     FileManager files;
     Renderer_SDL r(GetEngine(), &files);
@@ -165,9 +128,10 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     Texture_SDL* arrows = r.NewTexture();
     arrows->SetImagePath(u"gfx/arrows.png");
     arrows->SetSize(18, 8);
-    Host host;
-    host.r = &r;
+    MenuHost host;
+    host.r = &r, host.in = &r;
     host.arrows = arrows;
+    host.dt = 0.05f;
 
     Screen screen(&host);
     Script& script = screen.script;
