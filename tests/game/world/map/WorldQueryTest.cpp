@@ -257,7 +257,8 @@ TEST(WorldBlast, DamageReachesOnlyOpenWallsAndDestroysBodies)
     const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
     const float blasts[][4] = {{150, 176, 400, 10},  {176, 100, 300, 80}, {300, 176, 900, 150}, {150, 176, 1e9f, 40},
                                {nan, 176, 400, 100}, {150, 176, inf, 100}, {-3e38f, 3e38f, 400, 3e38f},
-                               {-40, -40, 5000, 200}, {380, 300, 2000, 90}};
+                               {-40, -40, 5000, 200}, {380, 300, 2000, 90}, {176, 100, -1e7f, 80},
+                               {150, 290, 3000, 100}, {150, 176, 3000, 100}};
     std::ostringstream o;
     for (auto [x, y, power, radius] : blasts) {
         w.ApplyBlastDamage(x, y, power, radius);
