@@ -13,7 +13,10 @@
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
+#include <iomanip>
+#include <sstream>
 #include <tuple>
 
 using namespace armstest;
@@ -37,39 +40,72 @@ int Crate(Match& m)
 
 } // namespace
 
-TEST(Arms, BulletStopsAtAWallAndHitsAnObjectInTheOpen)
+// Bullets and missiles flown by the server on a map split by a wall: where
+// each is every frame, then the crates' health, what the players took, the
+// dust and every byte the clients were sent, whole. A bullet stops at the
+// wall or the first crate, its damage falling off in steps with the
+// distance it flew in its frame; a missile goes off at a wall, a crate or a
+// player of the other side, or slows and expires.
+TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
     for (int y = 0; y < 16; ++y)
         m.Wall(10, y);
     int crateId = Crate(m);
+    int rocket = m.Weapon(7010, {{u"w_damage", {Int(60)}},
+                                 {u"w_speed", {Int(400)}},
+                                 {u"w_range", {Int(6)}},
+                                 {u"w_behaviour", {Word(u"explode"), Int(2), Int(0)}}});
     m.resources.BuildIndex();
     m.Ready();
-    Object* shielded = CreateObjectByType(crateId, 400.0f, 100.0f); // beyond the wall at x 320..352
-    Object* open = CreateObjectByType(crateId, 200.0f, 300.0f);
-    ASSERT_TRUE(shielded && open);
+    std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
+                                   CreateObjectByType(crateId, 120, 200)};
+    m.Player(41, 0, 20, 480);
+    StandInPlayer* foe = m.Player(42, 1, 290, 460);
+    StandInPlayer* hidden = m.Player(43, 1, 150, 212); // behind the nearest crate
     RecordingOutput dust;
     IObjectOutput* output = std::exchange(Services().output, &dust);
-
-    // Angle 90 flies along +x.
-    BulletProjectile* atWall = CreateBullet(100.0f, 110.0f, 90.0f, 1, 0.0f);
-    atWall->SetDamage(40.0f);
-    BulletProjectile* atCrate = CreateBullet(100.0f, 315.0f, 90.0f, 1, 0.0f);
-    atCrate->SetDamage(40.0f);
-    m.Frames(20, 0.02f);
+    MemoryConnection link;
+    m.server.connections.push_back(&link);
+    std::vector<Object*> flying;
+    for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
+        BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
+        b->SetDamage(40.0f);
+        flying.push_back(b);
+    }
+    // One without an owner passes the foe and goes off at the wall beside it.
+    for (auto [x, y, angle, owner] : {std::tuple{100.0f, 140.0f, 90.0f, 41}, {20, 205, 90, 41}, {40, 462, 90, 41},
+                                      {60, 20, 180, 41}, {40, 440, 90, 0}}) {
+        MissileProjectile* missile = CreateMissile(rocket, x, y, false);
+        missile->SetAngle(angle);
+        missile->SetOwnerId(owner);
+        flying.push_back(missile);
+    }
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(2);
+    for (int frame = 0; frame < 44; ++frame) {
+        m.Frames(1, 0.05f);
+        o << frame << ":";
+        for (Object* f : flying)
+            if (m.Alive(f))
+                o << " " << f->GetX() << "," << f->GetY();
+            else
+                o << " -";
+        o << "\n";
+    }
     Services().output = output;
-
-    EXPECT_FALSE(m.Alive(atWall));
-    EXPECT_FALSE(m.Alive(atCrate));
-    EXPECT_EQ(shielded->GetHealth(), 100.0f);
-    // One hit only, at a fifth of its damage from that far; a bullet's
-    // damage falls off in steps with the distance it flew in its frame.
-    EXPECT_EQ(open->GetHealth(), 92.0f);
-    const auto factor = [](float d) { return BulletProjectile::DistanceFactor(d); };
-    EXPECT_EQ((std::vector<float>{factor(0), factor(8), factor(12), factor(16)}),
-              (std::vector<float>{1.0f, 0.7f, 0.5f, 0.2f}));
-    // Struck on its face on the bullet's line, the dust blowing back at the shooter.
-    EXPECT_EQ(dust.puffs, (std::vector<std::vector<float>>{{200.0f, 315.0f, 270.0f}}));
+    for (Object* crate : crates)
+        o << "crate " << (m.Alive(crate) ? crate->GetHealth() : -1.0f) << "\n";
+    for (StandInPlayer* p : {foe, hidden})
+        o << "foe took " << p->taken << " from " << p->creditedTo << "\n";
+    for (float d : {0.0f, 6.0f, 8.0f, 12.0f, 16.0f})
+        o << "bullet at " << d << " strikes with " << BulletProjectile::DistanceFactor(d) << "\n";
+    for (const auto& puff : dust.puffs)
+        o << "dust " << puff[0] << "," << puff[1] << " towards " << puff[2] << "\n";
+    o << std::hex;
+    for (uint8_t byte : link.sent)
+        o << " " << int(byte);
+    TestSupport::ExpectMatchesGoldenText("game/world/arms/golden", "bullets_and_missiles", o.str() + "\n");
 }
 
 TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
