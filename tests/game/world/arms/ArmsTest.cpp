@@ -45,7 +45,7 @@ int Crate(Match& m)
 // dust and every byte the clients were sent, whole. A bullet stops at the
 // wall or the first crate, its damage falling off in steps with the
 // distance it flew in its frame; a missile goes off at a wall, a crate or a
-// player of the other side, or slows and expires.
+// player of the other side, or slows and expires; grenades lie where thrown.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
@@ -56,8 +56,16 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                                  {u"w_speed", {Int(400)}},
                                  {u"w_range", {Int(6)}},
                                  {u"w_behaviour", {Word(u"explode"), Int(2), Int(0)}}});
+    int smoke =
+        m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    int fire = m.Weapon(
+        7006, {{u"w_behaviour", {Word(u"fire"), Int(2), Int(3000)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
     m.resources.BuildIndex();
     m.Ready();
+    // Lying still a second, a smoke grenade puffs once 10 behind itself; a
+    // fire grenade leaves one fire where it lay.
+    CreateGrenade(smoke, 500, 100, 0)->SetAngle(180);
+    CreateGrenade(fire, 700, 200, 0);
     std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
                                    CreateObjectByType(crateId, 120, 200)};
     m.Player(41, 0, 20, 480);
@@ -100,6 +108,11 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         o << "foe took " << p->taken << " from " << p->creditedTo << "\n";
     for (float d : {0.0f, 6.0f, 8.0f, 12.0f, 16.0f})
         o << "bullet at " << d << " strikes with " << BulletProjectile::DistanceFactor(d) << "\n";
+    Services().objects->ForEachObject([&o](Object* f) {
+        if (auto* fire = dynamic_cast<Fire*>(f))
+            o << "fire " << fire->originX << "," << fire->originY << " size " << fire->size << " for " << fire->lifetime
+              << "\n";
+    });
     for (const auto& puff : dust.puffs)
         o << "dust " << puff[0] << "," << puff[1] << " towards " << puff[2] << "\n";
     o << std::hex;
@@ -143,35 +156,6 @@ TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
     EXPECT_EQ(
         std::make_tuple(m.Alive(g), m.server.Count(kExplosion), exposed->creditedTo, covered->taken, thrower->taken),
         std::make_tuple(false, 1, 11, 0.0f, 0.0f));
-}
-
-// Lying still a second, a smoke grenade puffs once 10 behind itself, as the
-// clients are told to the byte; a fire grenade leaves one fire where it lay.
-TEST(Arms, SmokeAndFireGrenadesLeaveTheirEffectOnce)
-{
-    Match m;
-    int smoke =
-        m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
-    int fire = m.Weapon(
-        7006, {{u"w_behaviour", {Word(u"fire"), Int(2), Int(3000)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
-    m.resources.BuildIndex();
-    m.Ready();
-    MemoryConnection link, expected;
-    m.server.connections.push_back(&link);
-    CreateGrenade(smoke, 100.0f, 100.0f, 0)->SetAngle(180.0f);
-    CreateGrenade(fire, 300.0f, 200.0f, 0);
-    m.Frames(30);
-    m.server.connections.clear();
-    GamePacket puff;
-    GameMessages::WriteSmoke(puff, 110.0f, 100.0f, 180.0f);
-    puff.Send(&expected);
-    EXPECT_EQ(link.sent, expected.sent);
-    std::vector<std::vector<float>> fires;
-    Services().objects->ForEachObject([&](Object* o) {
-        if (auto* f = dynamic_cast<Fire*>(o))
-            fires.push_back({f->originX, f->originY, f->size, f->lifetime});
-    });
-    EXPECT_EQ(fires, (std::vector<std::vector<float>>{{300.0f, 200.0f, 64.0f, 3.0f}}));
 }
 
 TEST(Arms, MineGoesOffForWhoeverStepsOnItOnceArmed)

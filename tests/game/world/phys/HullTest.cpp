@@ -26,24 +26,12 @@ Position At(float x, float y)
 }
 } // namespace
 
-TEST(Hulls, BoundsTouchAndTurnedBoxesKeepTheirCorners)
+TEST(Hulls, BoundsTouchingARegionOverlapIt)
 {
     BoxHull box(32, 32);
     box.UpdateRotation(1, 0);
     EXPECT_TRUE(box.Overlaps(32, 0, 50, 10));
     EXPECT_FALSE(box.Overlaps(32.01f, 0, 50, 10));
-
-    // Turned by 45 degrees the far corner lies 45 below the pose point; a
-    // shot across it must still reach the hull.
-    PhysicsEngine world;
-    world.SetArea(256, 256);
-    StaticObject* body = world.NewStaticObject();
-    body->ResetPose(100, 100);
-    body->Attach(new BoxHull(32, 32));
-    body->SetAngle(45);
-    IntersectionPacket* packet = world.NewPacket();
-    EXPECT_TRUE(world.IntersectSegment(nullptr, 90, 140, 110, 140, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, body);
 }
 
 // Each hull placed at (100, 100) and turned: its bounds, and for shots and
