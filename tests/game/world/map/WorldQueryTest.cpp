@@ -10,41 +10,39 @@
 #include <set>
 #include <sstream>
 
+// Sight along a set of lines, whole, as walls come: through a wall top to
+// bottom and from the leftmost column, across its top-left corner (159, 159)
+// 8 px off the line, from inside its box, across the bottom side of another
+// 3 px deep at its corner (319, 353), and lines not finite or far outside.
 TEST(WorldSight, LineVisibilityCases)
 {
     MapFixture map;
     World& w = *map.world;
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 10, 400, 300), 1.0f) << "open ground";
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 10, 10, 10), -1.0f);
-
+    const float c = 318.0f + 8.0f * std::sqrt(2.0f), nan = std::numeric_limits<float>::quiet_NaN();
+    const float lines[][4] = {{10, 10, 400, 300},  {10, 10, 10, 10},     {176, 100, 176, 260},
+                              {10, 176, 300, 176}, {100, c - 100, c - 100, 100}, {176, 176, 400, 176},
+                              {257, 344, 381, 356}, {nan, 0, 100, 100},  {0, 0, INFINITY, 100},
+                              {-1e30f, 5, 1e30f, 5}};
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(3);
+    auto stage = [&](const char* name) {
+        o << name << ":";
+        for (auto [x0, y0, x1, y1] : lines)
+            o << " " << w.GetLineVisibility(x0, y0, x1, y1);
+        o << "\n";
+    };
+    stage("open ground");
     map.Wall(5, 5); // box 159..193 on both axes
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(176, 100, 176, 260), 0.0f) << "through the wall, top to bottom";
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 176, 300, 176), 0.0f) << "from the leftmost column";
-    // Cuts off the top-left corner (159, 159), which lies 8 px from the line.
-    const float c = 318.0f + 8.0f * std::sqrt(2.0f);
-    EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
-    // Starting inside the wall's box does not block on that wall.
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(176, 176, 400, 176), 1.0f);
-    // Walls a tile further off leave the corner open; the one diagonally
-    // beside it, or the one beside it, closes it.
-    map.Wall(3, 4);
-    map.Wall(3, 5);
-    EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
+    stage("a wall");
+    map.Wall(3, 4), map.Wall(3, 5);
+    stage("walls a tile further off leave the corner open");
     map.Wall(4, 4);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
-    w.SetTile(4, 4, MapFixture::kGrass);
-    map.Wall(4, 5);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
-    // Cuts off the bottom side 3 px deep at the bottom-left corner (319, 353);
-    // the wall up and to the left is no neighbour of that side.
-    map.Wall(10, 10);
-    map.Wall(9, 9);
-    EXPECT_NEAR(w.GetLineVisibility(257, 344, 381, 356), 1.0f - 2.99f / 16.0f, 0.01f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(nan, 0, 100, 100), 0.0f);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(0, 0, inf, 100), 0.0f);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(-1e30f, 5, 1e30f, 5), 1.0f) << "far outside the grid is open";
+    stage("the wall diagonally beside it closes it");
+    w.SetTile(4, 4, MapFixture::kGrass), map.Wall(4, 5);
+    stage("so does the one beside it");
+    map.Wall(10, 10), map.Wall(9, 9);
+    stage("a wall up and to the left is no neighbour of a bottom side");
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "line_visibility", o.str());
     EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, nan, 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
 }
 

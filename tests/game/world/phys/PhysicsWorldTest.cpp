@@ -8,12 +8,16 @@
 #include "game/world/phys/SphereHull.h"
 #include "game/world/phys/StaticObject.h"
 #include "game/world/state/WorldServices.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <tuple>
 
 using namespace PhysEng;
 
@@ -45,37 +49,32 @@ Move MoveFrom(PhysicsEngine& world, float x, float y, float mx, float my, PhysEn
 
 } // namespace
 
+// Circle moves against a row of walls, whole: a long slanted move ends
+// touching the wall, not through it; one touching it and pressing in at a
+// slant stays and slides along it by the move times 1 - |cos|; the body that
+// stopped a move is skipped by the next one given it; moving away is free.
 TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
 {
     PhysicsEngine world;
     world.SetArea(640, 640);
     for (int i = 0; i < 20; ++i)
         Wall(world, i * 32.0f, 320.0f);
-
-    // A long slanted move ends touching the wall, not through it.
-    Move far = MoveFrom(world, 100, 200, 60, 150);
-    ASSERT_TRUE(far.packet.hit);
-    EXPECT_NEAR(200 + far.y, 310.0f, 0.01f);
-    EXPECT_NEAR(100 + far.x, 144.0f, 0.05f);
-
-    // Touching the wall and pressing in at a slant: no movement, and a slide
-    // along the wall of the requested length times 1 - |cos|.
-    Move touch = MoveFrom(world, 100, 309.9995f, 3, 4);
-    ASSERT_TRUE(touch.packet.hit);
-    EXPECT_EQ(touch.x, 0.0f);
-    EXPECT_EQ(touch.y, 0.0f);
-    EXPECT_NEAR(touch.sx, 1.0f, 1e-3f);
-    EXPECT_NEAR(touch.sy, -0.001f, 1e-3f);
-    EXPECT_EQ(touch.packet.ignoredBody, touch.packet.hitBody);
-
-    // The body that stopped a move is skipped by the next one with the packet.
-    Move again = MoveFrom(world, 100, 309.9995f, 0, 4, touch.packet.hitBody);
-    EXPECT_NE(again.packet.hitBody, touch.packet.hitBody);
-
-    // Moving away from the wall is free.
-    Move away = MoveFrom(world, 100, 309.9995f, 0, -50);
-    EXPECT_FALSE(away.packet.hit);
-    EXPECT_EQ(away.y, -50.0f);
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(4);
+    PhysEng::Object* last = nullptr;
+    const float touching = 309.9995f;
+    for (auto [x, y, mx, my, skip] : {std::tuple{100.0f, 200.0f, 60.0f, 150.0f, false}, {100, touching, 3, 4, false},
+                                      {100, touching, 0, 4, true}, {100, touching, 0, -50, false},
+                                      {300, 250, -40, 80, false}, {625, 300, 30, 30, false}, {20, 420, 5, -120, false}}) {
+        Move m = MoveFrom(world, x, y, mx, my, skip ? last : nullptr);
+        const IntersectionPacket& p = m.packet;
+        o << x << "," << y << " by " << mx << "," << my << ": moved " << m.x << "," << m.y << " slide " << m.sx << ","
+          << m.sy << " hit " << p.hit << " body " << world.GetBodies().IndexOf(p.hitBody) << " kept "
+          << world.GetBodies().IndexOf(p.ignoredBody) << " at " << p.hitX << "," << p.hitY << " travel " << p.distance
+          << " normal " << p.normalX << "," << p.normalY << " side " << p.side << "\n";
+        last = p.hitBody;
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/phys/golden", "circle_moves", o.str());
 
     // A box turned on its corner, shot half a pixel from that corner.
     StaticObject* turned = Wall(world, 100, 100);
