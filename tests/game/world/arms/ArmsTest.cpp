@@ -45,7 +45,9 @@ int Crate(Match& m)
 // dust and every byte the clients were sent, whole. A bullet stops at the
 // wall or the first crate, its damage falling off in steps with the
 // distance it flew in its frame; a missile goes off at a wall, a crate or a
-// player of the other side, or slows and expires; grenades lie where thrown.
+// player of the other side, or slows and expires. Grenades lie where thrown
+// and go off after a second: a blast reaches the player in the open, not
+// those behind the wall, and a host with a screen lights it for itself.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
@@ -56,6 +58,9 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                                  {u"w_speed", {Int(400)}},
                                  {u"w_range", {Int(6)}},
                                  {u"w_behaviour", {Word(u"explode"), Int(2), Int(0)}}});
+    int frag = m.Weapon(7001, {{u"w_damage", {Int(80)}},
+                               {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
+                               {u"w_detonation", {Word(u"time"), Int(1000)}}});
     int smoke =
         m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
     int fire = m.Weapon(
@@ -65,17 +70,23 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     // Lying still a second, a smoke grenade puffs once 10 behind itself; a
     // fire grenade leaves one fire where it lay.
     CreateGrenade(smoke, 500, 100, 0)->SetAngle(180);
-    CreateGrenade(fire, 700, 200, 0);
+    CreateGrenade(fire, 800, 150, 0);
     std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
                                    CreateObjectByType(crateId, 120, 200)};
     m.Player(41, 0, 20, 480);
     StandInPlayer* foe = m.Player(42, 1, 290, 460);
     StandInPlayer* hidden = m.Player(43, 1, 150, 212); // behind the nearest crate
+    std::vector<StandInPlayer*> players = {foe, hidden, m.Player(44, 0, 1000, 480), m.Player(45, 1, 640, 420),
+                                           m.Player(46, 1, 300, 330)};
+    GrenadeProjectile* grenade = CreateGrenade(frag, 520, 380, 0);
+    grenade->SetOwnerId(44);
+    RecordingRenderer screen;
+    IRenderer* none = std::exchange(Services().renderer, &screen);
     RecordingOutput dust;
     IObjectOutput* output = std::exchange(Services().output, &dust);
     MemoryConnection link;
     m.server.connections.push_back(&link);
-    std::vector<Object*> flying;
+    std::vector<Object*> flying = {grenade};
     for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
@@ -89,23 +100,33 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         missile->SetOwnerId(owner);
         flying.push_back(missile);
     }
+    std::vector<int> kinds;
+    for (Object* f : flying)
+        kinds.push_back(f->GetKind());
     std::ostringstream o;
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);
         o << frame << ":";
-        for (Object* f : flying)
-            if (m.Alive(f))
-                o << " " << f->GetX() << "," << f->GetY();
+        for (size_t i = 0; i < flying.size(); ++i) {
+            // Once gone for good: a new object may take the same address.
+            if (flying[i] && !(m.Alive(flying[i]) && flying[i]->GetKind() == kinds[i]))
+                flying[i] = nullptr;
+            if (flying[i])
+                o << " " << flying[i]->GetX() << "," << flying[i]->GetY();
             else
                 o << " -";
+        }
+        Services().objects->ForEachLight(
+            [&o](ILight* l) { o << " light " << l->GetX() << "," << l->GetY() << " " << l->GetSize(); });
         o << "\n";
     }
     Services().output = output;
+    Services().renderer = none;
     for (Object* crate : crates)
         o << "crate " << (m.Alive(crate) ? crate->GetHealth() : -1.0f) << "\n";
-    for (StandInPlayer* p : {foe, hidden})
-        o << "foe took " << p->taken << " from " << p->creditedTo << "\n";
+    for (StandInPlayer* p : players)
+        o << "player took " << p->taken << " from " << p->creditedTo << "\n";
     for (float d : {0.0f, 6.0f, 8.0f, 12.0f, 16.0f})
         o << "bullet at " << d << " strikes with " << BulletProjectile::DistanceFactor(d) << "\n";
     Services().objects->ForEachObject([&o](Object* f) {
@@ -119,43 +140,6 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (uint8_t byte : link.sent)
         o << " " << int(byte);
     TestSupport::ExpectMatchesGoldenText("game/world/arms/golden", "bullets_and_missiles", o.str() + "\n");
-}
-
-TEST(Arms, GrenadeBlastReachesThePlayerInTheOpenNotTheOneBehindAWall)
-{
-    Match m;
-    for (int y = 0; y < 16; ++y)
-        m.Wall(10, y);
-    int grenade = m.Weapon(7001, {{u"w_damage", {Int(80)}},
-                                  {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
-                                  {u"w_detonation", {Word(u"time"), Int(1000)}}});
-    m.resources.BuildIndex();
-    m.Ready();
-    StandInPlayer* thrower = m.Player(11, 0, 40.0f, 400.0f);
-    StandInPlayer* exposed = m.Player(12, 1, 200.0f, 100.0f);
-    StandInPlayer* covered = m.Player(13, 1, 400.0f, 100.0f);
-
-    // Thrown with no strength, it lies where it fell.
-    GrenadeProjectile* g = CreateGrenade(grenade, 300.0f, 100.0f, 0);
-    g->SetOwnerId(11);
-    m.Frames(10);
-    EXPECT_TRUE(m.Alive(g));
-    EXPECT_EQ(m.server.Count(kExplosion), 0);
-    // A host with a screen lights the blast for itself.
-    RecordingRenderer screen;
-    IRenderer* none = std::exchange(Services().renderer, &screen);
-    m.Frames(11);
-    Services().renderer = none;
-    std::vector<ILight*> lights;
-    Services().objects->ForEachLight([&](ILight* l) { lights.push_back(l); });
-    ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0]->GetSize(), 300.0f);
-    EXPECT_NEAR(lights[0]->GetX(), 300.0f, 2.0f);
-
-    EXPECT_GT(exposed->taken, 0.0f); // the thrower stands beyond the radius
-    EXPECT_EQ(
-        std::make_tuple(m.Alive(g), m.server.Count(kExplosion), exposed->creditedTo, covered->taken, thrower->taken),
-        std::make_tuple(false, 1, 11, 0.0f, 0.0f));
 }
 
 TEST(Arms, MineGoesOffForWhoeverStepsOnItOnceArmed)
