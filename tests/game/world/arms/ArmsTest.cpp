@@ -69,7 +69,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     m.Ready();
     // Lying still a second, a smoke grenade puffs once 10 behind itself; a
     // fire grenade leaves one fire where it lay.
-    CreateGrenade(smoke, 500, 100, 0)->SetAngle(180);
+    CreateGrenade(smoke, 285, 170, 0)->SetAngle(180);
     CreateGrenade(fire, 800, 150, 0);
     std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
                                    CreateObjectByType(crateId, 120, 200)};
