@@ -152,25 +152,24 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
         variants.insert(w.GetCell(1, 1) & World::kVariantMask);
     }
     EXPECT_GT(variants.size(), 1u) << "floor variants are drawn at random";
-    std::string o;
+    std::ostringstream o;
     auto dump = [&w, &o](const char* step) {
         int x0, y0, x1, y1;
         w.GetUsedBounds(&x0, &y0, &x1, &y1);
-        o += std::string(step) + " " + std::to_string(w.GetWidth()) + "x" + std::to_string(w.GetHeight()) + " used " +
-             std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1) + "\n";
+        o << step << " " << w.GetWidth() << "x" << w.GetHeight() << " used " << x0 << "," << y0 << " " << x1 << ","
+          << y1 << "\n";
         for (int y = 0; y < w.GetHeight(); ++y) {
-            std::string blocks, near;
+            std::ostringstream near;
             for (int x = 0; x < w.GetWidth(); ++x) {
                 const int block = w.GetBlockAt(x, y);
-                const bool lit = w.GetCell(x, y) & World::kInLightBox;
-                blocks += block < 0 ? ' ' : char(".wbs"[block] - (lit ? 32 : 0));
+                o << (block < 0 ? ' ' : char(".wbs"[block] - (w.GetCell(x, y) & World::kInLightBox ? 32 : 0)));
                 uint32_t nb[3] = {0, 0, 0};
                 int flags = 0, col = 0, row = 0;
                 w.GetBlendNeighbours(x, y, block, &nb[0], &nb[1], &nb[2], &flags);
                 w.GetWallAlphaCell(x, y, &col, &row);
-                near += " " + std::to_string(flags) + std::to_string(col) + std::to_string(row) + std::to_string(w.GetDamage(x, y));
+                near << " " << flags << col << row << w.GetDamage(x, y);
             }
-            o += blocks + " |" + near + "\n";
+            o << " |" << near.str() << "\n";
         }
     };
     for (auto [x, y] : {std::pair{0, 2}, {1, 2}, {2, 2}, {2, 3}, {2, 4}, {5, 0}, {6, 0}, {6, 1}})
@@ -202,7 +201,7 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     EXPECT_FALSE(w.ReplaceCells(4, 4, std::vector<uint32_t>(12, 0)));
     EXPECT_TRUE(w.ReplaceCells(3, 2, {}));
     dump("replaced empty");
-    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o);
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
 }
 
 TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)

@@ -52,20 +52,25 @@ Move MoveFrom(PhysicsEngine& world, float x, float y, float mx, float my, PhysEn
 // Circle moves against a row of walls, whole: a long slanted move ends
 // touching the wall, not through it; one touching it and pressing in at a
 // slant stays and slides along it by the move times 1 - |cos|; the body that
-// stopped a move is skipped by the next one given it; moving away is free.
+// stopped a move is skipped by the next one given it; moving away is free;
+// a window never stops a move, and a move from no number moves nothing.
 TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
 {
     PhysicsEngine world;
     world.SetArea(640, 640);
     for (int i = 0; i < 20; ++i)
         Wall(world, i * 32.0f, 320.0f);
+    ProbeObject window(ObjectKind::Window);
+    std::unique_ptr<StaticObject> pane(Wall(world, 196, 420, &window));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     std::ostringstream o;
     o << std::fixed << std::setprecision(4);
     PhysEng::Object* last = nullptr;
     const float touching = 309.9995f;
     for (auto [x, y, mx, my, skip] : {std::tuple{100.0f, 200.0f, 60.0f, 150.0f, false}, {100, touching, 3, 4, false},
                                       {100, touching, 0, 4, true}, {100, touching, 0, -50, false},
-                                      {300, 250, -40, 80, false}, {625, 300, 30, 30, false}, {20, 420, 5, -120, false}}) {
+                                      {300, 250, -40, 80, false}, {625, 300, 30, 30, false}, {20, 420, 5, -120, false},
+                                      {200, 400, 0, 100, false}, {nan, 400, 0, 100, false}}) {
         Move m = MoveFrom(world, x, y, mx, my, skip ? last : nullptr);
         const IntersectionPacket& p = m.packet;
         o << x << "," << y << " by " << mx << "," << my << ": moved " << m.x << "," << m.y << " slide " << m.sx << ","
@@ -75,29 +80,13 @@ TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
         last = p.hitBody;
     }
     TestSupport::ExpectMatchesGoldenText("game/world/phys/golden", "circle_moves", o.str());
+    HitObjects hits;
+    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
 
     // A box turned on its corner, shot half a pixel from that corner.
     StaticObject* turned = Wall(world, 100, 100);
     turned->SetAngle(45.0f);
     EXPECT_TRUE(world.IntersectSegment(nullptr, 50, 100.5f, 150, 100.5f, world.NewPacket(), nullptr));
-}
-
-TEST(PhysicsWorld, WindowsNeverStopAMoveAndBadInputMovesNothing)
-{
-    PhysicsEngine world;
-    world.SetArea(640, 640);
-    ProbeObject window(ObjectKind::Window);
-    std::unique_ptr<StaticObject> pane(Wall(world, 96, 320, &window));
-    Move m = MoveFrom(world, 100, 300, 0, 100);
-    EXPECT_FALSE(m.packet.hit);
-    EXPECT_EQ(m.y, 100.0f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Move bad = MoveFrom(world, nan, 300, 0, 100);
-    EXPECT_EQ(bad.x, 0.0f);
-    EXPECT_EQ(bad.y, 0.0f);
-    HitObjects hits;
-    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
 }
 
 TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
