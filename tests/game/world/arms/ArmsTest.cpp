@@ -93,11 +93,12 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         flying.push_back(b);
     }
     // One without an owner passes the foe and goes off at the wall beside it.
-    for (auto [x, y, angle, owner] : {std::tuple{100.0f, 140.0f, 90.0f, 41}, {20, 205, 90, 41}, {40, 462, 90, 41},
-                                      {60, 20, 180, 41}, {40, 440, 90, 0}}) {
+    const float missiles[][4] = {
+        {100, 140, 90, 41}, {20, 205, 90, 41}, {40, 462, 90, 41}, {60, 20, 180, 41}, {40, 440, 90, 0}};
+    for (auto [x, y, angle, owner] : missiles) {
         MissileProjectile* missile = CreateMissile(rocket, x, y, false);
         missile->SetAngle(angle);
-        missile->SetOwnerId(owner);
+        missile->SetOwnerId(int(owner));
         flying.push_back(missile);
     }
     std::vector<int> kinds;

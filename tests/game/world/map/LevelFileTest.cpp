@@ -261,20 +261,25 @@ TEST(LevelFile, HostileFilesFailCleanly)
 
     // Offsets of the fields in a version 4 file with a 3-byte picture.
     const size_t picture = 148, widthAt = 152 + 3 + 8, boxCount = widthAt + 9 + 30 * 3;
-    const size_t objectCount = boxCount + 4 + 32 + 4, lightCount = objectCount + 4 + 16 + 4;
-    auto patched = [&](size_t at, uint32_t v) {
+    auto patched = [&](size_t at, int32_t v) {
         auto b = good;
-        Util::PutU32(&b[at], v);
+        Util::PutU32(&b[at], uint32_t(v));
         return b;
     };
-    const uint32_t nanBits = 0x7fc00000u, infBits = 0x7f800000u, most = 0x7fffffff;
-    const std::pair<size_t, uint32_t> refused[] = {
-        {picture, ~0u},          {picture, most},         {picture, 4},          {widthAt, 0},
-        {widthAt, ~5u},          {widthAt, 65536},       {widthAt, 0x40000000}, {widthAt + 4, ~4u},
-        {boxCount, most},         {boxCount, ~0u},        {boxCount, 4},         {boxCount + 4, nanBits},
-        {objectCount, most},      {objectCount + 8, infBits}, {lightCount, 0x10000000}, {lightCount + 8, nanBits}};
-    for (auto [at, v] : refused)
-        EXPECT_FALSE(io.Read(patched(at, v), &map.resources, &level)) << at << " " << v;
+    for (int32_t size : {-1, 0x7fffffff, 4})
+        EXPECT_FALSE(io.Read(patched(picture, size), &map.resources, &level)) << size;
+    for (int32_t side : {0, -6, 65536, 0x40000000})
+        EXPECT_FALSE(io.Read(patched(widthAt, side), &map.resources, &level)) << side;
+    EXPECT_FALSE(io.Read(patched(widthAt + 4, -5), &map.resources, &level));
+    for (int32_t count : {0x7fffffff, -1, 4})
+        EXPECT_FALSE(io.Read(patched(boxCount, count), &map.resources, &level)) << count;
+    uint32_t nanBits = 0x7fc00000u, infBits = 0x7f800000u;
+    EXPECT_FALSE(io.Read(patched(boxCount + 4, int32_t(nanBits)), &map.resources, &level));
+    const size_t objectCount = boxCount + 4 + 32 + 4, lightCount = objectCount + 4 + 16 + 4;
+    EXPECT_FALSE(io.Read(patched(objectCount, 0x7fffffff), &map.resources, &level));
+    EXPECT_FALSE(io.Read(patched(objectCount + 8, int32_t(infBits)), &map.resources, &level));
+    EXPECT_FALSE(io.Read(patched(lightCount, 0x10000000), &map.resources, &level));
+    EXPECT_FALSE(io.Read(patched(lightCount + 8, int32_t(nanBits)), &map.resources, &level));
     // An unknown light tag carries no lights but the level loads.
     ASSERT_TRUE(io.Read(patched(lightCount - 4, 4100), &map.resources, &level));
     EXPECT_TRUE(level.lights.empty());

@@ -87,8 +87,9 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
     int next = 12345;
     const uint8_t runs[] = {200, 255, 200, 255, 9}, odd[] = {50, 1, 99, 3}; // odd given as 3 bytes: half a run is none
     World& w = *map.world;
-    std::vector<int> answers = {w.EncodeWallDamage(-5, out.bytes, &next), next, w.EncodeWallDamage(64, out.bytes, &next),
-                                w.EncodeWallDamage(1 << 30, out.bytes, &next), out.TailIntact(),
+    std::vector<int> answers = {w.EncodeWallDamage(-5, out.bytes, &next), next,
+                                w.EncodeWallDamage(64, out.bytes, &next), w.EncodeWallDamage(1 << 30, out.bytes, &next),
+                                out.TailIntact(),
                                 // Runs far longer than the grid, odd lengths and bad starts.
                                 w.DecodeWallDamage(runs, sizeof runs, -1), w.DecodeWallDamage(runs, sizeof runs, 64),
                                 w.DecodeWallDamage(runs, -3, 0), w.DecodeWallDamage(runs, sizeof runs, 0)};
@@ -98,7 +99,8 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
     answers.push_back(w.DecodeWallDamage(odd, 3, 56));
     answers.push_back(w.GetDamage(0, 7));
     answers.push_back(w.GetDamage(1, 7));
-    EXPECT_EQ(answers, (std::vector<int>{0, 64, 0, 0, 1, 0, 64, 0, 64, 200, 200, 200, 200, 200, 200, 200, 200, 0, 57, 50, 200}));
+    EXPECT_EQ(answers,
+              (std::vector<int>{0, 64, 0, 0, 1, 0, 64, 0, 64, 200, 200, 200, 200, 200, 200, 200, 200, 0, 57, 50, 200}));
 
     // A destroyed wall stays destroyed whatever arrives later.
     const uint8_t destroy[] = {255, 1}, heal[] = {0, 8};

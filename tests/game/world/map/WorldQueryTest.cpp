@@ -19,10 +19,10 @@ TEST(WorldSight, LineVisibilityCases)
     MapFixture map;
     World& w = *map.world;
     const float c = 318.0f + 8.0f * std::sqrt(2.0f), nan = std::numeric_limits<float>::quiet_NaN();
-    const float lines[][4] = {{10, 10, 400, 300},  {10, 10, 10, 10},     {176, 100, 176, 260},
-                              {10, 176, 300, 176}, {100, c - 100, c - 100, 100}, {176, 176, 400, 176},
-                              {257, 344, 381, 356}, {nan, 0, 100, 100},  {0, 0, INFINITY, 100},
-                              {-1e30f, 5, 1e30f, 5}};
+    const float lines[][4] = {
+        {10, 10, 400, 300},           {10, 10, 10, 10},     {176, 100, 176, 260}, {10, 176, 300, 176},
+        {100, c - 100, c - 100, 100}, {176, 176, 400, 176}, {257, 344, 381, 356}, {nan, 0, 100, 100},
+        {0, 0, INFINITY, 100},        {-1e30f, 5, 1e30f, 5}};
     std::ostringstream o;
     o << std::fixed << std::setprecision(3);
     auto stage = [&](const char* name) {
@@ -252,10 +252,10 @@ TEST(WorldBlast, DamageReachesOnlyOpenWallsAndDestroysBodies)
     ASSERT_TRUE(w.BuildWallBodies());
     Util::SeedRandom(11);
     const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
-    const float blasts[][4] = {{150, 176, 400, 10},  {176, 100, 300, 80}, {300, 176, 900, 150}, {150, 176, 1e9f, 40},
-                               {nan, 176, 400, 100}, {150, 176, inf, 100}, {-3e38f, 3e38f, 400, 3e38f},
-                               {-40, -40, 5000, 200}, {380, 300, 2000, 90}, {176, 100, -1e7f, 80},
-                               {150, 290, 3000, 100}, {150, 176, 3000, 100}};
+    const float blasts[][4] = {{150, 176, 400, 10},         {176, 100, 300, 80},   {300, 176, 900, 150},
+                               {150, 176, 1e9f, 40},        {nan, 176, 400, 100},  {150, 176, inf, 100},
+                               {-3e38f, 3e38f, 400, 3e38f}, {-40, -40, 5000, 200}, {380, 300, 2000, 90},
+                               {176, 100, -1e7f, 80},       {150, 290, 3000, 100}, {150, 176, 3000, 100}};
     std::ostringstream o;
     for (auto [x, y, power, radius] : blasts) {
         w.ApplyBlastDamage(x, y, power, radius);

@@ -42,11 +42,10 @@ TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
     const float points[] = {0, 0, 40, 20, 0, 40}, corners[] = {0, 0, 30, -10, 40, 30, -5, 25};
     tri.SetPoints(points, 3);
     quad.SetQuad(corners);
-    const std::tuple<const char*, Hull*, float> cases[] = {{"square", &square, 0},  {"square", &square, 30},
-                                                           {"square", &square, 135}, {"slanted", &slanted, 0},
-                                                           {"slanted", &slanted, 250}, {"triangle", &tri, 0},
-                                                           {"triangle", &tri, 75},   {"quad", &quad, 200},
-                                                           {"empty", &empty, 0},     {"ball", &ball, 0}};
+    const std::tuple<const char*, Hull*, float> cases[] = {
+        {"square", &square, 0},     {"square", &square, 30}, {"square", &square, 135}, {"slanted", &slanted, 0},
+        {"slanted", &slanted, 250}, {"triangle", &tri, 0},   {"triangle", &tri, 75},   {"quad", &quad, 200},
+        {"empty", &empty, 0},       {"ball", &ball, 0}};
     std::ostringstream o;
     o << std::fixed << std::setprecision(3);
     auto print = [&o](bool met, const IntersectionPacket& p) {

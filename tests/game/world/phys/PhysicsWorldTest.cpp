@@ -62,16 +62,15 @@ TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
         Wall(world, i * 32.0f, 320.0f);
     ProbeObject window(ObjectKind::Window);
     std::unique_ptr<StaticObject> pane(Wall(world, 196, 420, &window));
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), touching = 309.9995f;
     std::ostringstream o;
     o << std::fixed << std::setprecision(4);
     PhysEng::Object* last = nullptr;
-    const float touching = 309.9995f;
-    for (auto [x, y, mx, my, skip] : {std::tuple{100.0f, 200.0f, 60.0f, 150.0f, false}, {100, touching, 3, 4, false},
-                                      {100, touching, 0, 4, true}, {100, touching, 0, -50, false},
-                                      {300, 250, -40, 80, false}, {625, 300, 30, 30, false}, {20, 420, 5, -120, false},
-                                      {200, 400, 0, 100, false}, {nan, 400, 0, 100, false}}) {
-        Move m = MoveFrom(world, x, y, mx, my, skip ? last : nullptr);
+    const float moves[][5] = {{100, 200, 60, 150, 0},     {100, touching, 3, 4, 0}, {100, touching, 0, 4, 1},
+                              {100, touching, 0, -50, 0}, {300, 250, -40, 80, 0},   {625, 300, 30, 30, 0},
+                              {20, 420, 5, -120, 0},      {200, 400, 0, 100, 0},    {nan, 400, 0, 100, 0}};
+    for (auto [x, y, mx, my, skip] : moves) {
+        Move m = MoveFrom(world, x, y, mx, my, skip > 0 ? last : nullptr);
         const IntersectionPacket& p = m.packet;
         o << x << "," << y << " by " << mx << "," << my << ": moved " << m.x << "," << m.y << " slide " << m.sx << ","
           << m.sy << " hit " << p.hit << " body " << world.GetBodies().IndexOf(p.hitBody) << " kept "
