@@ -47,7 +47,9 @@ int Crate(Match& m)
 // distance it flew in its frame; a missile goes off at a wall, a crate or a
 // player of the other side, or slows and expires. Grenades lie where thrown
 // and go off after a second: a blast reaches the player in the open, not
-// those behind the wall, and a host with a screen lights it for itself.
+// those behind the wall, and a host with a screen lights it for itself. A
+// mine arms with nobody near, and goes off two seconds after it was laid
+// for the placer's own side as for anyone.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
@@ -61,6 +63,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     int frag = m.Weapon(7001, {{u"w_damage", {Int(80)}},
                                {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
                                {u"w_detonation", {Word(u"time"), Int(1000)}}});
+    int mine = m.Weapon(
+        7002, {{u"w_damage", {Int(50)}}, {u"w_range", {Int(3)}}, {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}}});
     int smoke =
         m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
     int fire = m.Weapon(
@@ -76,8 +80,12 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     m.Player(41, 0, 20, 480);
     StandInPlayer* foe = m.Player(42, 1, 290, 460);
     StandInPlayer* hidden = m.Player(43, 1, 150, 212); // behind the nearest crate
-    std::vector<StandInPlayer*> players = {foe, hidden, m.Player(44, 0, 1000, 480), m.Player(45, 1, 640, 420),
-                                           m.Player(46, 1, 300, 330)};
+    std::vector<StandInPlayer*> players = {foe,
+                                           hidden,
+                                           m.Player(44, 0, 1000, 480),
+                                           m.Player(45, 1, 640, 420),
+                                           m.Player(46, 1, 300, 330),
+                                           m.Player(47, 0, 960, 300)};
     GrenadeProjectile* grenade = CreateGrenade(frag, 520, 380, 0);
     grenade->SetOwnerId(44);
     RecordingRenderer screen;
@@ -86,7 +94,10 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     IObjectOutput* output = std::exchange(Services().output, &dust);
     MemoryConnection link;
     m.server.connections.push_back(&link);
-    std::vector<Object*> flying = {grenade};
+    Trap* trap = CreateTrap(mine, 900, 60);
+    trap->SetOwnerId(41);
+    trap->SetPlacementMode(2);
+    std::vector<Object*> flying = {grenade, trap};
     for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
@@ -108,6 +119,10 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);
+        if (frame == 0) {
+            EXPECT_TRUE(trap->IsArmed());
+            players.back()->SetPosition(905, 55);
+        }
         o << frame << ":";
         for (size_t i = 0; i < flying.size(); ++i) {
             // Once gone for good: a new object may take the same address.
@@ -141,33 +156,6 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (uint8_t byte : link.sent)
         o << " " << int(byte);
     TestSupport::ExpectMatchesGoldenText("game/world/arms/golden", "bullets_and_missiles", o.str() + "\n");
-}
-
-TEST(Arms, MineGoesOffForWhoeverStepsOnItOnceArmed)
-{
-    Match m;
-    int mine = m.Weapon(
-        7002, {{u"w_damage", {Int(50)}}, {u"w_range", {Int(3)}}, {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}}});
-    m.resources.BuildIndex();
-    m.Ready();
-    m.Player(21, 0, 500.0f, 300.0f);
-    StandInPlayer* mate = m.Player(22, 0, 600.0f, 300.0f);
-    Trap* trap = CreateTrap(mine, 100.0f, 100.0f);
-    trap->SetOwnerId(21);
-    trap->SetPlacementMode(2);
-
-    // Nobody near: it arms, but goes off only two seconds after it was
-    // laid, and then for the placer's own side as for anyone.
-    m.Frames(1);
-    EXPECT_TRUE(trap->IsArmed());
-    mate->SetPosition(105.0f, 95.0f);
-    m.Frames(30);
-    EXPECT_TRUE(m.Alive(trap));
-    m.Frames(10);
-    EXPECT_FALSE(m.Alive(trap));
-    EXPECT_EQ(m.server.Count(kExplosion), 1);
-    EXPECT_GT(mate->taken, 0.0f);
-    EXPECT_EQ(mate->creditedTo, 21);
 }
 
 TEST(Arms, RemoteChargeGoesOffOnItsHoldersKeyOnce)
