@@ -49,12 +49,13 @@ int Crate(Match& m)
 // and go off after a second: a blast reaches the player in the open, not
 // those behind the wall, and a host with a screen lights it for itself. A
 // mine arms with nobody near, and goes off two seconds after it was laid
-// for the placer's own side as for anyone.
+// for anyone close, the placer's own side too.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
     for (int y = 0; y < 16; ++y)
         m.Wall(10, y);
+    m.Wall(29, 1);
     int crateId = Crate(m);
     int rocket = m.Weapon(7010, {{u"w_damage", {Int(60)}},
                                  {u"w_speed", {Int(400)}},
@@ -85,7 +86,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                                            m.Player(44, 0, 1000, 480),
                                            m.Player(45, 1, 640, 420),
                                            m.Player(46, 1, 300, 330),
-                                           m.Player(47, 0, 960, 300)};
+                                           m.Player(47, 0, 910.5f, 60),
+                                           m.Player(48, 1, 915.5f, 250)};
     GrenadeProjectile* grenade = CreateGrenade(frag, 520, 380, 0);
     grenade->SetOwnerId(44);
     RecordingRenderer screen;
@@ -94,10 +96,13 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     IObjectOutput* output = std::exchange(Services().output, &dust);
     MemoryConnection link;
     m.server.connections.push_back(&link);
-    Trap* trap = CreateTrap(mine, 900, 60);
-    trap->SetOwnerId(41);
-    trap->SetPlacementMode(2);
-    std::vector<Object*> flying = {grenade, trap};
+    std::vector<Object*> flying = {grenade};
+    for (float y : {60.0f, 250.0f}) {
+        Trap* trap = CreateTrap(mine, 900, y);
+        trap->SetOwnerId(41);
+        trap->SetPlacementMode(2);
+        flying.push_back(trap);
+    }
     for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
@@ -119,10 +124,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);
-        if (frame == 0) {
-            EXPECT_TRUE(trap->IsArmed());
-            players.back()->SetPosition(905, 55);
-        }
+        EXPECT_TRUE(frame > 0 || static_cast<Trap*>(flying[1])->IsArmed());
         o << frame << ":";
         for (size_t i = 0; i < flying.size(); ++i) {
             // Once gone for good: a new object may take the same address.
@@ -139,6 +141,9 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     }
     Services().output = output;
     Services().renderer = none;
+    for (int y = 0; y < 16; ++y)
+        o << m.world->GetDamage(10, y) << (y == 15 ? " wall damage\n" : " ");
+    o << m.world->GetDamage(29, 1) << " beside the mine\n";
     for (Object* crate : crates)
         o << "crate " << (m.Alive(crate) ? crate->GetHealth() : -1.0f) << "\n";
     for (StandInPlayer* p : players)
