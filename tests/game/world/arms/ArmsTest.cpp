@@ -135,8 +135,9 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
             else
                 o << " -";
         }
-        Services().objects->ForEachLight(
-            [&o](ILight* l) { o << " light " << l->GetX() << "," << l->GetY() << " " << l->GetSize(); });
+        Services().objects->ForEachLight([&o](ILight* l) {
+            o << " light " << l->GetX() << "," << l->GetY() << " " << l->GetSize() << " " << l->GetPower();
+        });
         o << "\n";
     }
     Services().output = output;
