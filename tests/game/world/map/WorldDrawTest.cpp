@@ -157,8 +157,9 @@ TEST(WorldDraw, WallShadowsAndLightBoxesWhole)
         w.DrawWallShadows(float(x), float(y), float(size));
         quads("lamp at " + std::to_string(x) + "," + std::to_string(y));
     }
-    w.AddLightBox(new World::LightBox(100, 60, 130, 300));
-    w.AddLightBox(new World::LightBox(2000, 2000, 2100, 2100));
+    for (auto* box : {new World::LightBox(100, 60, 400, 500), new World::LightBox(2000, 2000, 2100, 2100),
+                      new World::LightBox(-200, 0, -85, 100)}) // its right side half a pixel past the margin
+        w.AddLightBox(box);
     w.SetViewScale(2);
     w.DrawLightBoxes();
     quads("light boxes at half scale");
