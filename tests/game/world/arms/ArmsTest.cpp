@@ -6,13 +6,10 @@
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
-#include "game/world/net/GameMessage.h"
-#include "game/world/objects/ObjectContacts.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/WorldEffects.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/system/ObjectFactory.h"
-#include "support/EngineFakes.h"
 #include "support/Golden.h"
 
 #include <iomanip>
@@ -24,8 +21,6 @@ using weapontest::Int;
 using weapontest::Word;
 
 namespace {
-
-constexpr int kExplosion = int(GameMessage::Explosion);
 
 // A breakable crate with a polygon body, 100 health.
 int Crate(Match& m)
@@ -49,7 +44,9 @@ int Crate(Match& m)
 // and go off after a second: a blast reaches the player in the open, not
 // those behind the wall, and a host with a screen lights it for itself. A
 // mine arms with nobody near, and goes off two seconds after it was laid
-// for anyone close, the placer's own side too.
+// for anyone close, the placer's own side too. A remote charge changes
+// hands parked on a key (key 0 claims nothing) and goes off on its new
+// holder's trigger once; a flare set off beside it is spent, not repeated.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
 {
     Match m;
@@ -66,6 +63,11 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                                {u"w_detonation", {Word(u"time"), Int(1000)}}});
     int mine = m.Weapon(
         7002, {{u"w_damage", {Int(50)}}, {u"w_range", {Int(3)}}, {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}}});
+    int charge = m.Weapon(7003, {{u"w_damage", {Int(50)}},
+                                 {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}},
+                                 {u"w_detonation", {Word(u"click"), Int(0)}}});
+    int flare = m.Weapon(
+        7004, {{u"w_behaviour", {Word(u"light"), Int(3), Int(0)}}, {u"w_detonation", {Word(u"click"), Int(0)}}});
     int smoke =
         m.Weapon(7005, {{u"w_behaviour", {Word(u"smoke"), Int(2)}}, {u"w_detonation", {Word(u"time"), Int(1000)}}});
     int fire = m.Weapon(
@@ -103,6 +105,13 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         trap->SetPlacementMode(2);
         flying.push_back(trap);
     }
+    for (auto [definition, x] : {std::pair{charge, 700.0f}, {flare, 760.0f}}) {
+        Trap* trap = CreateTrap(definition, x, 60);
+        trap->SetOwnerId(31);
+        trap->SetPlacementMode(3);
+        flying.push_back(trap);
+    }
+    Trap* flareTrap = static_cast<Trap*>(flying.back());
     for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
@@ -125,6 +134,13 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);
         EXPECT_TRUE(frame > 0 || static_cast<Trap*>(flying[1])->IsArmed());
+        if (frame == 5) {
+            o << "parked " << ParkOwnedTraps(31, 7) << " claimed by no key " << ClaimParkedTraps(32, 0) << "\n";
+            TriggerOwnedTraps(31);
+        } else if (frame == 7) {
+            o << "claimed " << ClaimParkedTraps(32, 7) << " by " << static_cast<Trap*>(flying[3])->GetOwnerId() << "\n";
+            TriggerOwnedTraps(32);
+        }
         o << frame << ":";
         for (size_t i = 0; i < flying.size(); ++i) {
             // Once gone for good: a new object may take the same address.
@@ -142,6 +158,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     }
     Services().output = output;
     Services().renderer = none;
+    o << "flare spent " << flareTrap->IsSpent() << "\n";
     for (int y = 0; y < 16; ++y)
         o << m.world->GetDamage(10, y) << (y == 15 ? " wall damage\n" : " ");
     o << m.world->GetDamage(29, 1) << " beside the mine\n";
@@ -162,42 +179,4 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (uint8_t byte : link.sent)
         o << " " << int(byte);
     TestSupport::ExpectMatchesGoldenText("game/world/arms/golden", "bullets_and_missiles", o.str() + "\n");
-}
-
-TEST(Arms, RemoteChargeGoesOffOnItsHoldersKeyOnce)
-{
-    Match m;
-    int charge = m.Weapon(7003, {{u"w_damage", {Int(50)}},
-                                 {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}},
-                                 {u"w_detonation", {Word(u"click"), Int(0)}}});
-    int flare = m.Weapon(
-        7004, {{u"w_behaviour", {Word(u"light"), Int(3), Int(0)}}, {u"w_detonation", {Word(u"click"), Int(0)}}});
-    m.resources.BuildIndex();
-    m.Ready();
-    Trap* trap = CreateTrap(charge, 100.0f, 100.0f);
-    trap->SetOwnerId(31);
-    trap->SetPlacementMode(3);
-    Trap* light = CreateTrap(flare, 200.0f, 100.0f);
-    light->SetOwnerId(31);
-    light->SetPlacementMode(3);
-    m.Frames(5);
-    EXPECT_TRUE(m.Alive(trap));
-
-    // The detonator changes hands: the old owner's key does nothing, and
-    // key 0 (every unparked trap) claims nothing.
-    EXPECT_TRUE(ParkOwnedTraps(31, 7));
-    TriggerOwnedTraps(31);
-    EXPECT_FALSE(ClaimParkedTraps(32, 0));
-    m.Frames(2);
-    EXPECT_TRUE(m.Alive(trap));
-    EXPECT_TRUE(ClaimParkedTraps(32, 7));
-    EXPECT_EQ(trap->GetOwnerId(), 32);
-
-    TriggerOwnedTraps(32);
-    m.Frames(1);
-    EXPECT_FALSE(m.Alive(trap));
-    EXPECT_EQ(m.server.Count(kExplosion), 1);
-    // A detonation that removes nothing is spent, not repeated.
-    ASSERT_TRUE(m.Alive(light));
-    EXPECT_TRUE(light->IsSpent());
 }
