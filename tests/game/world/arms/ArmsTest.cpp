@@ -111,7 +111,6 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         trap->SetPlacementMode(3);
         flying.push_back(trap);
     }
-    Trap* flareTrap = static_cast<Trap*>(flying.back());
     for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
@@ -158,7 +157,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     }
     Services().output = output;
     Services().renderer = none;
-    o << "flare spent " << flareTrap->IsSpent() << "\n";
+    o << "flare spent " << static_cast<Trap*>(flying[4])->IsSpent() << "\n";
     for (int y = 0; y < 16; ++y)
         o << m.world->GetDamage(10, y) << (y == 15 ? " wall damage\n" : " ");
     o << m.world->GetDamage(29, 1) << " beside the mine\n";

@@ -106,6 +106,5 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
     const uint8_t destroy[] = {255, 1}, heal[] = {0, 8};
     map.world->DecodeWallDamage(destroy, 2, 56);
     map.world->DecodeWallDamage(heal, 2, 0);
-    EXPECT_EQ(map.world->GetDamage(0, 7), 255);
-    EXPECT_EQ(map.world->GetDamage(1, 7), 0);
+    EXPECT_EQ(std::make_pair(map.world->GetDamage(0, 7), map.world->GetDamage(1, 7)), std::make_pair(255, 0));
 }
