@@ -129,12 +129,10 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     crate->GetBody()->SetEnabled(false);
     wall->SetEnabled(false);
     packet = world.NewPacket();
-    packet->hit = true;
-    packet->distance = 5;
+    packet->hit = true, packet->distance = 5;
     EXPECT_FALSE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
-    EXPECT_FALSE(packet->hit);
-    EXPECT_EQ(packet->distance, 0.0f);
-    EXPECT_EQ(packet->hitBody, nullptr);
+    EXPECT_EQ(std::make_tuple(packet->hit, packet->distance, packet->hitBody),
+              std::make_tuple(false, 0.0f, static_cast<PhysEng::Object*>(nullptr)));
 
     delete crate;
     EXPECT_EQ(world.GetBodyCount(), 1);
@@ -154,21 +152,26 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
         return b;
     };
     MovingObject* vehicle = body(100, -10, new BoxHull(20, 20), true);
-    MovingObject* grenade = body(0, 100, new SphereHull(10), true);
-    MovingObject* parked = body(-120, -10, new BoxHull(20, 20), false);
-    ASSERT_EQ(engine.GetBodyCount(), 3);
-
-    world.ApplyBlast(std::numeric_limits<float>::infinity(), 0, 100000);
-    engine.StepOnce(0.01f);
-    world.SyncFromEngine();
-    EXPECT_EQ(vehicle->GetPose().x, 100.0f);
-
-    world.ApplyBlast(0, 0, 100000);
-    engine.StepOnce(0.01f);
-    world.SyncFromEngine();
-    EXPECT_GT(vehicle->GetPose().x, 100.0f);
-    EXPECT_EQ(grenade->GetPose().y, 100.0f);
-    EXPECT_EQ(parked->GetPose().x, -120.0f);
+    body(0, 100, new SphereHull(10), true);
+    body(-120, -10, new BoxHull(20, 20), false);
+    body(-10, -40, new BoxHull(20, 30), true); // the blast half a pixel off its edge
+    ASSERT_EQ(engine.GetBodyCount(), 4);
+    // Where every body is after a blast and a step, to a thousandth.
+    auto blast = [&](float x, float y) {
+        world.ApplyBlast(x, y, 100000);
+        engine.StepOnce(0.01f);
+        world.SyncFromEngine();
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(3);
+        for (int i = 0; i < world.GetBodyCount(); ++i)
+            o << world.GetBodies()[i]->GetPose().x << "," << world.GetBodies()[i]->GetPose().y << ","
+              << world.GetBodies()[i]->GetPose().angle << " ";
+        return o.str();
+    };
+    EXPECT_EQ(blast(std::numeric_limits<float>::infinity(), 0),
+              "100.000,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-40.000,0.000 ");
+    EXPECT_EQ(blast(0, -9.5f),
+              "101.320,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-173.320,-165.317 ");
     // The pushed body is found where the engine put it.
     IntersectionPacket* packet = world.NewPacket();
     float x = vehicle->GetPose().x;
@@ -194,8 +197,7 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         stepwise->ResetPose(0, 0);
         stepwise->RotateAbout(px, py, angle);
         stepwise->MoveBy(x, y);
-        const Position& a = placed->GetPose();
-        const Position& b = stepwise->GetPose();
+        const Position &a = placed->GetPose(), &b = stepwise->GetPose();
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.angle == b.angle && a.cos == b.cos && a.sin == b.sin);
         float ex = 0, ey = 0;
         placed->GetEngineBody()->GetPosition(&ex, &ey);
@@ -264,9 +266,7 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         ASSERT_EQ(nearest, b.hitBody) << q;
         float mx = (x1 - x0) / 8, my = (y1 - y0) / 8;
         Move ma = MoveFrom(indexed, x0, y0, mx, my), mb = MoveFrom(scanned, x0, y0, mx, my);
-        ASSERT_EQ(ma.x, mb.x) << q;
-        ASSERT_EQ(ma.y, mb.y) << q;
-        ASSERT_EQ(ma.sx, mb.sx) << q;
+        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx), std::make_tuple(mb.x, mb.y, mb.sx)) << q;
         ASSERT_EQ(indexed.GetBodies().IndexOf(ma.packet.hitBody), scanned.GetBodies().IndexOf(mb.packet.hitBody));
         // Every body swept, none passed over: the same nearest contact.
         IntersectionPacket all = IntersectionPacket();
