@@ -85,29 +85,26 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
         map.Wall(x, 7, 10);
     Output out;
     int next = 12345;
-    EXPECT_EQ(map.world->EncodeWallDamage(-5, out.bytes, &next), 0);
-    EXPECT_EQ(next, 64);
-    EXPECT_EQ(map.world->EncodeWallDamage(64, out.bytes, &next), 0);
-    EXPECT_EQ(map.world->EncodeWallDamage(1 << 30, out.bytes, &next), 0);
-    EXPECT_TRUE(out.TailIntact());
-
-    // Runs far longer than the grid, odd lengths and bad starts.
-    const uint8_t runs[] = {200, 255, 200, 255, 9};
-    EXPECT_EQ(map.world->DecodeWallDamage(runs, sizeof runs, -1), 0);
-    EXPECT_EQ(map.world->DecodeWallDamage(runs, sizeof runs, 64), 64);
-    EXPECT_EQ(map.world->DecodeWallDamage(runs, -3, 0), 0);
-    EXPECT_EQ(map.world->DecodeWallDamage(runs, sizeof runs, 0), 64);
+    const uint8_t runs[] = {200, 255, 200, 255, 9}, odd[] = {50, 1, 99, 3}; // odd given as 3 bytes: half a run is none
+    World& w = *map.world;
+    std::vector<int> answers = {w.EncodeWallDamage(-5, out.bytes, &next), next,
+                                w.EncodeWallDamage(64, out.bytes, &next), w.EncodeWallDamage(1 << 30, out.bytes, &next),
+                                out.TailIntact(),
+                                // Runs far longer than the grid, odd lengths and bad starts.
+                                w.DecodeWallDamage(runs, sizeof runs, -1), w.DecodeWallDamage(runs, sizeof runs, 64),
+                                w.DecodeWallDamage(runs, -3, 0), w.DecodeWallDamage(runs, sizeof runs, 0)};
     for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(map.world->GetDamage(x, 7), 200);
-    EXPECT_EQ(map.world->GetDamage(0, 0), 0) << "floors take no damage";
-    const uint8_t odd[] = {50, 1, 99, 3}; // given as 3 bytes: half a run is none
-    EXPECT_EQ(map.world->DecodeWallDamage(odd, 3, 56), 57);
-    EXPECT_EQ(std::make_pair(map.world->GetDamage(0, 7), map.world->GetDamage(1, 7)), std::make_pair(50, 200));
+        answers.push_back(w.GetDamage(x, 7));
+    answers.push_back(w.GetDamage(0, 0)); // floors take no damage
+    answers.push_back(w.DecodeWallDamage(odd, 3, 56));
+    answers.push_back(w.GetDamage(0, 7));
+    answers.push_back(w.GetDamage(1, 7));
+    EXPECT_EQ(answers,
+              (std::vector<int>{0, 64, 0, 0, 1, 0, 64, 0, 64, 200, 200, 200, 200, 200, 200, 200, 200, 0, 57, 50, 200}));
 
     // A destroyed wall stays destroyed whatever arrives later.
     const uint8_t destroy[] = {255, 1}, heal[] = {0, 8};
     map.world->DecodeWallDamage(destroy, 2, 56);
     map.world->DecodeWallDamage(heal, 2, 0);
-    EXPECT_EQ(map.world->GetDamage(0, 7), 255);
-    EXPECT_EQ(map.world->GetDamage(1, 7), 0);
+    EXPECT_EQ(std::make_pair(map.world->GetDamage(0, 7), map.world->GetDamage(1, 7)), std::make_pair(255, 0));
 }

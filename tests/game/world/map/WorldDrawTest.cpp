@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -123,17 +124,44 @@ TEST(WorldDraw, ASmallLevelAtNightAndAtNoonByGameAndEditor)
     }
 }
 
-// A lamp on a lone wall's top-left corner: the bottom and right sides cast
-// shadows; the top edge starts at the lamp and casts none.
-TEST(WorldDraw, AnEdgeStartingAtTheLightCastsNoShadow)
+// The shadow quads of walls under lamps at corners, in the middle and on a
+// wall's corner, then the light boxes' quads, whole: runs of intact walls
+// cast from their outer edges, windows and destroyed walls break runs and
+// cast nothing, an edge starting at the lamp casts nothing, boxes far off
+// the view are left out.
+TEST(WorldDraw, WallShadowsAndLightBoxesWhole)
 {
     MapFixture map;
     RecordingRenderer recording;
-    map.world->SetRenderer(&recording);
-    map.Wall(10, 7); // top y 224 and bottom y 255 from x 319; right x 351
-    map.world->DrawWallShadows(319, 224, 256);
-    std::vector<RecordingRenderer::Call> quads = recording.Named("DrawQuadShape");
-    ASSERT_EQ(quads.size(), 2u);
-    EXPECT_EQ(quads[0].floats[1], 255.0f);
-    EXPECT_EQ(quads[1].floats[0], 351.0f);
+    World& w = *map.world;
+    w.SetRenderer(&recording);
+    w.SetCamera(8, 4);
+    const int walls[][2] = {{0, 0},  {1, 0},   {2, 0},   {0, 2},  {0, 3},  {10, 7}, {15, 5}, {15, 6},
+                            {15, 8}, {12, 15}, {13, 15}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {6, 11}};
+    for (auto [x, y] : walls)
+        map.Wall(x, y, x == 7 ? 255 : 0);
+    w.SetCell(6, 10, w.GetCell(6, 10) | World::kWindow);
+    w.SetTile(14, 15, -1);
+    std::ostringstream o;
+    auto quads = [&](const std::string& what) {
+        o << what << "\n";
+        for (const auto& call : recording.Named("DrawQuadShape")) {
+            for (float f : call.floats)
+                o << " " << f;
+            o << "\n";
+        }
+        recording.calls.clear();
+    };
+    const int lamps[][3] = {{319, 224, 256}, {20, 20, 300}, {250, 330, 400}, {500, 490, 200}};
+    for (auto [x, y, size] : lamps) {
+        w.DrawWallShadows(float(x), float(y), float(size));
+        quads("lamp at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    for (auto* box : {new World::LightBox(100, 60, 400, 500), new World::LightBox(2000, 2000, 2100, 2100),
+                      new World::LightBox(-200, 0, -85, 100)}) // its right side half a pixel past the margin
+        w.AddLightBox(box);
+    w.SetViewScale(2);
+    w.DrawLightBoxes();
+    quads("light boxes at half scale");
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "wall_shadows", o.str());
 }

@@ -1,5 +1,6 @@
 #include "MapFixture.h"
 
+#include "engine/core/Random.h"
 #include "game/world/phys/PhysicsEngine.h"
 #include "support/Golden.h"
 
@@ -9,41 +10,39 @@
 #include <set>
 #include <sstream>
 
+// Sight along a set of lines, whole, as walls come: through a wall top to
+// bottom and from the leftmost column, across its top-left corner (159, 159)
+// 8 px off the line, from inside its box, across the bottom side of another
+// 3 px deep at its corner (319, 353), and lines not finite or far outside.
 TEST(WorldSight, LineVisibilityCases)
 {
     MapFixture map;
     World& w = *map.world;
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 10, 400, 300), 1.0f) << "open ground";
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 10, 10, 10), -1.0f);
-
+    const float c = 318.0f + 8.0f * std::sqrt(2.0f), nan = std::numeric_limits<float>::quiet_NaN();
+    const float lines[][4] = {
+        {10, 10, 400, 300},           {10, 10, 10, 10},     {176, 100, 176, 260}, {10, 176, 300, 176},
+        {100, c - 100, c - 100, 100}, {176, 176, 400, 176}, {257, 344, 381, 356}, {nan, 0, 100, 100},
+        {0, 0, INFINITY, 100},        {-1e30f, 5, 1e30f, 5}};
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(3);
+    auto stage = [&](const char* name) {
+        o << name << ":";
+        for (auto [x0, y0, x1, y1] : lines)
+            o << " " << w.GetLineVisibility(x0, y0, x1, y1);
+        o << "\n";
+    };
+    stage("open ground");
     map.Wall(5, 5); // box 159..193 on both axes
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(176, 100, 176, 260), 0.0f) << "through the wall, top to bottom";
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(10, 176, 300, 176), 0.0f) << "from the leftmost column";
-    // Cuts off the top-left corner (159, 159), which lies 8 px from the line.
-    const float c = 318.0f + 8.0f * std::sqrt(2.0f);
-    EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
-    // Starting inside the wall's box does not block on that wall.
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(176, 176, 400, 176), 1.0f);
-    // Walls a tile further off leave the corner open; the one diagonally
-    // beside it, or the one beside it, closes it.
-    map.Wall(3, 4);
-    map.Wall(3, 5);
-    EXPECT_NEAR(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.5f, 0.01f);
+    stage("a wall");
+    map.Wall(3, 4), map.Wall(3, 5);
+    stage("walls a tile further off leave the corner open");
     map.Wall(4, 4);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
-    w.SetTile(4, 4, MapFixture::kGrass);
-    map.Wall(4, 5);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(100, c - 100, c - 100, 100), 0.0f);
-    // Cuts off the bottom side 3 px deep at the bottom-left corner (319, 353);
-    // the wall up and to the left is no neighbour of that side.
-    map.Wall(10, 10);
-    map.Wall(9, 9);
-    EXPECT_NEAR(w.GetLineVisibility(257, 344, 381, 356), 1.0f - 2.99f / 16.0f, 0.01f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(nan, 0, 100, 100), 0.0f);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(0, 0, inf, 100), 0.0f);
-    EXPECT_FLOAT_EQ(w.GetLineVisibility(-1e30f, 5, 1e30f, 5), 1.0f) << "far outside the grid is open";
+    stage("the wall diagonally beside it closes it");
+    w.SetTile(4, 4, MapFixture::kGrass), map.Wall(4, 5);
+    stage("so does the one beside it");
+    map.Wall(10, 10), map.Wall(9, 9);
+    stage("a wall up and to the left is no neighbour of a bottom side");
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "line_visibility", o.str());
     EXPECT_FLOAT_EQ(w.CastRay(nullptr, nullptr, nan, 0, 10, 10, nullptr, nullptr, nullptr), -1.0f);
 }
 
@@ -138,9 +137,14 @@ TEST(WorldSight, ScatteredWallsAnswerWhole)
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "scattered_sight", o);
 }
 
-TEST(WorldEdit, PaintFillAndOutline)
+// A small map through a run of edits, whole after each: the blocks (capital
+// in a light box), the used bounds, the blend flags of floors and the wall
+// alpha cells of walls; outlines and fills that reach the first column and
+// the last row, a lone cell outlined, grids grown and cropped by source
+// rectangles reaching past the map.
+TEST(WorldEdit, EditsAndNeighboursWhole)
 {
-    MapFixture map(8, 8);
+    MapFixture map(8, 6);
     World& w = *map.world;
     std::set<uint32_t> variants;
     for (int i = 0; i < 64; ++i) {
@@ -148,44 +152,56 @@ TEST(WorldEdit, PaintFillAndOutline)
         variants.insert(w.GetCell(1, 1) & World::kVariantMask);
     }
     EXPECT_GT(variants.size(), 1u) << "floor variants are drawn at random";
-    w.SetTile(2, 2, MapFixture::kBrick);
-    EXPECT_EQ(w.GetCell(2, 2), uint32_t(MapFixture::kBrick) | World::kWall);
-
-    // Filling with the block a region already holds changes nothing.
-    MapFixture same(8, 8);
-    same.world->FillRegion(3, 3, MapFixture::kGrass);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(same.world->GetCell(i % 8, i / 8), uint32_t(MapFixture::kGrass));
-
-    // From the middle an outline and a fill reach the top and bottom rows:
-    // the cells beside a pool at each are its border, then all is filled.
-    MapFixture open(8, 6);
-    World& o = *open.world;
-    o.SetTileVariant(4, 0, MapFixture::kWater, 0);
-    o.SetTileVariant(2, 5, MapFixture::kWater, 0);
-    auto picture = [&o] {
-        std::string rows;
-        for (int y = 0; y < o.GetHeight(); ++y)
-            for (int x = 0; x <= o.GetWidth(); ++x)
-                rows += x == o.GetWidth() ? '/' : ".wbs"[o.GetBlockAt(x, y)];
-        return rows;
+    std::ostringstream o;
+    auto dump = [&w, &o](const char* step) {
+        int x0, y0, x1, y1;
+        w.GetUsedBounds(&x0, &y0, &x1, &y1);
+        o << step << " " << w.GetWidth() << "x" << w.GetHeight() << " used " << x0 << "," << y0 << " " << x1 << ","
+          << y1 << "\n";
+        for (int y = 0; y < w.GetHeight(); ++y) {
+            std::ostringstream near;
+            for (int x = 0; x < w.GetWidth(); ++x) {
+                const int block = w.GetBlockAt(x, y);
+                o << (block < 0 ? ' ' : char(".wbs"[block] - (w.GetCell(x, y) & World::kInLightBox ? 32 : 0)));
+                uint32_t nb[3] = {0, 0, 0};
+                int flags = 0, col = 0, row = 0;
+                w.GetBlendNeighbours(x, y, block, &nb[0], &nb[1], &nb[2], &flags);
+                w.GetWallAlphaCell(x, y, &col, &row);
+                near << " " << flags << col << row << w.GetDamage(x, y);
+            }
+            o << " |" << near.str() << "\n";
+        }
     };
-    o.PaintRegionOutline(3, 2, MapFixture::kStone);
-    EXPECT_EQ(picture(), "...sws../....s.../......../......../..s...../.sws..../");
-    o.FillRegion(3, 2, MapFixture::kWater);
-    EXPECT_EQ(picture(), "wwwswsww/wwwwswww/wwwwwwww/wwwwwwww/wwswwwww/wswswwww/");
-
-    // Outlining a uniform grid changes nothing; a lone cell is its own border.
-    same.world->PaintRegionOutline(0, 0, MapFixture::kStone);
-    EXPECT_EQ(same.world->GetBlockAt(0, 0), MapFixture::kGrass);
-    EXPECT_EQ(same.world->GetBlockAt(4, 4), MapFixture::kGrass);
-    map.Wall(6, 6, 90);
-    w.SetTileVariant(4, 4, MapFixture::kWater, 1);
-    w.PaintRegionOutline(4, 4, MapFixture::kStone);
-    EXPECT_EQ(w.GetBlockAt(4, 4), MapFixture::kStone);
-    EXPECT_EQ(w.GetBlockAt(4, 5), MapFixture::kGrass);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(w.GetDamage(i % 8, i / 8), 0) << "scratch bits and damage are cleared";
+    for (auto [x, y] : {std::pair{0, 2}, {1, 2}, {2, 2}, {2, 3}, {2, 4}, {5, 0}, {6, 0}, {6, 1}})
+        map.Wall(x, y, x == 6 ? 90 : 0);
+    w.SetCell(6, 0, w.GetCell(6, 0) | World::kWindow);
+    w.SetTileVariant(0, 5, MapFixture::kWater, 0);
+    w.SetTileVariant(1, 4, MapFixture::kWater, 0);
+    w.SetTile(7, 5, -1);
+    auto* box = new World::LightBox(150, 90, 230, 170);
+    w.AddLightBox(box);
+    w.SetTile(5, 3, MapFixture::kWater);
+    w.SetTile(6, 4, MapFixture::kStone);
+    dump("laid");
+    w.PaintRegionOutline(0, 4, MapFixture::kStone);
+    dump("outlined from the corner pool");
+    w.PaintRegionOutline(3, 1, MapFixture::kStone);
+    dump("outlined the open ground");
+    w.PaintRegionOutline(7, 5, MapFixture::kBrick);
+    dump("outlined the lone empty cell");
+    w.FillRegion(0, 0, MapFixture::kWater);
+    dump("filled from the first column");
+    w.FillRegion(0, 0, MapFixture::kWater); // holds it already: nothing to do
+    w.FillRegion(7, 5, -1);
+    dump("emptied");
+    w.Resize(11, 8, 2, 1, 1, 1, 100, 100);
+    dump("grown past the map");
+    w.Resize(4, 3, 0, 0, 5, 4, 20, 6);
+    dump("cropped to the corner");
+    EXPECT_FALSE(w.ReplaceCells(4, 4, std::vector<uint32_t>(12, 0)));
+    EXPECT_TRUE(w.ReplaceCells(3, 2, {}));
+    dump("replaced empty");
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
 }
 
 TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
@@ -215,37 +231,45 @@ TEST(WorldQueries, WaterAtNegativePixels)
     EXPECT_FALSE(w.GetWaterAt(-32, 0, &depth));
 }
 
+// Blasts over a walled map, each wall's damage whole after each ('r' rubble)
+// and the wall bodies left: walls behind others are spared, destroyed ones
+// lose their body, and blasts that are not finite are ignored.
 TEST(WorldBlast, DamageReachesOnlyOpenWallsAndDestroysBodies)
 {
-    MapFixture map(16, 16);
+    MapFixture map(12, 10);
     World& w = *map.world;
-    map.Wall(5, 5); // centre (176, 176)
-    map.Wall(6, 5); // behind (5, 5) seen from the left
-    map.Wall(5, 8); // far away
+    for (int i = 1; i < 9; ++i) {
+        map.Wall(3, i);
+        map.Wall(11, i, i * 20);
+        if (i > 2 && i < 7)
+            map.Wall(7, i);
+    }
+    map.Wall(5, 5), map.Wall(6, 5), map.Wall(0, 0), map.Wall(5, 9);
     EXPECT_TRUE(w.BuildWallBodies()) << "without a physics engine there is nothing to build";
     EXPECT_EQ(w.GetWallBodyCount(), 0);
     PhysEng::PhysicsEngine physics;
     w.SetPhysics(&physics, nullptr);
     ASSERT_TRUE(w.BuildWallBodies());
-    ASSERT_EQ(w.GetWallBodyCount(), 3);
-    ASSERT_EQ(physics.GetBodyCount(), 3);
-
-    // Radius 10 still reaches 32 px: the centre of (5, 5) is 26 px away.
-    w.ApplyBlastDamage(150, 176, 400, 10);
-    EXPECT_EQ(w.GetDamage(5, 5), int(400 * 0.25f * (1.0f - 26.0f / 32.0f)));
-    EXPECT_EQ(w.GetDamage(6, 5), 0) << "hidden behind the first wall";
-    EXPECT_EQ(w.GetDamage(5, 8), 0);
-
-    w.ApplyBlastDamage(150, 176, 1e9f, 40);
-    EXPECT_EQ(w.GetDamage(5, 5), 255);
-    EXPECT_EQ(w.GetWallBodyCount(), 2);
-    EXPECT_EQ(physics.GetBodyCount(), 2);
-    EXPECT_FALSE(w.IsSolidWallAt(5, 5));
-
-    const uint32_t before = w.GetCell(6, 5);
-    w.ApplyBlastDamage(std::nanf(""), 176, 400, 100);
-    w.ApplyBlastDamage(150, 176, std::numeric_limits<float>::infinity(), 100);
-    w.ApplyBlastDamage(-3e38f, 3e38f, 400, 3e38f);
-    EXPECT_EQ(w.GetCell(6, 5), before) << "blasts that are not finite are ignored";
+    Util::SeedRandom(11);
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const float blasts[][4] = {{150, 176, 400, 10},         {176, 100, 300, 80},   {300, 176, 900, 150},
+                               {150, 176, 1e9f, 40},        {nan, 176, 400, 100},  {150, 176, inf, 100},
+                               {-3e38f, 3e38f, 400, 3e38f}, {-40, -40, 5000, 200}, {380, 300, 2000, 90},
+                               {176, 100, -1e7f, 80},       {150, 290, 3000, 100}, {150, 176, 3000, 100}};
+    std::ostringstream o;
+    for (auto [x, y, power, radius] : blasts) {
+        w.ApplyBlastDamage(x, y, power, radius);
+        o << "blast " << x << "," << y << " power " << power << " radius " << radius << ": bodies "
+          << w.GetWallBodyCount() << " " << physics.GetBodyCount() << "\n";
+        for (int ty = 0; ty < 10; ++ty) {
+            for (int tx = 0; tx < 12; ++tx)
+                if (w.GetCell(tx, ty) & World::kWall)
+                    o << std::setw(4) << w.GetDamage(tx, ty) << (w.GetCell(tx, ty) & World::kRubble ? 'r' : ' ');
+                else
+                    o << "    .";
+            o << "\n";
+        }
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "blasts", o.str());
     physics.Clear(); // the wall bodies are the physics engine's
 }

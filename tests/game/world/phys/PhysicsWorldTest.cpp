@@ -8,12 +8,16 @@
 #include "game/world/phys/SphereHull.h"
 #include "game/world/phys/StaticObject.h"
 #include "game/world/state/WorldServices.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <tuple>
 
 using namespace PhysEng;
 
@@ -45,60 +49,43 @@ Move MoveFrom(PhysicsEngine& world, float x, float y, float mx, float my, PhysEn
 
 } // namespace
 
+// Circle moves against a row of walls, whole: a long slanted move ends
+// touching the wall, not through it; one touching it and pressing in at a
+// slant stays and slides along it by the move times 1 - |cos|; the body that
+// stopped a move is skipped by the next one given it; moving away is free;
+// a window never stops a move, and a move from no number moves nothing.
 TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
 {
     PhysicsEngine world;
     world.SetArea(640, 640);
     for (int i = 0; i < 20; ++i)
         Wall(world, i * 32.0f, 320.0f);
-
-    // A long slanted move ends touching the wall, not through it.
-    Move far = MoveFrom(world, 100, 200, 60, 150);
-    ASSERT_TRUE(far.packet.hit);
-    EXPECT_NEAR(200 + far.y, 310.0f, 0.01f);
-    EXPECT_NEAR(100 + far.x, 144.0f, 0.05f);
-
-    // Touching the wall and pressing in at a slant: no movement, and a slide
-    // along the wall of the requested length times 1 - |cos|.
-    Move touch = MoveFrom(world, 100, 309.9995f, 3, 4);
-    ASSERT_TRUE(touch.packet.hit);
-    EXPECT_EQ(touch.x, 0.0f);
-    EXPECT_EQ(touch.y, 0.0f);
-    EXPECT_NEAR(touch.sx, 1.0f, 1e-3f);
-    EXPECT_NEAR(touch.sy, -0.001f, 1e-3f);
-    EXPECT_EQ(touch.packet.ignoredBody, touch.packet.hitBody);
-
-    // The body that stopped a move is skipped by the next one with the packet.
-    Move again = MoveFrom(world, 100, 309.9995f, 0, 4, touch.packet.hitBody);
-    EXPECT_NE(again.packet.hitBody, touch.packet.hitBody);
-
-    // Moving away from the wall is free.
-    Move away = MoveFrom(world, 100, 309.9995f, 0, -50);
-    EXPECT_FALSE(away.packet.hit);
-    EXPECT_EQ(away.y, -50.0f);
+    ProbeObject window(ObjectKind::Window);
+    std::unique_ptr<StaticObject> pane(Wall(world, 196, 420, &window));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), touching = 309.9995f;
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(4);
+    PhysEng::Object* last = nullptr;
+    const float moves[][5] = {{100, 200, 60, 150, 0},     {100, touching, 3, 4, 0}, {100, touching, 0, 4, 1},
+                              {100, touching, 0, -50, 0}, {300, 250, -40, 80, 0},   {625, 300, 30, 30, 0},
+                              {20, 420, 5, -120, 0},      {200, 400, 0, 100, 0},    {nan, 400, 0, 100, 0}};
+    for (auto [x, y, mx, my, skip] : moves) {
+        Move m = MoveFrom(world, x, y, mx, my, skip > 0 ? last : nullptr);
+        const IntersectionPacket& p = m.packet;
+        o << x << "," << y << " by " << mx << "," << my << ": moved " << m.x << "," << m.y << " slide " << m.sx << ","
+          << m.sy << " hit " << p.hit << " body " << world.GetBodies().IndexOf(p.hitBody) << " kept "
+          << world.GetBodies().IndexOf(p.ignoredBody) << " at " << p.hitX << "," << p.hitY << " travel " << p.distance
+          << " normal " << p.normalX << "," << p.normalY << " side " << p.side << "\n";
+        last = p.hitBody;
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/phys/golden", "circle_moves", o.str());
+    HitObjects hits;
+    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
 
     // A box turned on its corner, shot half a pixel from that corner.
     StaticObject* turned = Wall(world, 100, 100);
     turned->SetAngle(45.0f);
     EXPECT_TRUE(world.IntersectSegment(nullptr, 50, 100.5f, 150, 100.5f, world.NewPacket(), nullptr));
-}
-
-TEST(PhysicsWorld, WindowsNeverStopAMoveAndBadInputMovesNothing)
-{
-    PhysicsEngine world;
-    world.SetArea(640, 640);
-    ProbeObject window(ObjectKind::Window);
-    std::unique_ptr<StaticObject> pane(Wall(world, 96, 320, &window));
-    Move m = MoveFrom(world, 100, 300, 0, 100);
-    EXPECT_FALSE(m.packet.hit);
-    EXPECT_EQ(m.y, 100.0f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Move bad = MoveFrom(world, nan, 300, 0, 100);
-    EXPECT_EQ(bad.x, 0.0f);
-    EXPECT_EQ(bad.y, 0.0f);
-    HitObjects hits;
-    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
 }
 
 TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
@@ -142,12 +129,10 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     crate->GetBody()->SetEnabled(false);
     wall->SetEnabled(false);
     packet = world.NewPacket();
-    packet->hit = true;
-    packet->distance = 5;
+    packet->hit = true, packet->distance = 5;
     EXPECT_FALSE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
-    EXPECT_FALSE(packet->hit);
-    EXPECT_EQ(packet->distance, 0.0f);
-    EXPECT_EQ(packet->hitBody, nullptr);
+    EXPECT_EQ(std::make_tuple(packet->hit, packet->distance, packet->hitBody),
+              std::make_tuple(false, 0.0f, static_cast<PhysEng::Object*>(nullptr)));
 
     delete crate;
     EXPECT_EQ(world.GetBodyCount(), 1);
@@ -167,21 +152,26 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
         return b;
     };
     MovingObject* vehicle = body(100, -10, new BoxHull(20, 20), true);
-    MovingObject* grenade = body(0, 100, new SphereHull(10), true);
-    MovingObject* parked = body(-120, -10, new BoxHull(20, 20), false);
-    ASSERT_EQ(engine.GetBodyCount(), 3);
-
-    world.ApplyBlast(std::numeric_limits<float>::infinity(), 0, 100000);
-    engine.StepOnce(0.01f);
-    world.SyncFromEngine();
-    EXPECT_EQ(vehicle->GetPose().x, 100.0f);
-
-    world.ApplyBlast(0, 0, 100000);
-    engine.StepOnce(0.01f);
-    world.SyncFromEngine();
-    EXPECT_GT(vehicle->GetPose().x, 100.0f);
-    EXPECT_EQ(grenade->GetPose().y, 100.0f);
-    EXPECT_EQ(parked->GetPose().x, -120.0f);
+    body(0, 100, new SphereHull(10), true);
+    body(-120, -10, new BoxHull(20, 20), false);
+    body(-10, -40, new BoxHull(20, 30), true); // the blast half a pixel off its edge
+    ASSERT_EQ(engine.GetBodyCount(), 4);
+    // Where every body is after a blast and a step, to a thousandth.
+    auto blast = [&](float x, float y) {
+        world.ApplyBlast(x, y, 100000);
+        engine.StepOnce(0.01f);
+        world.SyncFromEngine();
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(3);
+        for (int i = 0; i < world.GetBodyCount(); ++i)
+            o << world.GetBodies()[i]->GetPose().x << "," << world.GetBodies()[i]->GetPose().y << ","
+              << world.GetBodies()[i]->GetPose().angle << " ";
+        return o.str();
+    };
+    EXPECT_EQ(blast(std::numeric_limits<float>::infinity(), 0),
+              "100.000,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-40.000,0.000 ");
+    EXPECT_EQ(blast(0, -9.5f),
+              "101.320,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-173.320,-165.317 ");
     // The pushed body is found where the engine put it.
     IntersectionPacket* packet = world.NewPacket();
     float x = vehicle->GetPose().x;
@@ -207,8 +197,7 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         stepwise->ResetPose(0, 0);
         stepwise->RotateAbout(px, py, angle);
         stepwise->MoveBy(x, y);
-        const Position& a = placed->GetPose();
-        const Position& b = stepwise->GetPose();
+        const Position &a = placed->GetPose(), &b = stepwise->GetPose();
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.angle == b.angle && a.cos == b.cos && a.sin == b.sin);
         float ex = 0, ey = 0;
         placed->GetEngineBody()->GetPosition(&ex, &ey);
@@ -277,9 +266,7 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         ASSERT_EQ(nearest, b.hitBody) << q;
         float mx = (x1 - x0) / 8, my = (y1 - y0) / 8;
         Move ma = MoveFrom(indexed, x0, y0, mx, my), mb = MoveFrom(scanned, x0, y0, mx, my);
-        ASSERT_EQ(ma.x, mb.x) << q;
-        ASSERT_EQ(ma.y, mb.y) << q;
-        ASSERT_EQ(ma.sx, mb.sx) << q;
+        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx), std::make_tuple(mb.x, mb.y, mb.sx)) << q;
         ASSERT_EQ(indexed.GetBodies().IndexOf(ma.packet.hitBody), scanned.GetBodies().IndexOf(mb.packet.hitBody));
         // Every body swept, none passed over: the same nearest contact.
         IntersectionPacket all = IntersectionPacket();
