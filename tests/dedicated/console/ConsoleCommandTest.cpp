@@ -6,6 +6,7 @@
 #include "game/shell/console/ConsoleWords.h"
 #include "game/shell/console/IMessageWriter.h"
 #include "game/shell/protocol/MultiplayerHandler.h"
+#include "game/world/modes/GameMod.h"
 #include "game/world/system/GameSystem.h"
 #include "support/TestSupport.h"
 
@@ -36,7 +37,7 @@ public:
     {
         calls.push_back(Util::Narrow(text) + "|" + std::to_string(team) + (notice ? "n" : "") + (teamOnly ? "t" : ""));
     }
-    uint32_t GetPlayerAddress(int32_t) override { return 0x0401A8C0; } // 192.168.1.4
+    uint32_t GetPlayerAddress(int32_t) override { return 0xF105A9C1; } // 193.169.5.241: every byte odd
     int GetPlayerPort(int32_t) override { return 50123; }
     std::vector<std::string> calls;
     bool levelLoads = true;
@@ -109,7 +110,7 @@ TEST_F(ConsoleCommand, EveryReplyAndCallByteForByte)
          "Bob, Blue, 0 frags, ping: 0, loss: 0.00\nIvan, Red, 0 frags, ping: 0, loss: 0.00\n"
          "\xC3\x84ij\xC3\xA4, Blue, 0 frags, ping: 0, loss: 0.00\n",
          ""},
-        {u"playerinfo ivan", "\nTeam: Red\nIP: 192.168.1.4\nPort: 50123\nPing: 0\nPacket loss: 0.00\n", ""},
+        {u"playerinfo ivan", "\nTeam: Red\nIP: 193.169.5.241\nPort: 50123\nPing: 0\nPacket loss: 0.00\n", ""},
         {u"playerinfo nobody", "Player not found.\n", ""},
         {u"changeteam bob", "Command syntax is: changeteam playername blue/red\n", ""},
         {u"changeteam nobody red", "Player not found.\n", ""},
@@ -173,6 +174,10 @@ TEST_F(ConsoleCommand, SettingsFollowTheWords)
     o.AddOperator(u"Boris");
     Run(u"deop Alice");
     EXPECT_TRUE(!o.IsOperator(u"Alice") && o.IsOperator(u"Boris"));
+    // The mode balances the teams at its next chance.
+    game_.SetGameMode(new GameMod());
+    Run(u"balance");
+    EXPECT_TRUE(game_.GetGameMode()->IsBalancePending());
 }
 
 TEST_F(ConsoleCommand, QuitInAnyCaseAndFailedLevelChangeIsReported)
