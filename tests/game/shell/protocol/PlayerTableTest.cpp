@@ -87,8 +87,8 @@ TEST(PlayerTable, StandingsCountEachTeamAndBreakTiesBelowTheLeaders)
             add(std::to_string(team) + ":", {h.GetTeamFrags(team), h.GetTeamCaptures(team), h.CountTeamPlayers(team),
                                              h.CountLivingTeamPlayers(team)});
         for (int n = 0; n < h.CountPlayers(); ++n)
-            add(std::to_string(h.GetPlayerIdAt(n)), {h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n),
-                                                      h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n)});
+            add(std::to_string(h.GetPlayerIdAt(n)),
+                {h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n), h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n)});
         EXPECT_EQ(text, c.standings);
     }
 }
