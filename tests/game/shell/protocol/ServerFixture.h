@@ -89,6 +89,8 @@ struct Msg {
     }
 };
 
+inline bool operator==(const Msg& a, const Msg& b) { return a.type == b.type && a.payload == b.payload; }
+
 // What the other end was sent since the last call.
 inline std::vector<Msg> Drain(MemoryConnection* link)
 {
