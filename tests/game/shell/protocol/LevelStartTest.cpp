@@ -306,7 +306,7 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
               "\nTeam: Blue\nIP: 10.0.0.10\nPort: 50123\nPing: 21\nPacket loss: 0.00\nSending 0 packets\n");
     EXPECT_EQ(reply(u"op anna"), "Player has no confirmed account.\n");
     EXPECT_EQ(game_->Options().GetOperatorCount(), 0);
-    Inventory& pack = roster->PlayerOf(boris->GetPlayerObject())->GetInventory();
+    Inventory& pack = roster->PlayerOf(anna->GetPlayerObject())->GetInventory(); // the first slot
     pack.Clear();
     pack.SetWeapon(5, 3, 0);
     pack.FindAmmo(2)->amount = 4;
