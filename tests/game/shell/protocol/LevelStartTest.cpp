@@ -191,6 +191,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     Link* b = Join(u"boris");
     Link* watcher = Join(u"carl");
     const int32_t annaId = handler_->FindPlayerIdByName(u"anna"), borisId = handler_->FindPlayerIdByName(u"boris");
+    const std::vector<int32_t> objects = {a->GetPlayerObject()->GetNetworkId(), b->GetPlayerObject()->GetNetworkId()};
     // Its address is kept from its greeting: a closed connection forgets it.
     links_.push_back(std::make_unique<Link>());
     Link* stranger = links_.back().get();
@@ -213,6 +214,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     EXPECT_GE(engine_->GetHeartbeatSum(), 60.0f);
     EXPECT_EQ(handler_->CountConnections(), 1);
     EXPECT_EQ(Services().objects->CountPlayers(), 1);
+    EXPECT_EQ(server_->removed, objects) << "the players gone are no longer replicated";
     EXPECT_EQ(Drain(watcher), (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")},
                                                 {GameMessage::PlayerRemoved, Le(uint32_t(annaId))},
                                                 {GameMessage::Message, Bytes{0} + Text(u"Player boris dropped.")},

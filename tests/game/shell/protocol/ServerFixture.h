@@ -63,7 +63,8 @@ public:
     }
     void AddObject(MPAPI::Object* o) override { o->SetNetworkId(nextId++); }
     void AddObjectUnlocked(MPAPI::Object*) override {}
-    void RemoveObject(MPAPI::Object*) override {}
+    void RemoveObject(MPAPI::Object* o) override { removed.push_back(o->GetNetworkId()); }
+    std::vector<int32_t> removed; // network ids
     void RemoveAllObjects() override { ++removeAll; }
     int removeAll = 0;
     void SendNow(MPAPI::IConnection*, MPAPI::Object*) override {}
