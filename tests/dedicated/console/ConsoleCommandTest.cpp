@@ -6,6 +6,7 @@
 #include "game/shell/console/ConsoleWords.h"
 #include "game/shell/console/IMessageWriter.h"
 #include "game/shell/protocol/MultiplayerHandler.h"
+#include "game/world/modes/GameMod.h"
 #include "game/world/system/GameSystem.h"
 #include "support/TestSupport.h"
 
@@ -36,26 +37,11 @@ public:
     {
         calls.push_back(Util::Narrow(text) + "|" + std::to_string(team) + (notice ? "n" : "") + (teamOnly ? "t" : ""));
     }
-    uint32_t GetPlayerAddress(int32_t) override { return 0x0401A8C0; } // 192.168.1.4
+    uint32_t GetPlayerAddress(int32_t) override { return 0xF105A9C1; } // 193.169.5.241: every byte odd
     int GetPlayerPort(int32_t) override { return 50123; }
     std::vector<std::string> calls;
     bool levelLoads = true;
 };
-
-const char* const kHelp =
-    "\n\nServer commands are:\ngamemode dm/ctf/koh                 change game mode\nchangemap                         "
-    "  "
-    "change to next level\nlighting noon/evening/night         change lighting for next level\nplayerinfo "
-    "[playername]             show information about player/players\nchangeteam playername blue/red      move player "
-    "to other team\nkick playername/ip                  kick player with name or ip\nban playername/ip                "
-    "   kick player with name or ip and disable connections from player's ip\nunban playername/ip                 "
-    "enable connections from player's IP\nop playername                       make player's account an "
-    "operator\ndeop playername                     remove operator\n"
-    "balance                             balance teams\nautobalance 0/1          "
-    "           set autobalance off/on\npassword [password]                 set server password or remove it with "
-    "empty password\ntimelimit                           change time limit to specified value\nfraglimit            "
-    "               change frag limit to specified value\nchat message                        send chat "
-    "message\nquit                                stop server\n\n";
 
 class ConsoleCommand : public testing::Test {
 protected:
@@ -93,66 +79,28 @@ protected:
     bool levelLost_ = false;
 };
 
+// What each line prints and asks of the handler, as one transcript.
 TEST_F(ConsoleCommand, EveryReplyAndCallByteForByte)
 {
-    struct Case {
-        const char16_t* line;
-        std::string reply;
-        std::string calls;
-    } cases[] = {
-        {u"help", kHelp, ""},
-        {u"gamemode tdm", "Command syntax is: gamemode dm/ctf/koh\n", ""},
-        {u"gamemode CTF", "Game mode changed.\n", ""},
-        {u"lighting dusk", "Command syntax is: lighting noon/evening/night\n", ""},
-        {u"lighting night", "Lighting changed.\n", ""},
-        {u"playerinfo",
-         "Bob, Blue, 0 frags, ping: 0, loss: 0.00\nIvan, Red, 0 frags, ping: 0, loss: 0.00\n"
-         "\xC3\x84ij\xC3\xA4, Blue, 0 frags, ping: 0, loss: 0.00\n",
-         ""},
-        {u"playerinfo ivan", "\nTeam: Red\nIP: 192.168.1.4\nPort: 50123\nPing: 0\nPacket loss: 0.00\n", ""},
-        {u"playerinfo nobody", "Player not found.\n", ""},
-        {u"changeteam bob", "Command syntax is: changeteam playername blue/red\n", ""},
-        {u"changeteam nobody red", "Player not found.\n", ""},
-        {u"kick", "Command syntax is: kick playername/ip\n", ""},
-        {u"kick BOB", "", "kick 3"},
-        {u"kick nobody", "Player not found.\n", ""},
-        {u"ban", "Command syntax is: ban playername/ip\n", ""},
-        {u"ban ivan", "", "ban ivan;kick 9"},
-        {u"ban nobody", "Player not found.\n", ""},
-        {u"unban", "Command syntax is: unban playername/ip\n", ""},
-        {u"unban stranger", "Player not found.\n", "unban stranger"},
-        {u"unban known", "", "unban known"},
-        {u"op", "Command syntax is: op playername/ip\n", ""},
-        {u"op nobody", "Player not found.\n", ""},
-        {u"deop", "Command syntax is: deop playername/ip\n", ""},
-        {u"balance", "", ""},
-        {u"autobalance", "Command syntax is: autobalance 0/1\n", ""},
-        {u"autobalance x", "", ""},
-        {u"password", "Password removed.\n", "password "},
-        {u"password s3cret", "Password changed.\n", "password s3cret"},
-        {u"timelimit", "Command syntax is: timelimit value.\n", ""},
-        {u"timelimit abc", "Time limit changed to 0\n", ""},
-        {u"timelimit 99999999999", "Time limit changed to 2147483647\n", ""},
-        {u"fraglimit", "Command syntax is: fraglimit value.\n", ""},
-        {u"fraglimit 25", "Frag limit changed to 25\n", ""},
-        {u"chat", "Command syntax is: chat message\n", ""},
-        {u"chat   hello   there  all", "", "(Console) hello   there  all|-1"},
-        {u"makedamage", "Command syntax is: makedamage value.\n", ""},
-        {u"debug", "", ""},
-        {u"debug nobody", "Player not found.\n", ""},
-        {u"giveallammo", "", ""},
-        {u"changemap", "", "start"},
-        {u"frobnicate", "", ""},
-        {u" help", "", ""},
-        {u"", "", ""},
-    };
-    for (const Case& c : cases) {
+    std::string transcript;
+    // The lines, each ended by '|'; the last is empty.
+    const std::u16string script =
+        u"help|gamemode tdm|gamemode CTF|lighting dusk|lighting night|playerinfo|playerinfo ivan|"
+        u"playerinfo nobody|changeteam bob|changeteam nobody red|kick|kick BOB|kick nobody|ban|ban ivan|"
+        u"ban nobody|unban|unban stranger|unban known|op|op nobody|deop|balance|autobalance|"
+        u"autobalance x|password|password s3cret|timelimit|timelimit abc|timelimit 99999999999|fraglimit|"
+        u"fraglimit 25|chat|chat   hello   there  all|makedamage|debug|debug nobody|giveallammo|"
+        u"changemap|frobnicate| help||";
+    for (size_t from = 0, end; (end = script.find(u'|', from)) != std::u16string::npos; from = end + 1) {
+        const std::u16string line = script.substr(from, end - from);
         std::string calls;
         bool quit = true;
-        EXPECT_EQ(Run(c.line, &calls, &quit), c.reply) << Util::Narrow(c.line);
-        EXPECT_EQ(calls, c.calls) << Util::Narrow(c.line);
-        EXPECT_FALSE(quit) << Util::Narrow(c.line);
+        const std::string reply = Run(line.c_str(), &calls, &quit);
+        transcript += "> " + Util::Narrow(line) + "\n" + reply + "calls: " + calls + (quit ? " quit\n" : "\n");
     }
+    const std::vector<uint8_t> golden =
+        TestSupport::ReadAll(VORNHAL_SOURCE_DIR "/tests/dedicated/console/golden/replies.txt");
+    EXPECT_EQ(transcript, std::string(golden.begin(), golden.end()));
 }
 
 TEST_F(ConsoleCommand, SettingsFollowTheWords)
@@ -173,6 +121,10 @@ TEST_F(ConsoleCommand, SettingsFollowTheWords)
     o.AddOperator(u"Boris");
     Run(u"deop Alice");
     EXPECT_TRUE(!o.IsOperator(u"Alice") && o.IsOperator(u"Boris"));
+    // The mode balances the teams at its next chance.
+    game_.SetGameMode(new GameMod());
+    Run(u"balance");
+    EXPECT_TRUE(game_.GetGameMode()->IsBalancePending());
 }
 
 TEST_F(ConsoleCommand, QuitInAnyCaseAndFailedLevelChangeIsReported)

@@ -145,8 +145,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->KeyUp(view, Alt);
     ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5);
     ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
-    // The three rows, the fill's edges and the one tile left of the stroke.
-    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_map", MapText(world));
     // A click after the stroke ended paints the tile again, whatever tile.
     pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
@@ -169,10 +167,12 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Key(Letter('V'));
     drive.Key(Letter('A'));
     EXPECT_EQ(ui->GetLightBoxAtCursor(), nullptr);
-    // The level's only area goes too.
+    // The level's only area goes too, and no cell stays in one.
     ui->MouseMove(view, 400, 100);
     drive.Key(Delete);
     EXPECT_EQ(world->GetLightBoxCount(), 0);
+    // The three rows, the fill's edges, the one tile left of the stroke.
+    TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_map", MapText(world));
 
     // The light tool's size stops at 16 and 1024, a placed light's at 32.
     drive.Key(Letter('L'));
@@ -300,4 +300,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EXPECT_NEAR(column, 160, 1);
     EXPECT_NEAR(top, 96, 1);
     TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "minimap", map, 200, 200);
+    // With the view shown closed, a click on the minimap still moves its frame.
+    ui->ReleaseWindow(s.window);
+    ui->CenterViewOnMiniMap(10, 10);
+    EXPECT_TRUE(ui->MiniMapTick(mini));
 }

@@ -75,18 +75,20 @@ struct View : IEditorView {
 };
 
 // The map cell by cell: '#' a wall, '.' no block, else a letter for the
-// block, each with its variant's digit.
+// block, each with its variant's digit; then, when any cell is in a light
+// area, those cells as '+'.
 inline std::string MapText(World* world)
 {
-    std::string text;
-    for (int y = 0; y < world->GetHeight(); ++y, text += '\n')
+    std::string text, lit;
+    for (int y = 0; y < world->GetHeight(); ++y, text += '\n', lit += '\n')
         for (int x = 0; x < world->GetWidth(); ++x) {
             const uint32_t cell = world->GetCell(x, y);
             const int block = world->GetBlockAt(x, y);
             text += (cell & World::kWall) ? '#' : block < 0 ? '.' : char('a' + block % 26);
             text += char('0' + ((cell & World::kVariantMask) >> World::kVariantShift));
+            lit += (cell & World::kInLightBox) ? '+' : '.';
         }
-    return text;
+    return lit.find('+') == std::string::npos ? text : text + lit;
 }
 
 // Every object of the world, a line each: definition, position, angle.

@@ -424,6 +424,18 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         level = TestSupport::ReadAll(saved);
         ASSERT_TRUE(SaveTo(ui, saved));
         EXPECT_EQ(TestSupport::ReadAll(saved), level);
+        // A file removed while open has no name to be replaced under: the
+        // level is written through the descriptor itself.
+        {
+            const std::string gone = folder + "/gone.lvl";
+            const int fd = ::open(gone.c_str(), O_RDWR | O_CREAT, 0644);
+            ::unlink(gone.c_str());
+            EXPECT_TRUE(fd >= 0 && ui->SaveLevel(fd));
+            std::vector<uint8_t> written(level.size() + 1);
+            written.resize(size_t(std::max(ssize_t(0), ::pread(fd, written.data(), written.size(), 0))));
+            ::close(fd);
+            EXPECT_EQ(written, level);
+        }
 
         // A file that fails to load leaves the level as it was.
         const std::string broken = folder + "/levels/broken.lvl";

@@ -104,6 +104,7 @@ TEST_F(Joined, AJoinIsAnsweredOnlyOnceTheLevelIsReadyAndEveryoneHearsOfIt)
     EXPECT_TRUE(Drain(boris).empty());
     EXPECT_TRUE(Drain(anna).empty());
 
+    Services().world->SetLighting(2);
     GameMessages::WriteLevelCheck(packet_, uint32_t(LevelCheckValue(level_.data(), level_.size())));
     Deliver(boris, packet_);
     GameMessages::WriteJoin(packet_, u"uid", u"boris", 1);
@@ -113,21 +114,19 @@ TEST_F(Joined, AJoinIsAnsweredOnlyOnceTheLevelIsReadyAndEveryoneHearsOfIt)
     const int32_t borisId = handler_->FindPlayerIdByName(u"boris");
     ASSERT_NE(borisId, 0);
     ASSERT_NE(boris->GetPlayerObject(), nullptr);
-    // Ready, its id, the table and the names of everybody, itself included.
-    std::vector<Msg> m = Drain(boris);
-    ASSERT_EQ(Types(m),
-              (std::vector<GameMessage>{GameMessage::LevelReady, GameMessage::PlayerId, GameMessage::PlayerTable,
-                                        GameMessage::PlayerEntry, GameMessage::PlayerEntry}));
-    EXPECT_EQ(m[1].payload, Le(uint32_t(borisId)));
-    EXPECT_EQ(m[2].payload,
-              Le(uint32_t(annaId)) + Le(33, 2) + Le(0, 2) + Le(uint32_t(borisId)) + Le(12, 2) + Le(1000, 2));
-    EXPECT_EQ(m[3].payload, Le(uint32_t(annaId)) + Text(u"anna"));
-    EXPECT_EQ(m[4].payload, Le(uint32_t(borisId)) + Text(u"boris"));
+    // Ready in the night light, its id, the table and the names of everybody,
+    // itself included.
+    const Msg borisEntry{GameMessage::PlayerEntry, Le(uint32_t(borisId)) + Text(u"boris")};
+    const Bytes table = Le(uint32_t(annaId)) + Le(33, 2) + Le(0, 2) + Le(uint32_t(borisId)) + Le(12, 2) + Le(1000, 2);
+    EXPECT_EQ(Drain(boris), (std::vector<Msg>{{GameMessage::LevelReady, Le(2)},
+                                              {GameMessage::PlayerId, Le(uint32_t(borisId))},
+                                              {GameMessage::PlayerTable, table},
+                                              {GameMessage::PlayerEntry, Le(uint32_t(annaId)) + Text(u"anna")},
+                                              borisEntry}));
     // The others hear of the newcomer, still without a team.
-    m = Drain(anna);
-    ASSERT_EQ(Types(m), (std::vector<GameMessage>{GameMessage::PlayerEntry, GameMessage::PlayerSlotUpdate}));
-    EXPECT_EQ(m[0].payload, Le(uint32_t(borisId)) + Text(u"boris"));
-    EXPECT_EQ(m[1].payload, Le(uint32_t(borisId)) + Le(12, 2) + Le(1000, 2));
+    EXPECT_EQ(Drain(anna),
+              (std::vector<Msg>{borisEntry,
+                                {GameMessage::PlayerSlotUpdate, Le(uint32_t(borisId)) + Le(12, 2) + Le(1000, 2)}}));
     EXPECT_EQ(handler_->CountPlayers(), 1) << "a player without a team is not yet counted";
 
     // A second join on the connection and a name that is taken make no
@@ -192,6 +191,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     Link* b = Join(u"boris");
     Link* watcher = Join(u"carl");
     const int32_t annaId = handler_->FindPlayerIdByName(u"anna"), borisId = handler_->FindPlayerIdByName(u"boris");
+    const std::vector<int32_t> objects = {a->GetPlayerObject()->GetNetworkId(), b->GetPlayerObject()->GetNetworkId()};
     // Its address is kept from its greeting: a closed connection forgets it.
     links_.push_back(std::make_unique<Link>());
     Link* stranger = links_.back().get();
@@ -214,12 +214,11 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     EXPECT_GE(engine_->GetHeartbeatSum(), 60.0f);
     EXPECT_EQ(handler_->CountConnections(), 1);
     EXPECT_EQ(Services().objects->CountPlayers(), 1);
-    std::vector<Msg> m = Drain(watcher);
-    ASSERT_EQ(Types(m), (std::vector<GameMessage>{GameMessage::Message, GameMessage::PlayerRemoved,
-                                                  GameMessage::Message, GameMessage::PlayerRemoved}));
-    EXPECT_EQ((std::vector<Bytes>{m[0].payload, m[1].payload, m[2].payload, m[3].payload}),
-              (std::vector<Bytes>{Bytes{0} + Text(u"Player anna disconnected."), Le(uint32_t(annaId)),
-                                  Bytes{0} + Text(u"Player boris dropped."), Le(uint32_t(borisId))}));
+    EXPECT_EQ(server_->removed, objects) << "the players gone are no longer replicated";
+    EXPECT_EQ(Drain(watcher), (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")},
+                                                {GameMessage::PlayerRemoved, Le(uint32_t(annaId))},
+                                                {GameMessage::Message, Bytes{0} + Text(u"Player boris dropped.")},
+                                                {GameMessage::PlayerRemoved, Le(uint32_t(borisId))}}));
 }
 
 TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
@@ -250,12 +249,9 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
                Le(uint32_t(ping), 2);
     };
     // Each sees its own team where it is and the other team nowhere.
-    std::vector<Msg> m = statuses(a);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].payload, record(anna, 21, true) + record(boris, 34, false));
-    m = statuses(b);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].payload, record(anna, 21, false) + record(boris, 34, true));
+    const GameMessage status = GameMessage::PlayerStatus;
+    EXPECT_EQ(statuses(a), (std::vector<Msg>{{status, record(anna, 21, true) + record(boris, 34, false)}}));
+    EXPECT_EQ(statuses(b), (std::vector<Msg>{{status, record(anna, 21, false) + record(boris, 34, true)}}));
     // Alone, a player still hears of itself.
     b->state = MPAPI::IConnection::kClosed;
     Frame();
@@ -285,14 +281,10 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     handler_->SendInventoryClear(roster->PlayerOf(carl->GetPlayerObject()));
     const Bytes blast = {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0x40,
                          0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0x00, 0x3F};
-    for (Link* l : {anna, boris, carl}) {
-        std::vector<Msg> m = Drain(l);
-        std::vector<GameMessage> expected = {GameMessage::Blast};
-        if (l == carl)
-            expected.push_back(GameMessage::InventoryClear);
-        ASSERT_EQ(Types(m), expected);
-        EXPECT_EQ(m[0].payload, blast);
-    }
+    for (Link* l : {anna, boris, carl})
+        EXPECT_EQ(Drain(l),
+                  (l == carl ? std::vector<Msg>{{GameMessage::Blast, blast}, {GameMessage::InventoryClear, {}}}
+                             : std::vector<Msg>{{GameMessage::Blast, blast}}));
     auto run = [&](const char16_t* line) {
         ExecuteConsoleCommand(line, nullptr, game_.get());
         Frame();
@@ -316,7 +308,7 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
               "\nTeam: Blue\nIP: 10.0.0.10\nPort: 50123\nPing: 21\nPacket loss: 0.00\nSending 0 packets\n");
     EXPECT_EQ(reply(u"op anna"), "Player has no confirmed account.\n");
     EXPECT_EQ(game_->Options().GetOperatorCount(), 0);
-    Inventory& pack = roster->PlayerOf(boris->GetPlayerObject())->GetInventory();
+    Inventory& pack = roster->PlayerOf(anna->GetPlayerObject())->GetInventory(); // the first slot
     pack.Clear();
     pack.SetWeapon(5, 3, 0);
     pack.FindAmmo(2)->amount = 4;
@@ -331,9 +323,9 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     run(u"changeteam carl red");
     EXPECT_EQ(roster->GetFigures(roster->PlayerOf(carl->GetPlayerObject())).team, GameMod::kRussia);
     const int32_t carlId = handler_->FindPlayerIdByName(u"carl");
-    std::vector<Msg> m = OfType(Drain(anna), GameMessage::PlayerSlotUpdate);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].payload, Le(uint32_t(carlId)) + Le(0, 2) + Le(GameMod::kRussia, 2));
+    EXPECT_EQ(
+        OfType(Drain(anna), GameMessage::PlayerSlotUpdate),
+        (std::vector<Msg>{{GameMessage::PlayerSlotUpdate, Le(uint32_t(carlId)) + Le(0, 2) + Le(GameMod::kRussia, 2)}}));
 
     run(u"kick BORIS");
     EXPECT_EQ(std::string() + state(anna) + state(boris) + state(carl), "cxc");
@@ -347,9 +339,8 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     ASSERT_EQ(game_->Options().GetBanCount(), 1);
     EXPECT_EQ(std::u16string(game_->Options().GetBanName(0)), u"anna");
     EXPECT_EQ(game_->Options().GetBanAddress(0), 0x0A00000Au);
-    m = OfType(Drain(carl), GameMessage::Message);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].payload, Bytes{0} + Text(u"Player anna disconnected."));
+    EXPECT_EQ(OfType(Drain(carl), GameMessage::Message),
+              (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")}}));
     // Unbanning needs a server, and finds the name in any case.
     // In order: unbanned, bans kept, unbanned, server's list empty, bans kept, unbanned again.
     EXPECT_EQ((std::vector<int>{ServerHandler(game_.get()).UnbanPlayer(u"ANNA"), game_->Options().GetBanCount(),
@@ -510,9 +501,10 @@ TEST_F(Joined, APlayerMovedByTheBalanceAtRespawnIsMovedInThePlayerTable)
     game_->GetGameMode()->SpawnPlayer(moved);
     ASSERT_EQ(roster->GetFigures(moved).team, GameMod::kRussia);
     EXPECT_EQ(handler_->GetPlayerTeamAt(0), GameMod::kRussia);
-    std::vector<Msg> m = OfType(Drain(links[2]), GameMessage::PlayerSlotUpdate);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].payload.at(6), GameMod::kRussia) << "the team field of the update";
+    const int32_t id = roster->GetPlayerId(moved);
+    EXPECT_EQ(
+        OfType(Drain(links[2]), GameMessage::PlayerSlotUpdate),
+        (std::vector<Msg>{{GameMessage::PlayerSlotUpdate, Le(uint32_t(id)) + Le(0, 2) + Le(GameMod::kRussia, 2)}}));
 }
 
 TEST_F(Joined, RequestsAClientCanRepeatAtWillAreBudgeted)

@@ -41,32 +41,55 @@ TEST(PlayerTable, SlotsClaimClampAndCut)
     EXPECT_NE(h.GetOrAddPlayerSlot(2000), nullptr);
 }
 
-TEST(PlayerTable, LeadingTeamBreaksTiesBelowTheLeaders)
+// The standings a mode reads, whole: the leading team (equal leaders hand
+// it to the best players below them), the top frags, each team's frags
+// (none below zero), captures, players and living players, each row's
+// figures.
+TEST(PlayerTable, StandingsCountEachTeamAndBreakTiesBelowTheLeaders)
 {
-    struct Case {
-        std::vector<std::pair<int, int>> teamFrags;
-        int leader;
+    struct Entry {
+        int team, frags, captures;
+        float health;
+    };
+    const struct Case {
+        std::vector<Entry> players;
+        const char* standings;
     } cases[] = {
-        {{}, -1},
-        {{{0, 10}, {0, 8}, {1, 10}}, 0},
-        {{{0, 10}, {7, 10}, {7, 9}}, 7},
-        {{{0, 5}, {7, 5}}, -1},
-        {{{0, 3}}, 0},
-        {{{7, -2}}, 7},
+        {{}, "lead -1 top 0 | 0: 0 0 0 0 | 7: 0 0 0 0"},
+        {{{0, 10, 1, 100}, {0, 8, 2, 0}, {7, 10, 0, 1}},
+         "lead 0 top 10 | 0: 18 3 2 1 | 7: 10 0 1 1 | 1 0 10 1 10 | 2 0 8 2 20 | 3 7 10 0 30"},
+        {{{0, 10, 0, 50}, {7, 10, 4, 50}, {7, 9, 0, 50}},
+         "lead 7 top 10 | 0: 10 0 1 1 | 7: 19 4 2 2 | 1 0 10 0 10 | 2 7 10 4 20 | 3 7 9 0 30"},
+        {{{0, 5, 0, 100}, {7, 5, 0, 100}}, "lead -1 top 5 | 0: 5 0 1 1 | 7: 5 0 1 1 | 1 0 5 0 10 | 2 7 5 0 20"},
+        {{{0, 1, 0, 100}}, "lead 0 top 1 | 0: 1 0 1 1 | 7: 0 0 0 0 | 1 0 1 0 10"},
+        {{{7, -2, 1, 100}, {7, 1, 0, 100}}, "lead 7 top 1 | 0: 0 0 0 0 | 7: 1 1 2 2 | 1 7 -2 1 10 | 2 7 1 0 20"},
+        {{{7, -2, 0, 100}}, "lead 7 top 0 | 0: 0 0 0 0 | 7: 0 0 1 1 | 1 7 -2 0 10"},
     };
     for (const Case& c : cases) {
         RecordingHandler h;
         FakeRoster roster;
         h.SetRoster(&roster);
         int32_t id = 1;
-        for (auto [team, frags] : c.teamFrags) {
-            roster.Add(id, team, frags);
-            h.AddPlayer(id++, u"p", nullptr);
+        for (const Entry& p : c.players) {
+            FakePlayer* fake = roster.Add(id, p.team, p.frags, p.health);
+            fake->figures.captures = p.captures;
+            fake->figures.rank = id * 10;
+            h.AddPlayer(id, u"p", nullptr);
+            h.UpdatePlayer(id++, -1000.0f, -1000.0f, 0, p.team, nullptr);
         }
-        EXPECT_EQ(h.GetLeadingTeam(), c.leader);
-        if (c.teamFrags.empty()) {
-            EXPECT_EQ(h.GetTopFrags(), 0);
-        }
+        std::string text = "lead " + std::to_string(h.GetLeadingTeam()) + " top " + std::to_string(h.GetTopFrags());
+        auto add = [&](std::string head, std::initializer_list<int> values) {
+            text += " | " + head;
+            for (int v : values)
+                text += " " + std::to_string(v);
+        };
+        for (int team : {0, 7})
+            add(std::to_string(team) + ":", {h.GetTeamFrags(team), h.GetTeamCaptures(team), h.CountTeamPlayers(team),
+                                             h.CountLivingTeamPlayers(team)});
+        for (int n = 0; n < h.CountPlayers(); ++n)
+            add(std::to_string(h.GetPlayerIdAt(n)),
+                {h.GetPlayerTeamAt(n), h.GetPlayerFragsAt(n), h.GetPlayerCapturesAt(n), h.GetPlayerRankAt(n)});
+        EXPECT_EQ(text, c.standings);
     }
 }
 

@@ -63,7 +63,8 @@ public:
     }
     void AddObject(MPAPI::Object* o) override { o->SetNetworkId(nextId++); }
     void AddObjectUnlocked(MPAPI::Object*) override {}
-    void RemoveObject(MPAPI::Object*) override {}
+    void RemoveObject(MPAPI::Object* o) override { removed.push_back(o->GetNetworkId()); }
+    std::vector<int32_t> removed; // network ids
     void RemoveAllObjects() override { ++removeAll; }
     int removeAll = 0;
     void SendNow(MPAPI::IConnection*, MPAPI::Object*) override {}
@@ -88,6 +89,8 @@ struct Msg {
                    : uint32_t(payload[at] | payload[at + 1] << 8 | payload[at + 2] << 16 | payload[at + 3] << 24);
     }
 };
+
+inline bool operator==(const Msg& a, const Msg& b) { return a.type == b.type && a.payload == b.payload; }
 
 // What the other end was sent since the last call.
 inline std::vector<Msg> Drain(MemoryConnection* link)
