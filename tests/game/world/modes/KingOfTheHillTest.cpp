@@ -3,6 +3,8 @@
 #include "engine/net/FieldLayout.h"
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
+#include "game/world/resources/RecordingRenderer.h"
+#include "support/Golden.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,6 +24,27 @@ void Frames(ModeWorld& w, float seconds, std::initializer_list<MissionItemFlag*>
         w.Mode()->Update(dt);
     }
 }
+
+// The HUD as drawn: texts with their place and colour, images as quads.
+struct Hud : RecordingRenderer {
+    void DrawText(int x, int y, const char16_t* t, int r, int g, int b) override
+    {
+        calls.push_back({"DrawText " + Util::Narrow(t), {x, y, r, g, b}, {}, {}});
+    }
+    // Banner, map flags at (10, 20) scaled a quarter across and half down,
+    // scoreboard; each image file the first time it is drawn.
+    std::string Draw(GameMod* mode, RecordingEngine& engine)
+    {
+        calls.clear(), engine.loads.clear();
+        mode->DrawHud();
+        mode->DrawMapFlags(10.0f, 20.0f, 0.25f, 0.5f);
+        mode->DrawScoreboard();
+        std::string loads;
+        for (const RecordingEngine::Load& l : engine.loads)
+            loads += "load " + Util::Narrow(l.path) + "\n";
+        return loads + Text();
+    }
+};
 
 } // namespace
 
@@ -74,7 +97,12 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
 
 TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
 {
-    ModeWorld w(2);
+    RecordingEngine engine;
+    FakeTexture image(100, 40);
+    engine.answer = &image;
+    Hud hud;
+    ModeWorld w(2, &engine);
+    w.game->SetRenderer(&hud);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerBalanced(false);
@@ -114,6 +142,7 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     EXPECT_EQ(neutral->GetTeam(), 7);
     EXPECT_EQ(w.server.messages.back(), u"Player Boris captured a flag");
     EXPECT_EQ(hill->FindHolder(), -1);
+    std::string drawn = hud.Draw(hill, engine);
 
     // With a team-mate a capture takes nine seconds; then Russia holds all.
     boris->SetPosition(110.0f, 510.0f);
@@ -127,6 +156,7 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), w.ScoresOf(boris).objective, w.ScoresOf(vera).points,
                               w.ScoresOf(anna).points),
               std::make_tuple(7, 5, 5, 0));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud", drawn + "==\n" + hud.Draw(hill, engine));
 
     // While the win shows no second one is scored and nothing is captured.
     anna->SetPosition(500.0f, 500.0f);

@@ -24,7 +24,7 @@
 namespace modetest {
 
 struct ModeWorld {
-    ResourceManager resources{nullptr, nullptr, nullptr};
+    ResourceManager resources;
     std::unique_ptr<World> world;
     std::unique_ptr<GameSystem> game;
     RecordingServer server;
@@ -33,13 +33,13 @@ struct ModeWorld {
     std::vector<std::unique_ptr<FakeScores>> scores;
 
     // The level's mode made as a level header names it.
-    explicit ModeWorld(int mode)
+    explicit ModeWorld(int mode, IEngine* engine = nullptr) : resources(nullptr, engine, nullptr)
     {
         resources.CreateObjectResource(ResourceClass::Floor)->SetId(1);
         resources.BuildIndex();
         world = std::make_unique<World>(&resources);
         world->Resize(16, 16, 0, 0, 0, 0, -1, -1);
-        game = std::make_unique<GameSystem>(nullptr, world.get(), &resources, nullptr, nullptr);
+        game = std::make_unique<GameSystem>(engine, world.get(), &resources, nullptr, nullptr);
         game->SetHandlers(&server, &client);
         game->SetActiveHandler(&server);
         game->SetGameMode(CreateGameModeObject(mode));

@@ -145,12 +145,22 @@ TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
     EXPECT_EQ(std::make_tuple(bella->GetTeam(), w.Mode()->IsBalancePending()), std::make_tuple(0, false));
 }
 
+// Each phase tells the master the average of the players counted so far and
+// a bonus for the ranked among those playing now.
 TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
 {
-    ModeWorld w(0);
+    RecordingEngine engine;
+    ModeWorld w(0, &engine);
     w.Limits(2, 0, 0);
     w.Mode()->Start();
     Player* anna = w.Join(u"Anna", 1);
+    auto joinRanked = [&](const char16_t* name, int rank) {
+        Player* p = w.Join(name, 2);
+        w.ScoresOf(p).rank = rank;
+        p->Update(0.01f);
+    };
+    w.ScoresOf(anna).rank = 2;
+    joinRanked(u"Boris", 6);
     // A minute alive counts once it is whole.
     for (int i = 0; i < 1195; ++i)
         anna->Update(0.05f);
@@ -165,14 +175,14 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     w.Run(0.1f);
     EXPECT_NEAR(w.Mode()->GetTimeLeft(), 149.9f, 0.05f);
     w.Run(30.0f);
-    EXPECT_EQ(w.Mode()->GetPhase(), 1);
+    joinRanked(u"Vera", 1);
     w.Run(30.0f);
-    EXPECT_EQ(w.Mode()->GetPhase(), 2);
+    joinRanked(u"Dmitri", 7);
     w.Run(69.0f);
     EXPECT_FALSE(w.Mode()->IsGameOver());
     w.Run(1.0f);
     EXPECT_TRUE(w.Mode()->IsGameOver());
-    EXPECT_EQ(w.Mode()->GetPhase(), 3);
+    EXPECT_EQ(engine.weights, "0.00 0.000\n2.00 0.030\n2.50 0.030\n3.00 0.050\n");
     w.Run(19.5f);
     EXPECT_EQ(w.server.levelStarts, 0);
     w.Run(1.0f);
