@@ -1,8 +1,11 @@
 #include "PlayerFixture.h"
 
+#include "engine/core/StringKit.h"
 #include "game/world/arms/WeaponFire.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/resources/WeaponTable.h"
+#include "game/world/system/PlayerRoster.h"
+#include "support/Golden.h"
 
 #include <cmath>
 #include <limits>
@@ -52,40 +55,42 @@ std::vector<int> Types(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-TEST(PlayerMovement, SpeedsFromTheInputBitsAndSlidingAlongAWall)
+// Each leg starts the player afresh and runs its keys; the trace keeps the
+// whole motion state after it: place, velocity, walk and strafe, spread,
+// breath and health. Diagonals are normalised, sprint and crouch scale, water
+// slows, a wall stops the step across and keeps the part along it, the map's
+// edge holds, relative moving turns the keys with the facing, a crouched
+// diver loses breath and the dead stand still.
+TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
 {
     PlayerWorld w;
     Player* p = w.Spawn(0, 100, 100);
-    Frames(p, In::Up | In::Left, 32);
-    EXPECT_NEAR(Distance(p, 100, 100), 70.0f, 0.01f) << "a diagonal is normalised to 140 units a second";
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Down | In::Sprint, 16);
-    EXPECT_NEAR(Distance(p, 100, 100), 52.5f, 0.01f) << "sprinting";
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Down | In::Sprint | In::Crouch, 16);
-    EXPECT_NEAR(Distance(p, 100, 100), 28.0f, 0.01f) << "crouching ignores the sprint";
-    p->SetPositionAngle(100, 400, 0);
-    Frames(p, In::Right, 8);
-    EXPECT_NEAR(Distance(p, 100, 400), 8.75f, 0.01f) << "water of factor 0.5 halves the speed";
-
-    // Into the wall column at x 256 at a slant: stopped across, sliding along.
-    p->SetPositionAngle(230, 150, 0);
-    Frames(p, In::Right | In::Down, 64);
-    float x, y;
-    p->GetPosition(&x, &y);
-    EXPECT_LE(x, 256.0f - Player::kBodyRadius + 0.01f);
-    EXPECT_GT(x, 240.0f);
-    EXPECT_GT(y, 150.0f + 45.0f) << "the part of the step along the wall is kept";
-    EXPECT_GT(p->GetWalkPhase(), 0.0f);
-
-    // The dead stand still.
-    p->SetHealth(0);
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Right, 10);
-    EXPECT_FLOAT_EQ(Distance(p, 100, 100), 0.0f);
-    float vx, vy;
-    p->GetVelocity(&vx, &vy);
-    EXPECT_EQ(vx, 0.0f);
+    struct Leg {
+        float x, y, angle;
+        uint32_t keys;
+        int frames, relative;
+    };
+    const Leg legs[] = {{100, 100, 0, In::Up | In::Left, 32, 0},  {100, 100, 0, In::Down | In::Sprint, 16, 0},
+                        {100, 100, 0, In::Down | In::Sprint | In::Crouch, 16, 0},
+                        {100, 400, 0, In::Right, 8, 0},           {230, 150, 0, In::Right | In::Down, 64, 0},
+                        {30, 30, 0, In::Up | In::Left, 16, 0},    {100, 100, 45, In::Up, 16, 1},
+                        {100, 100, 200, In::Left, 16, 1},         {100, 100, 90, In::Right | In::Down, 24, 0},
+                        {100, 400, 0, In::Crouch, 128, 0},        {100, 100, 0, In::Right, 10, 2}};
+    std::string trace;
+    for (const Leg& leg : legs) {
+        p->SetJoinFlag(leg.relative);
+        if (leg.relative == 2)
+            p->SetHealth(0);
+        p->SetPositionAngle(leg.x, leg.y, leg.angle);
+        Frames(p, leg.keys, leg.frames);
+        float x, y, vx, vy;
+        p->GetPosition(&x, &y);
+        p->GetVelocity(&vx, &vy);
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx,
+                              vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
+                              p->GetHealth());
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
 }
 
 TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
@@ -322,6 +327,18 @@ TEST(PlayerRoster, AJoinMakesAPlayerOfTheModeWithItsConnection)
     EXPECT_TRUE(p->GetConnection() == &c && c.GetPlayerObject() == p);
     EXPECT_FALSE(p->IsAlive()) << "a joined player is a spectator";
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"anna", "uid-2"), nullptr) << "the name is taken";
+    // The handlers' view: figures whole, input and facing passed on, a
+    // spectator's throw refused.
+    PlayerRoster roster;
+    roster.SetTeam(p, 1, true, true);
+    roster.SetRelativeMoving(p, true);
+    roster.SetInput(p, In::Up | In::Shoot, 135.0f, 0, kCharge, 0, 0);
+    p->AddFrags(3);
+    p->SetPositionAngle(96.5f, 40.25f, p->GetAngle());
+    const IPlayerRoster::Figures f = roster.GetFigures(p);
+    EXPECT_EQ(std::make_tuple(f.team, f.frags, f.captures, f.rank, f.health, f.x, f.y, p->GetInputFlags(),
+                              p->GetAngle(), p->GetCurrentExplosive(), p->GetStateFlags() & Player::RelativeMoving),
+              std::make_tuple(0, 3, 0, 0, 100.0f, 96.5f, 40.25f, uint32_t(In::Up | In::Shoot), 135.0f, kCharge, 0x40));
     p->SetConnection(nullptr);
     w.game->SetGameMode(nullptr);
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"Bert", "uid-3"), nullptr) << "no game mode, no player";
