@@ -156,7 +156,8 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), w.ScoresOf(boris).objective, w.ScoresOf(vera).points,
                               w.ScoresOf(anna).points),
               std::make_tuple(7, 5, 5, 0));
-    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud", drawn + "==\n" + hud.Draw(hill, engine));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
+                                         drawn + "==\n" + hud.Draw(hill, engine));
 
     // While the win shows no second one is scored and nothing is captured.
     anna->SetPosition(500.0f, 500.0f);

@@ -70,12 +70,18 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
         uint32_t keys;
         int frames, relative;
     };
-    const Leg legs[] = {{100, 100, 0, In::Up | In::Left, 32, 0},  {100, 100, 0, In::Down | In::Sprint, 16, 0},
+    const Leg legs[] = {{100, 100, 0, In::Up | In::Left, 32, 0},
+                        {100, 100, 0, In::Down | In::Sprint, 16, 0},
                         {100, 100, 0, In::Down | In::Sprint | In::Crouch, 16, 0},
-                        {100, 400, 0, In::Right, 8, 0},           {230, 150, 0, In::Right | In::Down, 64, 0},
-                        {30, 30, 0, In::Up | In::Left, 16, 0},    {100, 100, 45, In::Up, 16, 1},
-                        {100, 100, 200, In::Left, 16, 1},         {100, 100, 90, In::Right | In::Down, 24, 0},
-                        {100, 400, 0, In::Crouch, 128, 0},        {100, 100, 0, In::Right, 10, 2}};
+                        {100, 400, 0, In::Right, 8, 0},
+                        {230, 150, 0, In::Right | In::Down, 64, 0},
+                        {30, 30, 0, In::Up | In::Left, 16, 0},
+                        {490, 490, 0, In::Down | In::Right, 16, 0},
+                        {100, 100, 45, In::Up, 16, 1},
+                        {100, 100, 200, In::Left, 16, 1},
+                        {100, 100, 90, In::Right | In::Down, 24, 0},
+                        {100, 400, 0, In::Crouch, 128, 0},
+                        {100, 100, 0, In::Right, 10, 2}};
     std::string trace;
     for (const Leg& leg : legs) {
         p->SetJoinFlag(leg.relative);
@@ -86,8 +92,8 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
         float x, y, vx, vy;
         p->GetPosition(&x, &y);
         p->GetVelocity(&vx, &vy);
-        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx,
-                              vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx, vy,
+                              p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
                               p->GetHealth());
     }
     TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
