@@ -206,15 +206,16 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     // sight of it, for a player that exists.
     Player* burner = w.Spawn(7, 300, 100); // the wall between it and (200, 100)
     Player *near = w.Spawn(0, 150, 460), *mid = w.Spawn(0, 250, 460), *far = w.Spawn(0, 299.5f, 460),
-           *out = w.Spawn(0, 300, 460);
+           *out = w.Spawn(0, 300.5f, 460);
     const int id = burner->GetNetworkId();
+    out->SetHealth(90); // just beyond the reach nothing is healed either
     IPlayerContacts* fire = Services().contacts;
     EXPECT_EQ(std::make_tuple(fire->ApplyFireDamage(id + 99, 100, 460, kGun), fire->ApplyFireDamage(id, NAN, 460, kGun),
                               fire->ApplyFireDamage(id, 100, 460, kGun), fire->ApplyFireDamage(id, 200, 100, kGun)),
               std::make_tuple(false, false, true, true));
     EXPECT_EQ(std::make_tuple(near->IsAlive(), mid->GetHealth(), far->GetHealth(), out->GetHealth(),
                               burner->GetHealth(), w.mode->lastKiller),
-              std::make_tuple(false, 50.0f, 99.5f, 100.0f, 100.0f, static_cast<Object*>(burner)));
+              std::make_tuple(false, 50.0f, 99.5f, 90.0f, 100.0f, static_cast<Object*>(burner)));
 }
 
 TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
