@@ -210,8 +210,8 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<mapcycle mode=\"3><level>x</level></mapcycle><serverport>9</serverport>",
         "<servername>a\"b</servername><serverport>10</serverport>", "<brightness>nan</brightness>",
         "<brightness>inf</brightness>", "<brightness>1e999</brightness>", "<brightness>-1e999</brightness>",
-        "<brightness>\t1e-999</brightness>", "<brightness>0.5</brightness>", "<serverport>12",
-        "<servername>x</servername", "<brightness>dim</brightness>",
+        "<brightness>\t1e-999</brightness>", "<brightness>0.5</brightness>", "<mastervolume>+0.25</mastervolume>",
+        "<serverport>12", "<servername>x</servername", "<brightness>dim</brightness>",
         "\n<throwgrenadebutton>2147483648</throwgrenadebutton>", "<serverupstream>-1</serverupstream>",
         "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n", "<serverport><x>9</x></serverport>",
         // A declaration and comments are no damage.
