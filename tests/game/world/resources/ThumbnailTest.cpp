@@ -3,11 +3,13 @@
 #include "game/world/resources/ObjectResource.h"
 #include "game/world/resources/ResourceClass.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -29,6 +31,19 @@ std::string Drawn(const uint32_t* t)
            std::to_string(right);
 }
 
+// Every pixel of a thumbnail, a row a line: the source pixel it shows as
+// yyyxxx in hex (see FakeTexture::PixelAt), or "-" where it is blank.
+void ExpectThumbnail(const char* name, const uint32_t* t)
+{
+    std::string text;
+    char cell[16];
+    for (int i = 0; i < kSize * kSize; ++i) {
+        std::snprintf(cell, sizeof cell, t[i] ? "%06x" : "-", unsigned(t[i] & 0xffffff));
+        text += cell + std::string(i % kSize == kSize - 1 ? "\n" : " ");
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/resources/golden", std::string("thumbnail_") + name, text);
+}
+
 } // namespace
 
 TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
@@ -37,17 +52,9 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     GraphicsResource g(nullptr, &tex, 10, 20, 110, 70); // 100 x 50
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "16-47 x 0-63");
-    for (int y = 16; y < 48; ++y)
-        for (int x = 0; x < kSize; ++x)
-            ASSERT_NE(t[y * kSize + x], 0u) << x << "," << y;
-
-    // Steps 99/64 and 49/32 are exact: column j samples floor(j * 1.546875),
-    // row i floor(i * 1.53125), both from the rectangle's corner.
-    EXPECT_EQ(t[16 * kSize + 0], FakeTexture::PixelAt(10, 20));
-    EXPECT_EQ(t[16 * kSize + 1], FakeTexture::PixelAt(11, 20));
-    EXPECT_EQ(t[17 * kSize + 2], FakeTexture::PixelAt(13, 21));
-    EXPECT_EQ(t[47 * kSize + 63], FakeTexture::PixelAt(107, 67));
+    // Rows 16-47 drawn. Steps 99/64 and 49/32 are exact: column j samples
+    // floor(j * 1.546875), row i floor(i * 1.53125), from the corner.
+    ExpectThumbnail("wide", t);
 
     EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(1, 1));
     ASSERT_EQ(tex.loadRects.size(), 1u);
@@ -61,8 +68,7 @@ TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
     ASSERT_NE(g.CreateThumbnail(), nullptr);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "0-63 x 16-47");
-    EXPECT_EQ(t[0 * kSize + 16], FakeTexture::PixelAt(0, 0));
+    ExpectThumbnail("tall", t); // columns 16-47
     EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(2, 2));
     g.FreeThumbnail();
 }
@@ -74,13 +80,7 @@ TEST(GraphicsThumbnail, OddScaledSizeStaysInsideTheRectangle)
     GraphicsResource g(nullptr, &tex, 0, 0, 128, 66);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "15-48 x 0-63");
-    for (int y = 15; y < 49; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const uint32_t p = t[y * kSize + x];
-            ASSERT_LT(FakeTexture::XOf(p), 128);
-            ASSERT_LT(FakeTexture::YOf(p), 66);
-        }
+    ExpectThumbnail("odd", t); // rows 15-48
 }
 
 TEST(GraphicsThumbnail, WithoutTextureEveryPixelIsGrey)
@@ -141,17 +141,7 @@ TEST(BlockThumbnail, SamplesTheFirstTileOfItsRow)
     ASSERT_EQ(sheet.loadRects.size(), 1u);
     EXPECT_EQ(sheet.loadRects[0], (std::vector<int>{0, 32, 32, 64}));
     EXPECT_EQ(sheet.frees, 1);
-    // Source n * 31 / 64, truncated.
-    EXPECT_EQ(t[0], FakeTexture::PixelAt(0, 32));
-    EXPECT_EQ(t[2 * kSize + 2], FakeTexture::PixelAt(0, 32));
-    EXPECT_EQ(t[3 * kSize + 3], FakeTexture::PixelAt(1, 33));
-    EXPECT_EQ(t[10 * kSize + 33], FakeTexture::PixelAt(15, 32 + 4));
-    EXPECT_EQ(t[63 * kSize + 63], FakeTexture::PixelAt(30, 62));
-    for (int i = 0; i < kSize * kSize; ++i) {
-        ASSERT_LE(FakeTexture::XOf(t[i]), 30);
-        ASSERT_LE(FakeTexture::YOf(t[i]), 62);
-        ASSERT_GE(FakeTexture::YOf(t[i]), 32);
-    }
+    ExpectThumbnail("block", t); // source n * 31 / 64, truncated
 }
 
 TEST(BlockThumbnail, RowOutsideTheSheetFetchesNothing)
