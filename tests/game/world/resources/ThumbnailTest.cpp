@@ -17,20 +17,6 @@ namespace {
 
 constexpr int kSize = 64;
 
-// The rows and columns a thumbnail draws on: "top-bottom x left-right".
-std::string Drawn(const uint32_t* t)
-{
-    int top = kSize, bottom = -1, left = kSize, right = -1;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            if (t[y * kSize + x] != 0) {
-                top = std::min(top, y), bottom = std::max(bottom, y);
-                left = std::min(left, x), right = std::max(right, x);
-            }
-    return std::to_string(top) + "-" + std::to_string(bottom) + " x " + std::to_string(left) + "-" +
-           std::to_string(right);
-}
-
 // Every pixel of a thumbnail, a row a line: the source pixel it shows as
 // yyyxxx in hex (see FakeTexture::PixelAt), or "-" where it is blank.
 void ExpectThumbnail(const char* name, const uint32_t* t)
@@ -128,7 +114,7 @@ TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)
     GraphicsResource thin(nullptr, &tex, 0, 0, 2, 100), flat(nullptr, &tex, 0, 0, 100, 2);
     const uint32_t *column = thin.CreateThumbnail(), *row = flat.CreateThumbnail();
     ASSERT_TRUE(column && row);
-    EXPECT_EQ(Drawn(column) + ", " + Drawn(row), "0-63 x 31-32, 31-32 x 0-63");
+    ExpectThumbnail("thin", column), ExpectThumbnail("flat", row);
     EXPECT_EQ(tex.frees, tex.loads);
 }
 
