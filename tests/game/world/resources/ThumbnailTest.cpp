@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,9 +44,8 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     // floor(j * 1.546875), row i floor(i * 1.53125), from the corner.
     ExpectThumbnail("wide", t);
 
-    EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(1, 1));
-    ASSERT_EQ(tex.loadRects.size(), 1u);
-    EXPECT_EQ(tex.loadRects[0], (std::vector<int>{10, 20, 110, 70}));
+    EXPECT_EQ(std::make_tuple(tex.loads, tex.frees, tex.loadRects),
+              std::make_tuple(1, 1, std::vector<std::vector<int>>{{10, 20, 110, 70}}));
 }
 
 TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
@@ -124,9 +125,8 @@ TEST(BlockThumbnail, SamplesTheFirstTileOfItsRow)
     BlockResource b(nullptr, &sheet, 1);
     const uint32_t* t = b.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(sheet.loadRects.size(), 1u);
-    EXPECT_EQ(sheet.loadRects[0], (std::vector<int>{0, 32, 32, 64}));
-    EXPECT_EQ(sheet.frees, 1);
+    EXPECT_EQ(std::make_tuple(sheet.loadRects, sheet.frees),
+              std::make_tuple(std::vector<std::vector<int>>{{0, 32, 32, 64}}, 1));
     ExpectThumbnail("block", t); // source n * 31 / 64, truncated
 }
 
@@ -136,10 +136,8 @@ TEST(BlockThumbnail, RowOutsideTheSheetFetchesNothing)
     BlockResource past(nullptr, &sheet, 3);
     BlockResource negative(nullptr, &sheet, -1);
     BlockResource huge(nullptr, &sheet, 0x7fffffff);
-    EXPECT_EQ(past.CreateThumbnail(), nullptr);
-    EXPECT_EQ(negative.CreateThumbnail(), nullptr);
-    EXPECT_EQ(huge.CreateThumbnail(), nullptr);
-    EXPECT_EQ(sheet.loads, 0);
+    EXPECT_EQ(std::make_tuple(past.CreateThumbnail(), negative.CreateThumbnail(), huge.CreateThumbnail(), sheet.loads),
+              std::make_tuple(nullptr, nullptr, nullptr, 0));
 
     BlockResource last(nullptr, &sheet, 2);
     EXPECT_NE(last.CreateThumbnail(), nullptr);
@@ -154,9 +152,7 @@ TEST(BlockThumbnail, MissingSheetOrFailedFetchGivesNull)
     FakeTexture sheet(32, 32);
     sheet.failLoads = true;
     BlockResource b(nullptr, &sheet, 0);
-    EXPECT_EQ(b.CreateThumbnail(), nullptr);
-    EXPECT_EQ(sheet.loads, 1);
-    EXPECT_EQ(sheet.frees, 1);
+    EXPECT_EQ(std::make_tuple(b.CreateThumbnail(), sheet.loads, sheet.frees), std::make_tuple(nullptr, 1, 1));
 }
 
 TEST(ObjectThumbnail, ShowsItsMainGraphics)
