@@ -2,13 +2,19 @@
 
 #include "game/world/modes/CaptureTheFlag.h"
 
+#include <cmath>
 #include <tuple>
 
 using namespace modetest;
 
 TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMatch)
 {
-    ModeWorld w(1);
+    RecordingEngine engine;
+    FakeTexture image(100, 40);
+    engine.answer = &image;
+    Hud hud;
+    ModeWorld w(1, &engine);
+    w.game->SetRenderer(&hud);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerFragLimit(0);
@@ -64,20 +70,22 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     w.game->SetActiveHandler(&w.client);
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
     w.game->SetActiveHandler(&w.server);
-    EXPECT_EQ(w.server.messages.size(), said);
-    EXPECT_EQ(w.ScoresOf(dmitri).captures, 0);
-    EXPECT_TRUE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
+    EXPECT_EQ(std::make_tuple(w.server.messages.size(), w.ScoresOf(dmitri).captures,
+                              dmitri->HasMissionItemOfType(MissionItem::Finnish)),
+              std::make_tuple(said, 0, true));
 
     // The capture at the own base.
     dmitri->SetPosition(900.0f, 120.0f);
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
-    EXPECT_EQ(w.server.messages.back(), u"Player Dmitri captured the Finnish flag");
-    EXPECT_FALSE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
-    EXPECT_FALSE(finFlag->IsCarried());
     FakeScores& scores = w.ScoresOf(dmitri);
-    EXPECT_EQ(std::make_tuple(scores.captures, scores.objective, scores.points, dmitri->GetCaptures(),
-                              w.server.GetTeamCaptures(7), ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
-              std::make_tuple(1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
+    EXPECT_EQ(std::make_tuple(w.server.messages.back(), dmitri->HasMissionItemOfType(MissionItem::Finnish),
+                              finFlag->IsCarried(), scores.captures, scores.objective, scores.points,
+                              dmitri->GetCaptures(), w.server.GetTeamCaptures(7), ctf->GetScoringTeam(),
+                              ctf->GetTeamFlag(0)),
+              std::make_tuple(u"Player Dmitri captured the Finnish flag", false, false, 1, 10, 10, 1, 1, 7,
+                              static_cast<MissionItem*>(nullptr)));
+    // Russia's banner, both base flags on the map, the capture counted.
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", hud.Draw(ctf, engine));
 
     // Every client hears who scored and shows it for seven seconds.
     CaptureTheFlag clientView;
@@ -93,12 +101,12 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     // A team change drops what the player carries.
     EXPECT_TRUE(anna->TakeMissionItem(rusFlag));
     w.server.ChangeTeam(anna, 2);
-    EXPECT_EQ(anna->GetMissionItemCount(), 0);
-    EXPECT_EQ(ItemsOfType(MissionItem::DroppedRussian).size(), 1u);
+    EXPECT_EQ(std::make_tuple(anna->GetMissionItemCount(), ItemsOfType(MissionItem::DroppedRussian).size()),
+              std::make_tuple(0, size_t(1)));
 
     w.Run(200.0f);
-    EXPECT_EQ(w.server.levelStarts, 1);
-    EXPECT_NEAR(w.Mode()->GetElapsedTime(), 120.0f, 0.15f);
+    EXPECT_EQ(std::make_tuple(w.server.levelStarts, std::lround(w.Mode()->GetElapsedTime() * 5)),
+              std::make_tuple(1, 600L));
 }
 
 TEST(CaptureTheFlag, AnyoneTakesItemsInTeamDeathmatchAndADroppedFlagTakenIsNeverCarried)

@@ -3,8 +3,6 @@
 #include "engine/net/FieldLayout.h"
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
-#include "game/world/resources/RecordingRenderer.h"
-#include "support/Golden.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,27 +22,6 @@ void Frames(ModeWorld& w, float seconds, std::initializer_list<MissionItemFlag*>
         w.Mode()->Update(dt);
     }
 }
-
-// The HUD as drawn: texts with their place and colour, images as quads.
-struct Hud : RecordingRenderer {
-    void DrawText(int x, int y, const char16_t* t, int r, int g, int b) override
-    {
-        calls.push_back({"DrawText " + Util::Narrow(t), {x, y, r, g, b}, {}, {}});
-    }
-    // Banner, map flags at (10, 20) scaled a quarter across and half down,
-    // scoreboard; each image file the first time it is drawn.
-    std::string Draw(GameMod* mode, RecordingEngine& engine)
-    {
-        calls.clear(), engine.loads.clear();
-        mode->DrawHud();
-        mode->DrawMapFlags(10.0f, 20.0f, 0.25f, 0.5f);
-        mode->DrawScoreboard();
-        std::string loads;
-        for (const RecordingEngine::Load& l : engine.loads)
-            loads += "load " + Util::Narrow(l.path) + "\n";
-        return loads + Text();
-    }
-};
 
 } // namespace
 
