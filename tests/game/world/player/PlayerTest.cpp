@@ -105,13 +105,12 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     Player* p = w.Spawn(0, 100, 100);
     ASSERT_TRUE(p->PickUpWeapon(kRifle, -1));
     int ammo = 0;
-    EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
-    EXPECT_EQ(ammo, 5) << "rounds beyond the clip go to the ammunition";
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle, &ammo), ammo), std::make_pair(5, 5)) << "the rest is ammunition";
     p->SelectWeapon(kRifle);
     w.server.SetLocalPlayerId(p->GetNetworkId()); // the host's own: its screen shows the reload bar
     Frames(p, In::Shoot, 20);                     // 125 ms between shots: frames 0, 8 and 16
-    EXPECT_EQ(Clip(p, kRifle), 2);
-    EXPECT_TRUE(p->GetStateFlags() & Player::Firing);
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags() & Player::Firing),
+              std::make_pair(2, int(Player::Firing)));
     Frames(p, In::Shoot, 14);
     EXPECT_EQ(Clip(p, kRifle), 0);
     EXPECT_GT(p->GetReloadTimer(), 0.0f) << "an empty clip starts the clip change";
@@ -122,12 +121,10 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
             w.game->Update(kFrame);
     };
     frames(20);
-    EXPECT_EQ(Clip(p, kRifle), 0) << "the clip change takes 0.5 s";
-    EXPECT_EQ(w.game->countdown, 0.5f - 20 * kFrame);
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), w.game->countdown), std::make_pair(0, 0.5f - 20 * kFrame))
+        << "the clip change takes 0.5 s";
     frames(12);
-    EXPECT_EQ(w.game->countdown, 0.0f);
-    EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
-    EXPECT_EQ(ammo, 0);
+    EXPECT_EQ(std::make_tuple(w.game->countdown, Clip(p, kRifle, &ammo), ammo), std::make_tuple(0.0f, 5, 0));
     Frames(p, In::Reload, 40);
     EXPECT_EQ(p->GetReloadTimer(), 0.0f) << "no ammunition, no clip change";
 
@@ -155,11 +152,9 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     s->GetInventory().FindWeapon(kShotgun, false)->clip = 2;
     s->SelectWeapon(kShotgun);
     Frames(s, In::Reload, 20); // one change of 0.3 s
-    EXPECT_EQ(Clip(s, kShotgun, &ammo), 3);
-    EXPECT_EQ(ammo, 5);
+    const int once = Clip(s, kShotgun, &ammo), ammoOnce = ammo;
     Frames(s, In::Reload, 100);
-    EXPECT_EQ(Clip(s, kShotgun, &ammo), 6);
-    EXPECT_EQ(ammo, 2);
+    EXPECT_EQ(std::make_tuple(once, ammoOnce, Clip(s, kShotgun, &ammo), ammo), std::make_tuple(3, 5, 6, 2));
 
     // Extended values set the spread at rest, in shallow water too.
     enum : int { kShallow = 7, kSteady = 14 << 18 };
@@ -190,8 +185,7 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
         a->SetHealth(100);
         a->SetArmour(armour);
         a->TakeBulletDamage(50, 0, nullptr, 0, 0, false, kRifle);
-        EXPECT_FLOAT_EQ(a->GetHealth(), health);
-        EXPECT_FLOAT_EQ(a->GetArmour(), left);
+        EXPECT_EQ(std::make_pair(a->GetHealth(), a->GetArmour()), std::make_pair(health, left)) << armour;
     }
     a->SetHealth(100);
     a->SetArmour(5);
