@@ -276,13 +276,13 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     c.x = nan, c.y = 120, c.facing = nan, c.weapon = kShotgun, c.aimX = nan;
     Frames(p, 0, 1);
-    EXPECT_FLOAT_EQ(Distance(p, 100, 100), 0.0f);
-    EXPECT_FALSE(std::isnan(p->GetAngle()));
-    EXPECT_EQ(p->GetCurrentWeapon(), -1) << "a weapon the player does not carry";
+    // A weapon the player does not carry is not taken.
+    EXPECT_EQ(std::make_tuple(Distance(p, 100, 100), std::isnan(p->GetAngle()), p->GetCurrentWeapon()),
+              std::make_tuple(0.0f, false, -1));
     c.x = 1e9f, c.y = -5, c.weapon = kRifle;
     Frames(p, 0, 1);
-    EXPECT_FLOAT_EQ(Distance(p, 512, 0), 0.0f) << "kept on the map";
-    EXPECT_EQ(p->GetCurrentWeapon(), kRifle);
+    EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
+        << "on the map";
 
     // A placed player takes reports only near his new place.
     p->SetPosition(300, 300);
@@ -302,8 +302,8 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.flags = In::Remote;
     c.sent.clear();
     Frames(p, 0, 30);
-    EXPECT_EQ(Types(c.sent), std::vector<int>{int(GameMessage::RemoveWeapon)});
-    EXPECT_FALSE(p->GetInventory().HasWeapon(kDetonator));
+    EXPECT_EQ(std::make_pair(Types(c.sent), p->GetInventory().HasWeapon(kDetonator)),
+              std::make_pair(std::vector<int>{int(GameMessage::RemoveWeapon)}, false));
 
     // The facing towards an aim point: half a unit below is down, not the
     // default 0; then to the right, the left and down the right diagonal.
@@ -313,8 +313,7 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
 
     // Replication makes a player for type id 2.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));
-    ASSERT_NE(replica, nullptr);
-    EXPECT_EQ(replica->GetKind(), 2);
+    EXPECT_EQ(replica ? replica->GetKind() : -1, 2);
     p->SetConnection(nullptr);
 }
 
@@ -327,8 +326,7 @@ TEST(PlayerRoster, AJoinMakesAPlayerOfTheModeWithItsConnection)
     EXPECT_TRUE(p->GetConnection() == &c && c.GetPlayerObject() == p);
     EXPECT_FALSE(p->IsAlive()) << "a joined player is a spectator";
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"anna", "uid-2"), nullptr) << "the name is taken";
-    // The handlers' view: figures whole, input and facing passed on, a
-    // spectator's throw refused.
+    // The handlers' view: figures whole, input and facing passed on.
     PlayerRoster roster;
     roster.SetTeam(p, 1, true, true);
     roster.SetRelativeMoving(p, true);
