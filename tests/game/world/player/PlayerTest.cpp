@@ -238,10 +238,10 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_TRUE(p->PickUpWeapon(kRifle, -1)) << "an empty one refills";
     EXPECT_EQ(Clip(p, kRifle), 5);
 
-    EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
-    EXPECT_TRUE(p->PickUpWeapon(kShotgun, -1)) << "explosives are not of category 3";
-    EXPECT_FALSE(p->PickUpWeapon(kShotgun, -1)) << "one weapon of category 3";
-    EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
+    // Explosives are not of category 3, of which one weapon is carried.
+    EXPECT_EQ((std::vector<bool>{p->PickUpWeapon(kCharge, -1), p->PickUpWeapon(kShotgun, -1),
+                                 p->PickUpWeapon(kShotgun, -1), p->PickUpWeapon(kCharge, -1)}),
+              (std::vector<bool>{true, true, false, true}));
     p->GetInventory().FindAmmo(kCharges)->amount += 1; // five carried
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1)) << "one of the two, up to six";
     EXPECT_EQ(p->GetInventory().CountExplosives(), 6);
@@ -257,10 +257,10 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
 
     p->SetHealth(100);
-    EXPECT_TRUE(p->PickUpItem(kMedkit)) << "armour only at full health";
-    EXPECT_FLOAT_EQ(p->GetArmour(), 50.0f);
-    EXPECT_TRUE(p->PickUpItem(kMedkit));
-    EXPECT_FALSE(p->PickUpItem(kMedkit)) << "nothing left to gain";
+    // Armour only at full health, then nothing left to gain.
+    EXPECT_EQ((std::vector<float>{float(p->PickUpItem(kMedkit)), p->GetArmour(), float(p->PickUpItem(kMedkit)),
+                                  float(p->PickUpItem(kMedkit))}),
+              (std::vector<float>{1, 50, 1, 0}));
 }
 
 TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
