@@ -131,20 +131,20 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     // Spread: base plus the player's dispersion; recoil adds up to max - base.
     Player* q = w.Spawn(0, 150, 100);
     q->PickUpWeapon(kRifle, -1);
-    float spread = -1;
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 2.0f);
-    EXPECT_FALSE(FireWeapon(q, kRifle, 0, 0, &spread)) << "cooldown";
+    const auto shot = [q] {
+        float spread = -2;
+        return FireWeapon(q, kRifle, 0, 0, &spread) ? spread : -1.0f;
+    };
+    std::vector<float> spreads{shot(), shot()}; // the second within the cooldown
     q->SetFireCooldown(0);
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 3.0f);
+    spreads.push_back(shot());
     for (int i = 0; i < 8; ++i, q->SetFireCooldown(0))
         FireWeapon(q, kRifle, 0, 0);
-    EXPECT_FLOAT_EQ(q->GetDispersionValue(), 4.0f);
+    spreads.push_back(q->GetDispersionValue());
     q->SetInputState(In::Sprint, 0, 0, 0, 0);
     q->GetInventory().FindWeapon(kRifle, false)->clip = 1;
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 10.0f) << "sprinting doubles the player's part";
+    spreads.push_back(shot());
+    EXPECT_EQ(spreads, (std::vector<float>{2, -1, 3, 4, 10})) << "sprinting doubles the player's part";
 
     // A round-by-round clip change loads one round per change while held.
     Player* s = w.Spawn(7, 200, 100);
