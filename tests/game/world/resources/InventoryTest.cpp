@@ -113,17 +113,15 @@ TEST_F(InventoryTest, EntriesTakeTheirDefinition)
     EXPECT_EQ(std::make_tuple(rifle->category, rifle->ammoType, rifle->clip), std::make_tuple(2, kRifleAmmo, 0));
     EXPECT_EQ((std::tuple{inventory.FindWeapon(kRifle, true), inventory.GetWeaponCount()}), std::make_tuple(rifle, 1));
 
-    EXPECT_EQ(inventory.FindWeapon(kPistol, false), nullptr);
-    EXPECT_FALSE(inventory.HasWeapon(kPistol));
+    EXPECT_EQ(std::make_tuple(inventory.FindWeapon(kPistol, false), inventory.HasWeapon(kPistol)),
+              std::make_tuple(nullptr, false));
 
     Inventory::WeaponEntry* unknown = inventory.FindWeapon(777, true);
     ASSERT_NE(unknown, nullptr);
     EXPECT_EQ(std::make_tuple(unknown->category, unknown->type, unknown->ammoType), std::make_tuple(0, 0, -1));
     // Clip size 0 without a definition: everything moves to ammunition,
     // which has no maximum either.
-    EXPECT_TRUE(inventory.AddAmmo(777, 5, 3));
-    EXPECT_EQ(unknown->clip, 0);
-    EXPECT_EQ(Amount(-1), 0);
+    EXPECT_EQ((std::vector<int>{inventory.AddAmmo(777, 5, 3), unknown->clip, Amount(-1)}), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(InventoryTest, AddAmmoMovesClipOverflowToAmmunitionUpToTheMaximum)
