@@ -138,6 +138,18 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     run(8.5f);
     run(0.6f);
     EXPECT_EQ(w.ScoresOf(boris).objective, 5);
+    // A client told of the win shows it five seconds while its clock runs on.
+    KingOfTheHill view;
+    view.Restart();
+    w.game->SetActiveHandler(&w.client);
+    w.Deliver(w.connections[0].get(), &view);
+    const float told = view.GetTimeLeft();
+    std::vector<long> seen{view.GetRoundWinner()};
+    for (float dt : {5.0f, 0.1f})
+        view.CheckLimits(dt),
+            seen.insert(seen.end(), {view.GetRoundWinner(), std::lround((told - view.GetTimeLeft()) * 10)});
+    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
+    w.game->SetActiveHandler(&w.server);
     TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
                                          drawn + "==\n" + hud.Draw(hill, engine));
 
