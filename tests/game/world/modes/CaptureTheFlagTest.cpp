@@ -30,13 +30,11 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     Player* anna = w.Join(u"Anna", 1);
     Player* boris = w.Join(u"Boris", 2);
     Player* dmitri = w.Join(u"Dmitri", 2);
-    EXPECT_EQ(w.server.messages[0], u"Playing capture the flag");
 
     // Touching the own flag without the enemy's does nothing.
-    EXPECT_FALSE(anna->TakeMissionItem(finFlag));
-    EXPECT_TRUE(boris->TakeMissionItem(finFlag));
-    EXPECT_TRUE(finFlag->IsCarried());
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris has taken the Finnish flag");
+    EXPECT_EQ(
+        (std::vector<bool>{anna->TakeMissionItem(finFlag), boris->TakeMissionItem(finFlag), finFlag->IsCarried()}),
+        (std::vector<bool>{false, true, true}));
     MissionItem* second = Place(kFlagFin, 300.0f, 300.0f);
     EXPECT_FALSE(boris->TakeMissionItem(second));
     delete second;
@@ -44,26 +42,25 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     // Death drops the flag on the middle of the tile under the carrier.
     boris->SetPosition(500.0f, 250.0f);
     w.Kill(boris, anna);
-    EXPECT_EQ(boris->GetMissionItemCount(), 0);
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris dropped finland flag");
     std::vector<MissionItem*> dropped = ItemsOfType(MissionItem::DroppedFinnish);
     ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_EQ(std::make_pair(dropped[0]->GetX(), dropped[0]->GetY()), std::make_pair(496.0f - 16.0f, 240.0f - 16.0f));
+    EXPECT_EQ(std::make_tuple(boris->GetMissionItemCount(), dropped[0]->GetX(), dropped[0]->GetY()),
+              std::make_tuple(0, 496.0f - 16.0f, 240.0f - 16.0f));
 
     // A Finn returns it: the dropped flag goes, the base flag is back.
-    EXPECT_FALSE(anna->TakeMissionItem(dropped[0]));
-    EXPECT_EQ(w.server.messages.back(), u"Finnish flag is returned to the base");
-    EXPECT_TRUE(ItemsOfType(MissionItem::DroppedFinnish).empty());
-    EXPECT_FALSE(finFlag->IsCarried());
+    EXPECT_EQ((std::vector<bool>{anna->TakeMissionItem(dropped[0]), ItemsOfType(MissionItem::DroppedFinnish).empty(),
+                                 finFlag->IsCarried()}),
+              (std::vector<bool>{false, true, false}));
 
     // Dropped again and picked up by another Russian: he has the real flag.
     EXPECT_TRUE(boris->TakeMissionItem(finFlag));
     w.Kill(boris, anna);
     dropped = ItemsOfType(MissionItem::DroppedFinnish);
     ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_FALSE(dmitri->TakeMissionItem(dropped[0]));
-    EXPECT_TRUE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
-    EXPECT_TRUE(ItemsOfType(MissionItem::DroppedFinnish).empty());
+    EXPECT_EQ(
+        (std::vector<bool>{dmitri->TakeMissionItem(dropped[0]), dmitri->HasMissionItemOfType(MissionItem::Finnish),
+                           ItemsOfType(MissionItem::DroppedFinnish).empty()}),
+        (std::vector<bool>{false, true, true}));
 
     // A client told of the touch scores nothing and says nothing.
     const size_t said = w.server.messages.size();
@@ -78,14 +75,15 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     dmitri->SetPosition(900.0f, 120.0f);
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
     FakeScores& scores = w.ScoresOf(dmitri);
-    EXPECT_EQ(std::make_tuple(w.server.messages.back(), dmitri->HasMissionItemOfType(MissionItem::Finnish),
-                              finFlag->IsCarried(), scores.captures, scores.objective, scores.points,
-                              dmitri->GetCaptures(), w.server.GetTeamCaptures(7), ctf->GetScoringTeam(),
-                              ctf->GetTeamFlag(0)),
-              std::make_tuple(u"Player Dmitri captured the Finnish flag", false, false, 1, 10, 10, 1, 1, 7,
-                              static_cast<MissionItem*>(nullptr)));
-    // Russia's banner, both base flags on the map, the capture counted.
-    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", hud.Draw(ctf, engine));
+    EXPECT_EQ(std::make_tuple(dmitri->HasMissionItemOfType(MissionItem::Finnish), finFlag->IsCarried(), scores.captures,
+                              scores.objective, scores.points, dmitri->GetCaptures(), w.server.GetTeamCaptures(7),
+                              ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
+              std::make_tuple(false, false, 1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
+    // Everything said so far; Russia's banner, both base flags on the map.
+    std::string told;
+    for (const std::u16string& m : w.server.messages)
+        told += Util::Narrow(m) + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", told + hud.Draw(ctf, engine));
 
     // Every client hears who scored and shows it for seven seconds.
     CaptureTheFlag clientView;
