@@ -211,9 +211,10 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<servername>a\"b</servername><serverport>10</serverport>", "<brightness>nan</brightness>",
         "<brightness>inf</brightness>", "<brightness>1e999</brightness>", "<brightness>-1e999</brightness>",
         "<brightness>\t1e-999</brightness>", "<brightness>0.5</brightness>", "<mastervolume>+0.25</mastervolume>",
-        "<serverport>12", "<servername>x</servername", "<brightness>dim</brightness>",
-        "\n<throwgrenadebutton>2147483648</throwgrenadebutton>", "<serverupstream>-1</serverupstream>",
-        "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n", "<serverport><x>9</x></serverport>",
+        "<serverport>12", " <serverport> +0080 </serverport><serverport></serverport>", "<servername>x</servername",
+        "<brightness>dim</brightness>", "\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
+        "<serverupstream>-1</serverupstream>", "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n",
+        "<serverport><x>9</x></serverport>",
         // A declaration and comments are no damage.
         "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"};
     GameOptions defaults;
@@ -242,7 +243,7 @@ TEST_F(OptionsFileTest, ReadingRules)
     TestSupport::ExpectMatchesGoldenText(kGolden, "reading_rules", read);
 }
 
-// Every value the game writes reads back; signs, zeros and blanks are read.
+// Every value the game writes reads back.
 TEST_F(OptionsFileTest, ExtremesTheGameWritesReadBackWhole)
 {
     GameOptions edge;
@@ -256,8 +257,6 @@ TEST_F(OptionsFileTest, ExtremesTheGameWritesReadBackWhole)
     GameOptions back;
     EXPECT_TRUE(Load(back, written));
     EXPECT_EQ(Written(back), written);
-    EXPECT_TRUE(Load(back, " <serverport> +0080 </serverport><serverport></serverport>"));
-    EXPECT_EQ(back.GetServerPort(), 80);
 }
 
 TEST_F(OptionsFileTest, UseFontsAndZoomOnlyWrittenWhenTheyShould)
