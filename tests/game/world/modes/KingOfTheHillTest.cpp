@@ -31,29 +31,17 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
     DefineFlagLevel(w);
     auto* hill = dynamic_cast<KingOfTheHill*>(w.Mode());
     ASSERT_NE(hill, nullptr);
-    const struct {
-        std::vector<int> flags;
-        int holder;
-    } cases[] = {
-        {{}, -1},
-        {{kFlagFin}, 0},
-        {{kFlagRus}, 7},
-        {{kFlagBlank}, -1},
-        {{kFlagFin, kFlagFin}, 0},
-        {{kFlagRus, kFlagRus}, 7},
-        {{kFlagFin, kFlagRus}, -1},
-        {{kFlagRus, kFlagFin}, -1},
-        {{kFlagFin, kFlagBlank}, -1},
-        {{kFlagRus, kFlagBlank}, -1},
-        {{kFlagFin, kFlagRus, kFlagBlank}, -1},
-    };
-    for (const auto& c : cases) {
+    // The flags placed, F Finnish, R Russian, B blank, and who holds the hill.
+    const std::pair<const char*, int> cases[] = {{"", -1},   {"F", 0},   {"R", 7},   {"B", -1},  {"FF", 0},  {"RR", 7},
+                                                 {"FR", -1}, {"RF", -1}, {"FB", -1}, {"RB", -1}, {"FRB", -1}};
+    for (auto [flags, holder] : cases) {
         std::vector<MissionItemFlag*> made;
-        for (int id : c.flags) {
+        for (const char* f = flags; *f; ++f) {
+            const int id = *f == 'F' ? kFlagFin : *f == 'R' ? kFlagRus : kFlagBlank;
             made.push_back(Place<MissionItemFlag>(id, 100.0f * float(made.size() + 1), 100.0f));
             ASSERT_NE(made.back(), nullptr);
         }
-        EXPECT_EQ(hill->FindHolder(), c.holder) << c.flags.size() << " flags";
+        EXPECT_EQ(hill->FindHolder(), holder) << flags;
         for (MissionItemFlag* f : made)
             delete f;
     }
