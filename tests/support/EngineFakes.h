@@ -290,6 +290,12 @@ public:
         return answer;
     }
     float GetFrameTime1() override { return frameTime; }
+    std::string weights; // each score weight told: "average bonus"
+    void SetScoreWeight(float averagePlayers, float bonus) override
+    {
+        weights += Util::Format("%.2f %.3f\n", averagePlayers, bonus);
+        Engine::SetScoreWeight(averagePlayers, bonus);
+    }
 };
 
 // A player's score record: keeps what is added; the account is the one given.

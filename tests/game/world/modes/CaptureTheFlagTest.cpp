@@ -2,13 +2,19 @@
 
 #include "game/world/modes/CaptureTheFlag.h"
 
+#include <cmath>
 #include <tuple>
 
 using namespace modetest;
 
 TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMatch)
 {
-    ModeWorld w(1);
+    RecordingEngine engine;
+    FakeTexture image(100, 40);
+    engine.answer = &image;
+    Hud hud;
+    ModeWorld w(1, &engine);
+    w.game->SetRenderer(&hud);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerFragLimit(0);
@@ -24,13 +30,11 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     Player* anna = w.Join(u"Anna", 1);
     Player* boris = w.Join(u"Boris", 2);
     Player* dmitri = w.Join(u"Dmitri", 2);
-    EXPECT_EQ(w.server.messages[0], u"Playing capture the flag");
 
     // Touching the own flag without the enemy's does nothing.
-    EXPECT_FALSE(anna->TakeMissionItem(finFlag));
-    EXPECT_TRUE(boris->TakeMissionItem(finFlag));
-    EXPECT_TRUE(finFlag->IsCarried());
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris has taken the Finnish flag");
+    EXPECT_EQ(
+        (std::vector<bool>{anna->TakeMissionItem(finFlag), boris->TakeMissionItem(finFlag), finFlag->IsCarried()}),
+        (std::vector<bool>{false, true, true}));
     MissionItem* second = Place(kFlagFin, 300.0f, 300.0f);
     EXPECT_FALSE(boris->TakeMissionItem(second));
     delete second;
@@ -38,46 +42,48 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     // Death drops the flag on the middle of the tile under the carrier.
     boris->SetPosition(500.0f, 250.0f);
     w.Kill(boris, anna);
-    EXPECT_EQ(boris->GetMissionItemCount(), 0);
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris dropped finland flag");
     std::vector<MissionItem*> dropped = ItemsOfType(MissionItem::DroppedFinnish);
     ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_EQ(std::make_pair(dropped[0]->GetX(), dropped[0]->GetY()), std::make_pair(496.0f - 16.0f, 240.0f - 16.0f));
+    EXPECT_EQ(std::make_tuple(boris->GetMissionItemCount(), dropped[0]->GetX(), dropped[0]->GetY()),
+              std::make_tuple(0, 496.0f - 16.0f, 240.0f - 16.0f));
 
     // A Finn returns it: the dropped flag goes, the base flag is back.
-    EXPECT_FALSE(anna->TakeMissionItem(dropped[0]));
-    EXPECT_EQ(w.server.messages.back(), u"Finnish flag is returned to the base");
-    EXPECT_TRUE(ItemsOfType(MissionItem::DroppedFinnish).empty());
-    EXPECT_FALSE(finFlag->IsCarried());
+    EXPECT_EQ((std::vector<bool>{anna->TakeMissionItem(dropped[0]), ItemsOfType(MissionItem::DroppedFinnish).empty(),
+                                 finFlag->IsCarried()}),
+              (std::vector<bool>{false, true, false}));
 
     // Dropped again and picked up by another Russian: he has the real flag.
     EXPECT_TRUE(boris->TakeMissionItem(finFlag));
     w.Kill(boris, anna);
     dropped = ItemsOfType(MissionItem::DroppedFinnish);
     ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_FALSE(dmitri->TakeMissionItem(dropped[0]));
-    EXPECT_TRUE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
-    EXPECT_TRUE(ItemsOfType(MissionItem::DroppedFinnish).empty());
+    EXPECT_EQ(
+        (std::vector<bool>{dmitri->TakeMissionItem(dropped[0]), dmitri->HasMissionItemOfType(MissionItem::Finnish),
+                           ItemsOfType(MissionItem::DroppedFinnish).empty()}),
+        (std::vector<bool>{false, true, true}));
 
     // A client told of the touch scores nothing and says nothing.
     const size_t said = w.server.messages.size();
     w.game->SetActiveHandler(&w.client);
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
     w.game->SetActiveHandler(&w.server);
-    EXPECT_EQ(w.server.messages.size(), said);
-    EXPECT_EQ(w.ScoresOf(dmitri).captures, 0);
-    EXPECT_TRUE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
+    EXPECT_EQ(std::make_tuple(w.server.messages.size(), w.ScoresOf(dmitri).captures,
+                              dmitri->HasMissionItemOfType(MissionItem::Finnish)),
+              std::make_tuple(said, 0, true));
 
     // The capture at the own base.
     dmitri->SetPosition(900.0f, 120.0f);
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
-    EXPECT_EQ(w.server.messages.back(), u"Player Dmitri captured the Finnish flag");
-    EXPECT_FALSE(dmitri->HasMissionItemOfType(MissionItem::Finnish));
-    EXPECT_FALSE(finFlag->IsCarried());
     FakeScores& scores = w.ScoresOf(dmitri);
-    EXPECT_EQ(std::make_tuple(scores.captures, scores.objective, scores.points, dmitri->GetCaptures(),
-                              w.server.GetTeamCaptures(7), ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
-              std::make_tuple(1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
+    EXPECT_EQ(std::make_tuple(dmitri->HasMissionItemOfType(MissionItem::Finnish), finFlag->IsCarried(), scores.captures,
+                              scores.objective, scores.points, dmitri->GetCaptures(), w.server.GetTeamCaptures(7),
+                              ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
+              std::make_tuple(false, false, 1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
+    // Everything said so far; Russia's banner, both base flags on the map.
+    std::string told;
+    for (const std::u16string& m : w.server.messages)
+        told += Util::Narrow(m) + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", told + hud.Draw(ctf, engine));
 
     // Every client hears who scored and shows it for seven seconds.
     CaptureTheFlag clientView;
@@ -93,12 +99,12 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     // A team change drops what the player carries.
     EXPECT_TRUE(anna->TakeMissionItem(rusFlag));
     w.server.ChangeTeam(anna, 2);
-    EXPECT_EQ(anna->GetMissionItemCount(), 0);
-    EXPECT_EQ(ItemsOfType(MissionItem::DroppedRussian).size(), 1u);
+    EXPECT_EQ(std::make_tuple(anna->GetMissionItemCount(), ItemsOfType(MissionItem::DroppedRussian).size()),
+              std::make_tuple(0, size_t(1)));
 
     w.Run(200.0f);
-    EXPECT_EQ(w.server.levelStarts, 1);
-    EXPECT_NEAR(w.Mode()->GetElapsedTime(), 120.0f, 0.15f);
+    EXPECT_EQ(std::make_tuple(w.server.levelStarts, std::lround(w.Mode()->GetElapsedTime() * 5)),
+              std::make_tuple(1, 600L));
 }
 
 TEST(CaptureTheFlag, AnyoneTakesItemsInTeamDeathmatchAndADroppedFlagTakenIsNeverCarried)

@@ -31,29 +31,17 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
     DefineFlagLevel(w);
     auto* hill = dynamic_cast<KingOfTheHill*>(w.Mode());
     ASSERT_NE(hill, nullptr);
-    const struct {
-        std::vector<int> flags;
-        int holder;
-    } cases[] = {
-        {{}, -1},
-        {{kFlagFin}, 0},
-        {{kFlagRus}, 7},
-        {{kFlagBlank}, -1},
-        {{kFlagFin, kFlagFin}, 0},
-        {{kFlagRus, kFlagRus}, 7},
-        {{kFlagFin, kFlagRus}, -1},
-        {{kFlagRus, kFlagFin}, -1},
-        {{kFlagFin, kFlagBlank}, -1},
-        {{kFlagRus, kFlagBlank}, -1},
-        {{kFlagFin, kFlagRus, kFlagBlank}, -1},
-    };
-    for (const auto& c : cases) {
+    // The flags placed, F Finnish, R Russian, B blank, and who holds the hill.
+    const std::pair<const char*, int> cases[] = {{"", -1},   {"F", 0},   {"R", 7},   {"B", -1},  {"FF", 0},  {"RR", 7},
+                                                 {"FR", -1}, {"RF", -1}, {"FB", -1}, {"RB", -1}, {"FRB", -1}};
+    for (auto [flags, holder] : cases) {
         std::vector<MissionItemFlag*> made;
-        for (int id : c.flags) {
+        for (const char* f = flags; *f; ++f) {
+            const int id = *f == 'F' ? kFlagFin : *f == 'R' ? kFlagRus : kFlagBlank;
             made.push_back(Place<MissionItemFlag>(id, 100.0f * float(made.size() + 1), 100.0f));
             ASSERT_NE(made.back(), nullptr);
         }
-        EXPECT_EQ(hill->FindHolder(), c.holder) << c.flags.size() << " flags";
+        EXPECT_EQ(hill->FindHolder(), holder) << flags;
         for (MissionItemFlag* f : made)
             delete f;
     }
@@ -74,7 +62,12 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
 
 TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
 {
-    ModeWorld w(2);
+    RecordingEngine engine;
+    FakeTexture image(100, 40);
+    engine.answer = &image;
+    Hud hud;
+    ModeWorld w(2, &engine);
+    w.game->SetRenderer(&hud);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerBalanced(false);
@@ -89,63 +82,75 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     Player* anna = w.Join(u"Anna", 1);
     Player* boris = w.Join(u"Boris", 2);
     Player* vera = w.Join(u"Vera", 2);
+    // After each run: time, each flag's team, owned, capturer and bar, the holder,
+    // the round's winner, Anna's, Boris's and Vera's points, whether it is
+    // over, where Anna and Boris stand, and the last thing said.
+    std::string timeline;
+    auto run = [&](float seconds) {
+        Frames(w, seconds, {neutral, finnish});
+        timeline += Util::Format("%.1f", w.Mode()->GetElapsedTime());
+        for (MissionItemFlag* f : {neutral, finnish}) {
+            const int by = f->GetCapturer();
+            timeline += Util::Format(" flag %d %d %s %.3f", f->GetTeam(), int(f->IsOwned()),
+                                     by == anna->GetNetworkId()    ? "Anna"
+                                     : by == boris->GetNetworkId() ? "Boris"
+                                     : by                          ? "?"
+                                                                   : "-",
+                                     f->GetProgress());
+        }
+        timeline += Util::Format(" holder %d winner %d points %d %d %d over %d at %g %g: ", hill->FindHolder(),
+                                 hill->GetRoundWinner(), w.ScoresOf(anna).points, w.ScoresOf(boris).points,
+                                 w.ScoresOf(vera).points, int(w.Mode()->IsGameOver()), anna->GetX(), boris->GetX()) +
+                    Util::Narrow(w.server.messages.back()) + "\n";
+    };
+    run(0.0f);
     EXPECT_EQ(w.server.messages[0], u"Playing king of the hill");
-    EXPECT_EQ(hill->FindHolder(), -1);
 
     // Alone, half way in five seconds; one who steps in as he walks off
     // starts from nothing; an enemy at the flag loses it all.
     boris->SetPosition(540.0f, 460.0f);
-    Frames(w, 5.0f, {neutral, finnish});
-    EXPECT_NEAR(neutral->GetProgress(), 0.5f, 0.011f);
-    EXPECT_EQ(neutral->GetCapturer(), boris->GetNetworkId());
+    run(5.0f);
     boris->SetPosition(540.0f, 600.0f);
     anna->SetPosition(440.0f, 520.0f);
-    Frames(w, 0.1f, {neutral, finnish});
-    EXPECT_EQ(neutral->GetCapturer(), anna->GetNetworkId());
-    EXPECT_NEAR(neutral->GetProgress(), 0.01f, 0.001f);
+    run(0.1f);
     boris->SetPosition(540.0f, 460.0f);
-    Frames(w, 0.1f, {neutral, finnish});
-    EXPECT_EQ(neutral->GetProgress(), 0.0f);
-    EXPECT_EQ(neutral->GetCapturer(), 0);
+    run(0.1f);
     anna->SetPosition(40.0f, 40.0f);
     // A player at his own team's flag starts nothing.
-    Frames(w, 10.0f, {neutral, finnish});
-    EXPECT_EQ(finnish->GetCapturer(), 0);
-    EXPECT_EQ(neutral->GetTeam(), 7);
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris captured a flag");
-    EXPECT_EQ(hill->FindHolder(), -1);
+    run(10.0f);
+    std::string drawn = hud.Draw(hill, engine);
 
     // With a team-mate a capture takes nine seconds; then Russia holds all.
     boris->SetPosition(110.0f, 510.0f);
     vera->SetPosition(90.0f, 490.0f);
-    Frames(w, 8.5f, {neutral, finnish});
-    EXPECT_EQ(finnish->GetTeam(), 0);
-    EXPECT_EQ(hill->GetRoundWinner(), -1);
-    Frames(w, 0.6f, {neutral, finnish});
-    EXPECT_EQ(finnish->GetTeam(), 7);
-    EXPECT_EQ(w.server.messages.back(), u"Player Boris captured a finland flag");
-    EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), w.ScoresOf(boris).objective, w.ScoresOf(vera).points,
-                              w.ScoresOf(anna).points),
-              std::make_tuple(7, 5, 5, 0));
+    run(8.5f);
+    run(0.6f);
+    EXPECT_EQ(w.ScoresOf(boris).objective, 5);
+    // A client told of the win shows it five seconds while its clock runs on.
+    KingOfTheHill view;
+    view.Restart();
+    w.game->SetActiveHandler(&w.client);
+    w.Deliver(w.connections[0].get(), &view);
+    const float told = view.GetTimeLeft();
+    std::vector<long> seen{view.GetRoundWinner()};
+    for (float dt : {5.0f, 0.1f})
+        view.CheckLimits(dt),
+            seen.insert(seen.end(), {view.GetRoundWinner(), std::lround((told - view.GetTimeLeft()) * 10)});
+    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
+    w.game->SetActiveHandler(&w.server);
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
+                                         drawn + "==\n" + hud.Draw(hill, engine));
 
-    // While the win shows no second one is scored and nothing is captured.
+    // While the win shows no second one is scored and nothing is captured;
+    // then the flags start over and everybody is placed anew.
     anna->SetPosition(500.0f, 500.0f);
-    Frames(w, 4.5f, {neutral, finnish});
-    EXPECT_EQ(w.ScoresOf(boris).points, 5);
-    EXPECT_EQ(neutral->GetProgress(), 0.0f);
-    // Then the flags start over and everybody is placed anew.
-    Frames(w, 0.6f, {neutral, finnish});
-    EXPECT_EQ(std::make_tuple(hill->GetRoundWinner(), finnish->GetTeam(), neutral->GetTeam(), neutral->IsOwned(),
-                              boris->GetX(), anna->GetX()),
-              std::make_tuple(-1, 0, -1, false, 900.0f, 40.0f));
+    run(4.5f);
+    run(0.6f);
 
     // The last twenty seconds count as over: nothing is captured.
     Frames(w, 120.0f - 28.0f - w.Mode()->GetElapsedTime(), {neutral, finnish});
     anna->SetPosition(500.0f, 500.0f);
-    Frames(w, 5.0f, {neutral, finnish});
-    EXPECT_GT(neutral->GetProgress(), 0.4f);
-    Frames(w, 5.0f, {neutral, finnish});
-    EXPECT_TRUE(w.Mode()->IsGameOver());
-    EXPECT_EQ(neutral->GetProgress(), 0.0f);
-    EXPECT_EQ(neutral->GetTeam(), -1);
+    run(5.0f);
+    run(5.0f);
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_timeline", timeline);
 }

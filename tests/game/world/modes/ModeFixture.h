@@ -7,6 +7,7 @@
 #include "game/world/modes/GameMod.h"
 #include "game/world/player/Player.h"
 #include "game/world/resources/ObjectResource.h"
+#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/ResourceManager.h"
 #include "game/world/state/WorldServices.h"
@@ -14,6 +15,7 @@
 #include "game/world/system/ObjectFactory.h"
 #include "support-game/RecordingHandlers.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@
 namespace modetest {
 
 struct ModeWorld {
-    ResourceManager resources{nullptr, nullptr, nullptr};
+    ResourceManager resources;
     std::unique_ptr<World> world;
     std::unique_ptr<GameSystem> game;
     RecordingServer server;
@@ -33,13 +35,13 @@ struct ModeWorld {
     std::vector<std::unique_ptr<FakeScores>> scores;
 
     // The level's mode made as a level header names it.
-    explicit ModeWorld(int mode)
+    explicit ModeWorld(int mode, IEngine* engine = nullptr) : resources(nullptr, engine, nullptr)
     {
         resources.CreateObjectResource(ResourceClass::Floor)->SetId(1);
         resources.BuildIndex();
         world = std::make_unique<World>(&resources);
         world->Resize(16, 16, 0, 0, 0, 0, -1, -1);
-        game = std::make_unique<GameSystem>(nullptr, world.get(), &resources, nullptr, nullptr);
+        game = std::make_unique<GameSystem>(engine, world.get(), &resources, nullptr, nullptr);
         game->SetHandlers(&server, &client);
         game->SetActiveHandler(&server);
         game->SetGameMode(CreateGameModeObject(mode));
@@ -90,6 +92,27 @@ struct ModeWorld {
         while (GamePacket* p = client.ReceiveNext(&in))
             handled += mode->HandleMessage(&in, p) ? 1 : 0;
         return handled;
+    }
+};
+
+// The HUD as drawn: texts with their place and colour, images as quads.
+struct Hud : RecordingRenderer {
+    void DrawText(int x, int y, const char16_t* t, int r, int g, int b) override
+    {
+        calls.push_back({"DrawText " + Util::Narrow(t), {x, y, r, g, b}, {}, {}});
+    }
+    // Banner, map flags at (10, 20) scaled a quarter across and half down,
+    // scoreboard; each image file the first time it is drawn.
+    std::string Draw(GameMod* mode, RecordingEngine& engine)
+    {
+        calls.clear(), engine.loads.clear();
+        mode->DrawHud();
+        mode->DrawMapFlags(10.0f, 20.0f, 0.25f, 0.5f);
+        mode->DrawScoreboard();
+        std::string loads;
+        for (const RecordingEngine::Load& l : engine.loads)
+            loads += "load " + Util::Narrow(l.path) + "\n";
+        return loads + Text();
     }
 };
 

@@ -43,18 +43,18 @@ TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGam
     Player* vera = w.Join(u"Vera", 2);
     w.Join(u"Dmitri", 2);
     ASSERT_NE(dynamic_cast<TeamDM*>(w.Mode()), nullptr);
-    EXPECT_EQ(boris->GetTeam(), 7);
-    EXPECT_EQ(w.server.messages[0], u"Playing team death match");
-    EXPECT_EQ(w.server.messages[1], u"Player Anna entered the game");
+    EXPECT_EQ(std::make_tuple(boris->GetTeam(), w.server.messages[0], w.server.messages[1]),
+              std::make_tuple(7, u"Playing team death match", u"Player Anna entered the game"));
 
     w.Run(61.0f);
     EXPECT_EQ(w.Mode()->GetPhase(), 1);
     // Time messages every five seconds carry the time left and the limit.
     auto times = Payloads(w.connections[0]->sent, GameMessage::GameModeTime);
     EXPECT_TRUE(times.size() == 11 || times.size() == 12);
-    EXPECT_EQ(Payloads(w.connections[0]->sent, GameMessage::GameModeData).size(), 1u);
     EXPECT_NEAR(FloatAt(times.back(), 0), 540.0f, 5.5f);
-    EXPECT_EQ(FloatAt(times.back(), 1), 600.0f);
+    EXPECT_EQ(
+        std::make_pair(Payloads(w.connections[0]->sent, GameMessage::GameModeData).size(), FloatAt(times.back(), 1)),
+        std::make_pair(size_t(1), 600.0f));
 
     // A client hears of deaths too: it keeps no score and says nothing.
     w.game->SetActiveHandler(&w.client);
@@ -67,25 +67,24 @@ TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGam
     EXPECT_FALSE(w.Mode()->CanRespawn(boris));
     w.Kill(vera, anna);
     w.Run(11.0f);
-    EXPECT_TRUE(w.Mode()->CanRespawn(vera));
-    EXPECT_FALSE(w.Mode()->IsGameOver());
+    EXPECT_EQ(std::make_pair(w.Mode()->CanRespawn(vera), w.Mode()->IsGameOver()), std::make_pair(true, false));
     w.Kill(anna, anna);
-    EXPECT_EQ(w.server.notices.back(), u"Anna did suicide");
-    EXPECT_EQ(anna->GetFrags(), 1);
+    const int fragsAfterSuicide = anna->GetFrags();
     w.Kill(boris, anna);
     w.Kill(vera, anna);
-    EXPECT_EQ(anna->GetFrags(), 3);
     const FakeScores& annas = w.ScoresOf(anna);
-    EXPECT_EQ(std::make_tuple(annas.frags, annas.points, annas.deaths, annas.suicides), std::make_tuple(4, 4, 1, 1));
-    EXPECT_EQ(w.ScoresOf(boris).deaths, 2);
+    EXPECT_EQ(
+        std::make_tuple(w.server.notices, fragsAfterSuicide, anna->GetFrags(), annas.frags, annas.points, annas.deaths,
+                        annas.suicides, w.ScoresOf(boris).deaths),
+        std::make_tuple(std::vector<std::u16string>{u"Anna killed Boris with head shot", u"Anna killed Vera",
+                                                    u"Anna did suicide", u"Anna killed Boris", u"Anna killed Vera"},
+                        1, 3, 4, 4, 1, 1, 2));
 
-    w.Run(0.1f);
-    EXPECT_TRUE(w.Mode()->IsGameOver());
-    EXPECT_EQ(w.server.levelStarts, 0);
-    w.Run(19.5f);
-    EXPECT_EQ(w.server.levelStarts, 0);
-    w.Run(1.0f);
-    EXPECT_EQ(w.server.levelStarts, 1);
+    // Game over at once, the next level twenty seconds later.
+    std::vector<int> over;
+    for (float seconds : {0.1f, 19.5f, 1.0f})
+        w.Run(seconds), over.push_back(w.Mode()->IsGameOver() * 10 + w.server.levelStarts);
+    EXPECT_EQ(over, (std::vector<int>{10, 10, 11}));
     EXPECT_EQ(static_cast<TeamDM*>(w.Mode())->GetResultImage(), std::u16string(u"gui/finland_wins.png"));
 }
 
@@ -145,12 +144,22 @@ TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
     EXPECT_EQ(std::make_tuple(bella->GetTeam(), w.Mode()->IsBalancePending()), std::make_tuple(0, false));
 }
 
+// Each phase tells the master the average of the players counted so far and
+// a bonus for the ranked among those playing now.
 TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
 {
-    ModeWorld w(0);
+    RecordingEngine engine;
+    ModeWorld w(0, &engine);
     w.Limits(2, 0, 0);
     w.Mode()->Start();
     Player* anna = w.Join(u"Anna", 1);
+    auto joinRanked = [&](const char16_t* name, int rank) {
+        Player* p = w.Join(name, 2);
+        w.ScoresOf(p).rank = rank;
+        p->Update(0.01f);
+    };
+    w.ScoresOf(anna).rank = 2;
+    joinRanked(u"Boris", 6);
     // A minute alive counts once it is whole.
     for (int i = 0; i < 1195; ++i)
         anna->Update(0.05f);
@@ -165,14 +174,14 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     w.Run(0.1f);
     EXPECT_NEAR(w.Mode()->GetTimeLeft(), 149.9f, 0.05f);
     w.Run(30.0f);
-    EXPECT_EQ(w.Mode()->GetPhase(), 1);
+    joinRanked(u"Vera", 1);
     w.Run(30.0f);
-    EXPECT_EQ(w.Mode()->GetPhase(), 2);
+    joinRanked(u"Dmitri", 7);
     w.Run(69.0f);
     EXPECT_FALSE(w.Mode()->IsGameOver());
     w.Run(1.0f);
     EXPECT_TRUE(w.Mode()->IsGameOver());
-    EXPECT_EQ(w.Mode()->GetPhase(), 3);
+    EXPECT_EQ(engine.weights, "0.00 0.000\n2.00 0.030\n2.50 0.030\n3.00 0.050\n");
     w.Run(19.5f);
     EXPECT_EQ(w.server.levelStarts, 0);
     w.Run(1.0f);

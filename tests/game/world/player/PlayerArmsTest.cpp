@@ -17,6 +17,7 @@
 #include "game/world/state/ObjectManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -121,8 +122,8 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     shooter->SetFireCooldown(0);
     Pull(w, shooter, kGun);
     w.Frames(40);
-    EXPECT_FLOAT_EQ(covered->GetHealth(), 100.0f);
-    EXPECT_EQ(w.CountKind(ObjectKind::Bullet), 0) << "the wall ends the bullet";
+    EXPECT_EQ(std::make_pair(covered->GetHealth(), w.CountKind(ObjectKind::Bullet)), std::make_pair(100.0f, 0))
+        << "wall";
 
     // A client's copy of a bullet decides nothing.
     w.game->SetActiveHandler(&w.client);
@@ -130,8 +131,7 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     copy->SetOwnerId(shooter->GetNetworkId());
     copy->SetDamage(300);
     w.Frames(20);
-    EXPECT_FLOAT_EQ(covered->GetHealth(), 100.0f);
-    EXPECT_EQ(w.mode->kills, 1);
+    EXPECT_EQ(std::make_pair(covered->GetHealth(), w.mode->kills), std::make_pair(100.0f, 1));
 
     // A shot scattered over 2.5 degrees off the facing flies only 200 units;
     // one less far off goes the aimed distance.
@@ -200,6 +200,21 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::DeadPlayer), w.CountKind(ObjectKind::Mess), w.server.blasts),
               std::make_tuple(1, debris + 6, blasts + 36));
     EXPECT_GT(w.world->GetDamage(8, 2), 0);
+
+    // Fire burns 200 less the distance into whoever lives within 200 and in
+    // sight of it, for a player that exists.
+    Player* burner = w.Spawn(7, 300, 100); // the wall between it and (200, 100)
+    Player *near = w.Spawn(0, 150, 460), *mid = w.Spawn(0, 250, 460), *far = w.Spawn(0, 299.5f, 460),
+           *out = w.Spawn(0, 300.5f, 460);
+    const int id = burner->GetNetworkId();
+    out->SetHealth(90); // just beyond the reach nothing is healed either
+    IPlayerContacts* fire = Services().contacts;
+    EXPECT_EQ(std::make_tuple(fire->ApplyFireDamage(id + 99, 100, 460, kGun), fire->ApplyFireDamage(id, NAN, 460, kGun),
+                              fire->ApplyFireDamage(id, 100, 460, kGun), fire->ApplyFireDamage(id, 200, 100, kGun)),
+              std::make_tuple(false, false, true, true));
+    EXPECT_EQ(std::make_tuple(near->IsAlive(), mid->GetHealth(), far->GetHealth(), out->GetHealth(),
+                              burner->GetHealth(), w.mode->lastKiller),
+              std::make_tuple(false, 50.0f, 99.5f, 90.0f, 100.0f, static_cast<Object*>(burner)));
 }
 
 TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
@@ -270,12 +285,12 @@ TEST(PlayerArms, APickUpGoesOnceToTheFirstOfTwoPlayers)
     first->SetPosition(130.5f, 101.5f); // a corner, beyond a circle of 15
     second->SetPosition(118, 118);
     w.Frames(30);
-    EXPECT_TRUE(box->IsTaken());
     const int taken = first->GetInventory().FindAmmo(kRifleAmmo)->amount;
-    EXPECT_GT(taken, 0);
-    EXPECT_EQ(second->GetInventory().FindAmmo(kRifleAmmo)->amount, 0);
     w.Frames(30);
-    EXPECT_EQ(first->GetInventory().FindAmmo(kRifleAmmo)->amount, taken) << "taken once";
+    // The box's 25 rounds, to the first and once.
+    EXPECT_EQ(std::make_tuple(box->IsTaken(), taken, second->GetInventory().FindAmmo(kRifleAmmo)->amount,
+                              first->GetInventory().FindAmmo(kRifleAmmo)->amount),
+              std::make_tuple(true, 25, 0, 25));
 
     // With six explosives carried a charge on the ground is refused and stays.
     static_cast<ObjectResource*>(w.resources.GetById(kCharge))->SetGraphics(box->GetDefinition()->GetGraphics());
@@ -283,8 +298,7 @@ TEST(PlayerArms, APickUpGoesOnceToTheFirstOfTwoPlayers)
         second->PickUpWeapon(kCharge, -1);
     auto* charge = static_cast<::Weapon*>(CreateObjectByType(kCharge, 102, 102));
     w.Frames(2);
-    EXPECT_FALSE(charge->IsTaken());
-    EXPECT_EQ(second->GetInventory().CountExplosives(), 6);
+    EXPECT_EQ(std::make_pair(charge->IsTaken(), second->GetInventory().CountExplosives()), std::make_pair(false, 6));
 }
 
 namespace {
@@ -344,9 +358,10 @@ TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
     carrier->SetPosition(230.5f, 130.5f);
     w.Frames(1);
     ASSERT_EQ(carrier->GetMissionItemCount(), 1);
-    EXPECT_EQ(static_cast<Object*>(carrier->GetMissionItem(0)), item);
     Pull(w, carrier, kMine);
-    EXPECT_EQ(w.CountKind(ObjectKind::Trap), 0) << "no charge beside a flag";
+    EXPECT_EQ(std::make_pair(static_cast<Object*>(carrier->GetMissionItem(0)), w.CountKind(ObjectKind::Trap)),
+              std::make_pair(item, 0))
+        << "no charge beside a flag";
 
     carrier->SetPositionAngle(100, 140, 0);
     w.server.sent.clear();

@@ -1,8 +1,11 @@
 #include "PlayerFixture.h"
 
+#include "engine/core/StringKit.h"
 #include "game/world/arms/WeaponFire.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/resources/WeaponTable.h"
+#include "game/world/system/PlayerRoster.h"
+#include "support/Golden.h"
 
 #include <cmath>
 #include <limits>
@@ -52,40 +55,48 @@ std::vector<int> Types(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-TEST(PlayerMovement, SpeedsFromTheInputBitsAndSlidingAlongAWall)
+// Each leg starts the player afresh and runs its keys; the trace keeps the
+// whole motion state after it: place, velocity, walk and strafe, spread,
+// breath and health. Diagonals are normalised, sprint and crouch scale, water
+// slows, a wall stops the step across and keeps the part along it, the map's
+// edge holds, relative moving turns the keys with the facing, a crouched
+// diver loses breath and the dead stand still.
+TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
 {
     PlayerWorld w;
     Player* p = w.Spawn(0, 100, 100);
-    Frames(p, In::Up | In::Left, 32);
-    EXPECT_NEAR(Distance(p, 100, 100), 70.0f, 0.01f) << "a diagonal is normalised to 140 units a second";
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Down | In::Sprint, 16);
-    EXPECT_NEAR(Distance(p, 100, 100), 52.5f, 0.01f) << "sprinting";
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Down | In::Sprint | In::Crouch, 16);
-    EXPECT_NEAR(Distance(p, 100, 100), 28.0f, 0.01f) << "crouching ignores the sprint";
-    p->SetPositionAngle(100, 400, 0);
-    Frames(p, In::Right, 8);
-    EXPECT_NEAR(Distance(p, 100, 400), 8.75f, 0.01f) << "water of factor 0.5 halves the speed";
-
-    // Into the wall column at x 256 at a slant: stopped across, sliding along.
-    p->SetPositionAngle(230, 150, 0);
-    Frames(p, In::Right | In::Down, 64);
-    float x, y;
-    p->GetPosition(&x, &y);
-    EXPECT_LE(x, 256.0f - Player::kBodyRadius + 0.01f);
-    EXPECT_GT(x, 240.0f);
-    EXPECT_GT(y, 150.0f + 45.0f) << "the part of the step along the wall is kept";
-    EXPECT_GT(p->GetWalkPhase(), 0.0f);
-
-    // The dead stand still.
-    p->SetHealth(0);
-    p->SetPositionAngle(100, 100, 0);
-    Frames(p, In::Right, 10);
-    EXPECT_FLOAT_EQ(Distance(p, 100, 100), 0.0f);
-    float vx, vy;
-    p->GetVelocity(&vx, &vy);
-    EXPECT_EQ(vx, 0.0f);
+    struct Leg {
+        float x, y, angle;
+        uint32_t keys;
+        int frames, relative;
+    };
+    const Leg legs[] = {{100, 100, 0, In::Up | In::Left, 32, 0},
+                        {100, 100, 0, In::Down | In::Sprint, 16, 0},
+                        {100, 100, 0, In::Down | In::Sprint | In::Crouch, 16, 0},
+                        {100, 400, 0, In::Right, 8, 0},
+                        {230, 150, 0, In::Right | In::Down, 64, 0},
+                        {30, 30, 0, In::Up | In::Left, 16, 0},
+                        {490, 490, 0, In::Down | In::Right, 16, 0},
+                        {100, 100, 45, In::Up, 16, 1},
+                        {100, 100, 200, In::Left, 16, 1},
+                        {100, 100, 90, In::Right | In::Down, 24, 0},
+                        {100, 400, 0, In::Crouch, 128, 0},
+                        {100, 100, 0, In::Right, 10, 2}};
+    std::string trace;
+    for (const Leg& leg : legs) {
+        p->SetJoinFlag(leg.relative);
+        if (leg.relative == 2)
+            p->SetHealth(0);
+        p->SetPositionAngle(leg.x, leg.y, leg.angle);
+        Frames(p, leg.keys, leg.frames);
+        float x, y, vx, vy;
+        p->GetPosition(&x, &y);
+        p->GetVelocity(&vx, &vy);
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx, vy,
+                              p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
+                              p->GetHealth());
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
 }
 
 TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
@@ -94,13 +105,12 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     Player* p = w.Spawn(0, 100, 100);
     ASSERT_TRUE(p->PickUpWeapon(kRifle, -1));
     int ammo = 0;
-    EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
-    EXPECT_EQ(ammo, 5) << "rounds beyond the clip go to the ammunition";
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle, &ammo), ammo), std::make_pair(5, 5)) << "the rest is ammunition";
     p->SelectWeapon(kRifle);
     w.server.SetLocalPlayerId(p->GetNetworkId()); // the host's own: its screen shows the reload bar
     Frames(p, In::Shoot, 20);                     // 125 ms between shots: frames 0, 8 and 16
-    EXPECT_EQ(Clip(p, kRifle), 2);
-    EXPECT_TRUE(p->GetStateFlags() & Player::Firing);
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags() & Player::Firing),
+              std::make_pair(2, int(Player::Firing)));
     Frames(p, In::Shoot, 14);
     EXPECT_EQ(Clip(p, kRifle), 0);
     EXPECT_GT(p->GetReloadTimer(), 0.0f) << "an empty clip starts the clip change";
@@ -111,32 +121,30 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
             w.game->Update(kFrame);
     };
     frames(20);
-    EXPECT_EQ(Clip(p, kRifle), 0) << "the clip change takes 0.5 s";
-    EXPECT_EQ(w.game->countdown, 0.5f - 20 * kFrame);
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), w.game->countdown), std::make_pair(0, 0.5f - 20 * kFrame))
+        << "the clip change takes 0.5 s";
     frames(12);
-    EXPECT_EQ(w.game->countdown, 0.0f);
-    EXPECT_EQ(Clip(p, kRifle, &ammo), 5);
-    EXPECT_EQ(ammo, 0);
+    EXPECT_EQ(std::make_tuple(w.game->countdown, Clip(p, kRifle, &ammo), ammo), std::make_tuple(0.0f, 5, 0));
     Frames(p, In::Reload, 40);
     EXPECT_EQ(p->GetReloadTimer(), 0.0f) << "no ammunition, no clip change";
 
     // Spread: base plus the player's dispersion; recoil adds up to max - base.
     Player* q = w.Spawn(0, 150, 100);
     q->PickUpWeapon(kRifle, -1);
-    float spread = -1;
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 2.0f);
-    EXPECT_FALSE(FireWeapon(q, kRifle, 0, 0, &spread)) << "cooldown";
+    const auto shot = [q] {
+        float spread = -2;
+        return FireWeapon(q, kRifle, 0, 0, &spread) ? spread : -1.0f;
+    };
+    std::vector<float> spreads{shot(), shot()}; // the second within the cooldown
     q->SetFireCooldown(0);
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 3.0f);
+    spreads.push_back(shot());
     for (int i = 0; i < 8; ++i, q->SetFireCooldown(0))
         FireWeapon(q, kRifle, 0, 0);
-    EXPECT_FLOAT_EQ(q->GetDispersionValue(), 4.0f);
+    spreads.push_back(q->GetDispersionValue());
     q->SetInputState(In::Sprint, 0, 0, 0, 0);
     q->GetInventory().FindWeapon(kRifle, false)->clip = 1;
-    ASSERT_TRUE(FireWeapon(q, kRifle, 0, 0, &spread));
-    EXPECT_FLOAT_EQ(spread, 10.0f) << "sprinting doubles the player's part";
+    spreads.push_back(shot());
+    EXPECT_EQ(spreads, (std::vector<float>{2, -1, 3, 4, 10})) << "sprinting doubles the player's part";
 
     // A round-by-round clip change loads one round per change while held.
     Player* s = w.Spawn(7, 200, 100);
@@ -144,11 +152,9 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     s->GetInventory().FindWeapon(kShotgun, false)->clip = 2;
     s->SelectWeapon(kShotgun);
     Frames(s, In::Reload, 20); // one change of 0.3 s
-    EXPECT_EQ(Clip(s, kShotgun, &ammo), 3);
-    EXPECT_EQ(ammo, 5);
+    const int once = Clip(s, kShotgun, &ammo), ammoOnce = ammo;
     Frames(s, In::Reload, 100);
-    EXPECT_EQ(Clip(s, kShotgun, &ammo), 6);
-    EXPECT_EQ(ammo, 2);
+    EXPECT_EQ(std::make_tuple(once, ammoOnce, Clip(s, kShotgun, &ammo), ammo), std::make_tuple(3, 5, 6, 2));
 
     // Extended values set the spread at rest, in shallow water too.
     enum : int { kShallow = 7, kSteady = 14 << 18 };
@@ -179,8 +185,7 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
         a->SetHealth(100);
         a->SetArmour(armour);
         a->TakeBulletDamage(50, 0, nullptr, 0, 0, false, kRifle);
-        EXPECT_FLOAT_EQ(a->GetHealth(), health);
-        EXPECT_FLOAT_EQ(a->GetArmour(), left);
+        EXPECT_EQ(std::make_pair(a->GetHealth(), a->GetArmour()), std::make_pair(health, left)) << armour;
     }
     a->SetHealth(100);
     a->SetArmour(5);
@@ -233,10 +238,10 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_TRUE(p->PickUpWeapon(kRifle, -1)) << "an empty one refills";
     EXPECT_EQ(Clip(p, kRifle), 5);
 
-    EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
-    EXPECT_TRUE(p->PickUpWeapon(kShotgun, -1)) << "explosives are not of category 3";
-    EXPECT_FALSE(p->PickUpWeapon(kShotgun, -1)) << "one weapon of category 3";
-    EXPECT_TRUE(p->PickUpWeapon(kCharge, -1));
+    // Explosives are not of category 3, of which one weapon is carried.
+    EXPECT_EQ((std::vector<bool>{p->PickUpWeapon(kCharge, -1), p->PickUpWeapon(kShotgun, -1),
+                                 p->PickUpWeapon(kShotgun, -1), p->PickUpWeapon(kCharge, -1)}),
+              (std::vector<bool>{true, true, false, true}));
     p->GetInventory().FindAmmo(kCharges)->amount += 1; // five carried
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1)) << "one of the two, up to six";
     EXPECT_EQ(p->GetInventory().CountExplosives(), 6);
@@ -252,10 +257,10 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
 
     p->SetHealth(100);
-    EXPECT_TRUE(p->PickUpItem(kMedkit)) << "armour only at full health";
-    EXPECT_FLOAT_EQ(p->GetArmour(), 50.0f);
-    EXPECT_TRUE(p->PickUpItem(kMedkit));
-    EXPECT_FALSE(p->PickUpItem(kMedkit)) << "nothing left to gain";
+    // Armour only at full health, then nothing left to gain.
+    EXPECT_EQ((std::vector<float>{float(p->PickUpItem(kMedkit)), p->GetArmour(), float(p->PickUpItem(kMedkit)),
+                                  float(p->PickUpItem(kMedkit))}),
+              (std::vector<float>{1, 50, 1, 0}));
 }
 
 TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
@@ -271,13 +276,13 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     c.x = nan, c.y = 120, c.facing = nan, c.weapon = kShotgun, c.aimX = nan;
     Frames(p, 0, 1);
-    EXPECT_FLOAT_EQ(Distance(p, 100, 100), 0.0f);
-    EXPECT_FALSE(std::isnan(p->GetAngle()));
-    EXPECT_EQ(p->GetCurrentWeapon(), -1) << "a weapon the player does not carry";
+    // A weapon the player does not carry is not taken.
+    EXPECT_EQ(std::make_tuple(Distance(p, 100, 100), std::isnan(p->GetAngle()), p->GetCurrentWeapon()),
+              std::make_tuple(0.0f, false, -1));
     c.x = 1e9f, c.y = -5, c.weapon = kRifle;
     Frames(p, 0, 1);
-    EXPECT_FLOAT_EQ(Distance(p, 512, 0), 0.0f) << "kept on the map";
-    EXPECT_EQ(p->GetCurrentWeapon(), kRifle);
+    EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
+        << "on the map";
 
     // A placed player takes reports only near his new place.
     p->SetPosition(300, 300);
@@ -297,8 +302,8 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.flags = In::Remote;
     c.sent.clear();
     Frames(p, 0, 30);
-    EXPECT_EQ(Types(c.sent), std::vector<int>{int(GameMessage::RemoveWeapon)});
-    EXPECT_FALSE(p->GetInventory().HasWeapon(kDetonator));
+    EXPECT_EQ(std::make_pair(Types(c.sent), p->GetInventory().HasWeapon(kDetonator)),
+              std::make_pair(std::vector<int>{int(GameMessage::RemoveWeapon)}, false));
 
     // The facing towards an aim point: half a unit below is down, not the
     // default 0; then to the right, the left and down the right diagonal.
@@ -308,8 +313,7 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
 
     // Replication makes a player for type id 2.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));
-    ASSERT_NE(replica, nullptr);
-    EXPECT_EQ(replica->GetKind(), 2);
+    EXPECT_EQ(replica ? replica->GetKind() : -1, 2);
     p->SetConnection(nullptr);
 }
 
@@ -322,6 +326,17 @@ TEST(PlayerRoster, AJoinMakesAPlayerOfTheModeWithItsConnection)
     EXPECT_TRUE(p->GetConnection() == &c && c.GetPlayerObject() == p);
     EXPECT_FALSE(p->IsAlive()) << "a joined player is a spectator";
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"anna", "uid-2"), nullptr) << "the name is taken";
+    // The handlers' view: figures whole, input and facing passed on.
+    PlayerRoster roster;
+    roster.SetTeam(p, 1, true, true);
+    roster.SetRelativeMoving(p, true);
+    roster.SetInput(p, In::Up | In::Shoot, 135.0f, 0, kCharge, 0, 0);
+    p->AddFrags(3);
+    p->SetPositionAngle(96.5f, 40.25f, p->GetAngle());
+    const IPlayerRoster::Figures f = roster.GetFigures(p);
+    EXPECT_EQ(std::make_tuple(f.team, f.frags, f.captures, f.rank, f.health, f.x, f.y, p->GetInputFlags(),
+                              p->GetAngle(), p->GetCurrentExplosive(), p->GetStateFlags() & Player::RelativeMoving),
+              std::make_tuple(0, 3, 0, 0, 100.0f, 96.5f, 40.25f, uint32_t(In::Up | In::Shoot), 135.0f, kCharge, 0x40));
     p->SetConnection(nullptr);
     w.game->SetGameMode(nullptr);
     EXPECT_EQ(w.server.AcceptJoin(nullptr, u"Bert", "uid-3"), nullptr) << "no game mode, no player";

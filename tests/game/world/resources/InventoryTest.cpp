@@ -113,27 +113,24 @@ TEST_F(InventoryTest, EntriesTakeTheirDefinition)
     EXPECT_EQ(std::make_tuple(rifle->category, rifle->ammoType, rifle->clip), std::make_tuple(2, kRifleAmmo, 0));
     EXPECT_EQ((std::tuple{inventory.FindWeapon(kRifle, true), inventory.GetWeaponCount()}), std::make_tuple(rifle, 1));
 
-    EXPECT_EQ(inventory.FindWeapon(kPistol, false), nullptr);
-    EXPECT_FALSE(inventory.HasWeapon(kPistol));
+    EXPECT_EQ(std::make_tuple(inventory.FindWeapon(kPistol, false), inventory.HasWeapon(kPistol)),
+              std::make_tuple(nullptr, false));
 
     Inventory::WeaponEntry* unknown = inventory.FindWeapon(777, true);
     ASSERT_NE(unknown, nullptr);
     EXPECT_EQ(std::make_tuple(unknown->category, unknown->type, unknown->ammoType), std::make_tuple(0, 0, -1));
     // Clip size 0 without a definition: everything moves to ammunition,
     // which has no maximum either.
-    EXPECT_TRUE(inventory.AddAmmo(777, 5, 3));
-    EXPECT_EQ(unknown->clip, 0);
-    EXPECT_EQ(Amount(-1), 0);
+    EXPECT_EQ((std::vector<int>{inventory.AddAmmo(777, 5, 3), unknown->clip, Amount(-1)}), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(InventoryTest, AddAmmoMovesClipOverflowToAmmunitionUpToTheMaximum)
 {
-    EXPECT_TRUE(inventory.AddAmmo(kRifle, 12, 0));
-    EXPECT_EQ(ClipAndAmmo(kRifle), std::make_pair(8, 4));
-    inventory.AddAmmo(kRifle, 3, 40);
-    EXPECT_EQ(ClipAndAmmo(kRifle), std::make_pair(8, 47));
-    inventory.AddAmmo(kRifle, 0, 100);
-    EXPECT_EQ(ClipAndAmmo(kRifle), std::make_pair(8, 50));
+    std::vector<int> held; // added, clip, ammunition after each
+    for (auto [clip, ammo] : {std::pair{12, 0}, {3, 40}, {0, 100}})
+        held.insert(held.end(),
+                    {inventory.AddAmmo(kRifle, clip, ammo), ClipAndAmmo(kRifle).first, ClipAndAmmo(kRifle).second});
+    EXPECT_EQ(held, (std::vector<int>{1, 8, 4, 1, 8, 47, 1, 8, 50}));
 
     // The smg shares the rifle's ammunition.
     inventory.AddAmmo(kSmg, 5, 0);
@@ -152,9 +149,8 @@ TEST_F(InventoryTest, SetWeaponReportsNewWeaponsAndSetsAmmunition)
     EXPECT_EQ(std::make_pair(inventory.GetWeaponCount(), inventory.GetAmmoCount()), std::make_pair(1, 1));
 
     int ammo = 5, clip = 5;
-    EXPECT_FALSE(inventory.GetWeaponAmmo(kRifle, &ammo, &clip));
-    EXPECT_EQ(ammo, 0);
-    EXPECT_EQ(clip, 0);
+    const bool carried = inventory.GetWeaponAmmo(kRifle, &ammo, &clip);
+    EXPECT_EQ(std::make_tuple(carried, ammo, clip), std::make_tuple(false, 0, 0));
 }
 
 TEST_F(InventoryTest, FindUsableWeaponTakesTheLastLoadedOneButNotTheDetonator)
@@ -165,12 +161,10 @@ TEST_F(InventoryTest, FindUsableWeaponTakesTheLastLoadedOneButNotTheDetonator)
     inventory.SetWeapon(kDetonator, 1, 0);
     EXPECT_EQ(inventory.FindUsableWeapon(), -1);
 
-    inventory.SetWeapon(kRifle, 0, 10);
-    EXPECT_EQ(inventory.FindUsableWeapon(), kRifle);
-    inventory.SetWeapon(kPistol, 2, 0);
-    EXPECT_EQ(inventory.FindUsableWeapon(), kPistol);
-    inventory.SetWeapon(kPistol, 0, 0);
-    EXPECT_EQ(inventory.FindUsableWeapon(), kRifle);
+    std::vector<int> usable;
+    for (auto [id, clip, ammo] : {std::tuple{kRifle, 0, 10}, {kPistol, 2, 0}, {kPistol, 0, 0}})
+        inventory.SetWeapon(id, clip, ammo), usable.push_back(inventory.FindUsableWeapon());
+    EXPECT_EQ(usable, (std::vector<int>{kRifle, kPistol, kRifle}));
 }
 
 TEST_F(InventoryTest, CountExplosivesCountsSharedAmmunitionOnce)
@@ -183,9 +177,8 @@ TEST_F(InventoryTest, CountExplosivesCountsSharedAmmunitionOnce)
     // An explosive whose ammunition has no entry yet gets one.
     Inventory empty(&table, &engine);
     empty.FindWeapon(kGrenade, true)->clip = 2;
-    EXPECT_EQ(empty.GetAmmoCount(), 0);
-    EXPECT_EQ(empty.CountExplosives(), 2);
-    EXPECT_EQ(empty.GetAmmoCount(), 1);
+    EXPECT_EQ((std::vector<int>{empty.GetAmmoCount(), empty.CountExplosives(), empty.GetAmmoCount()}),
+              (std::vector<int>{0, 2, 1}));
 }
 
 TEST_F(InventoryTest, CountExplosivesConsidersAtMostAHundredAmmunitionTypes)

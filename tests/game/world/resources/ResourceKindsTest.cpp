@@ -219,11 +219,10 @@ TEST(ObjectResourceBounding, SectionWithoutPointsIsBreakableWithNoHealth)
 
     r.LoadParameters(pts, 3);
     pts[5] = 99;
-    EXPECT_EQ(r.GetHealth(), 3);
     ASSERT_NE(r.GetBounding(), nullptr);
-    EXPECT_NE(r.GetBounding(), pts) << "a copy";
-    EXPECT_FLOAT_EQ(r.GetBounding()[0], 1.0f);
-    EXPECT_FLOAT_EQ(r.GetBounding()[5], 6.0f);
+    EXPECT_EQ(std::make_tuple(r.GetHealth(), std::vector<float>(r.GetBounding(), r.GetBounding() + 6)),
+              std::make_tuple(3, std::vector<float>{1, 2, 3, 4, 5, 6}))
+        << "a copy";
 
     r.LoadParameters(nullptr, 4);
     EXPECT_EQ(r.GetPolygonCount(), -1);
@@ -269,12 +268,10 @@ TEST(ResourceKinds, BaseOperationsAnswerNothingForKindsWithoutThem)
               (std::vector<const void*>{&tex, &tex, nullptr}));
 
     image.SetGraphics(&sub);
-    EXPECT_EQ(image.GetGraphics(), nullptr);
     image.LoadParameters(nullptr, 0);
-    EXPECT_FALSE(image.IsBreakable());
-    EXPECT_EQ(image.GetSoundInterface(), nullptr);
-
-    EXPECT_EQ(image.GetSubImageCount(), 0);
+    EXPECT_EQ(
+        std::make_tuple(image.GetGraphics(), image.IsBreakable(), image.GetSoundInterface(), image.GetSubImageCount()),
+        std::make_tuple(nullptr, false, nullptr, 0));
     image.AddSubImage(&sub);
     EXPECT_EQ(image.GetSubImageCount(), 1);
     EXPECT_EQ((std::vector<const void*>{image.GetSubImage(0), image.GetSubImage(1), image.GetSubImage(-1),
@@ -288,8 +285,7 @@ TEST(SoundResourceTest, HoldsSamplesDelayAndVolume)
     ISoundResource* s = sound.GetSoundInterface();
     ASSERT_EQ(s, static_cast<ISoundResource*>(&sound));
     auto levels = [s] { return std::make_pair(s->GetVolume(), s->GetRange()); };
-    EXPECT_EQ(sound.GetFlag(), 1);
-    EXPECT_EQ(levels(), std::make_pair(0.0f, 50.0f));
+    EXPECT_EQ(std::make_tuple(sound.GetFlag(), levels()), std::make_tuple(1, std::make_pair(0.0f, 50.0f)));
     s->SetVolume(0.25f);
     s->SetRange(200.0f);
     EXPECT_EQ(levels(), std::make_pair(0.25f, 200.0f));

@@ -3,30 +3,33 @@
 #include "game/world/resources/ObjectResource.h"
 #include "game/world/resources/ResourceClass.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kSize = 64;
 
-// The rows and columns a thumbnail draws on: "top-bottom x left-right".
-std::string Drawn(const uint32_t* t)
+// Every pixel of a thumbnail, a row a line: the source pixel it shows as
+// yyyxxx in hex (see FakeTexture::PixelAt), or "-" where it is blank.
+void ExpectThumbnail(const char* name, const uint32_t* t)
 {
-    int top = kSize, bottom = -1, left = kSize, right = -1;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            if (t[y * kSize + x] != 0) {
-                top = std::min(top, y), bottom = std::max(bottom, y);
-                left = std::min(left, x), right = std::max(right, x);
-            }
-    return std::to_string(top) + "-" + std::to_string(bottom) + " x " + std::to_string(left) + "-" +
-           std::to_string(right);
+    std::string text;
+    char cell[16];
+    for (int i = 0; i < kSize * kSize; ++i) {
+        std::snprintf(cell, sizeof cell, t[i] ? "%06x" : "-", unsigned(t[i] & 0xffffff));
+        text += cell + std::string(i % kSize == kSize - 1 ? "\n" : " ");
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/resources/golden", std::string("thumbnail_") + name, text);
 }
 
 } // namespace
@@ -37,21 +40,12 @@ TEST(GraphicsThumbnail, WidePictureIsCentredWithBlankBandsAboveAndBelow)
     GraphicsResource g(nullptr, &tex, 10, 20, 110, 70); // 100 x 50
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "16-47 x 0-63");
-    for (int y = 16; y < 48; ++y)
-        for (int x = 0; x < kSize; ++x)
-            ASSERT_NE(t[y * kSize + x], 0u) << x << "," << y;
+    // Rows 16-47 drawn. Steps 99/64 and 49/32 are exact: column j samples
+    // floor(j * 1.546875), row i floor(i * 1.53125), from the corner.
+    ExpectThumbnail("wide", t);
 
-    // Steps 99/64 and 49/32 are exact: column j samples floor(j * 1.546875),
-    // row i floor(i * 1.53125), both from the rectangle's corner.
-    EXPECT_EQ(t[16 * kSize + 0], FakeTexture::PixelAt(10, 20));
-    EXPECT_EQ(t[16 * kSize + 1], FakeTexture::PixelAt(11, 20));
-    EXPECT_EQ(t[17 * kSize + 2], FakeTexture::PixelAt(13, 21));
-    EXPECT_EQ(t[47 * kSize + 63], FakeTexture::PixelAt(107, 67));
-
-    EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(1, 1));
-    ASSERT_EQ(tex.loadRects.size(), 1u);
-    EXPECT_EQ(tex.loadRects[0], (std::vector<int>{10, 20, 110, 70}));
+    EXPECT_EQ(std::make_tuple(tex.loads, tex.frees, tex.loadRects),
+              std::make_tuple(1, 1, std::vector<std::vector<int>>{{10, 20, 110, 70}}));
 }
 
 TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
@@ -61,8 +55,7 @@ TEST(GraphicsThumbnail, TallPictureGetsBlankColumnsAndIsRebuiltAtEveryCall)
     ASSERT_NE(g.CreateThumbnail(), nullptr);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "0-63 x 16-47");
-    EXPECT_EQ(t[0 * kSize + 16], FakeTexture::PixelAt(0, 0));
+    ExpectThumbnail("tall", t); // columns 16-47
     EXPECT_EQ(std::make_pair(tex.loads, tex.frees), std::make_pair(2, 2));
     g.FreeThumbnail();
 }
@@ -74,13 +67,7 @@ TEST(GraphicsThumbnail, OddScaledSizeStaysInsideTheRectangle)
     GraphicsResource g(nullptr, &tex, 0, 0, 128, 66);
     const uint32_t* t = g.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Drawn(t), "15-48 x 0-63");
-    for (int y = 15; y < 49; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const uint32_t p = t[y * kSize + x];
-            ASSERT_LT(FakeTexture::XOf(p), 128);
-            ASSERT_LT(FakeTexture::YOf(p), 66);
-        }
+    ExpectThumbnail("odd", t); // rows 15-48
 }
 
 TEST(GraphicsThumbnail, WithoutTextureEveryPixelIsGrey)
@@ -128,7 +115,7 @@ TEST(GraphicsThumbnail, DegenerateRectanglesDrawNothing)
     GraphicsResource thin(nullptr, &tex, 0, 0, 2, 100), flat(nullptr, &tex, 0, 0, 100, 2);
     const uint32_t *column = thin.CreateThumbnail(), *row = flat.CreateThumbnail();
     ASSERT_TRUE(column && row);
-    EXPECT_EQ(Drawn(column) + ", " + Drawn(row), "0-63 x 31-32, 31-32 x 0-63");
+    ExpectThumbnail("thin", column), ExpectThumbnail("flat", row);
     EXPECT_EQ(tex.frees, tex.loads);
 }
 
@@ -138,20 +125,9 @@ TEST(BlockThumbnail, SamplesTheFirstTileOfItsRow)
     BlockResource b(nullptr, &sheet, 1);
     const uint32_t* t = b.CreateThumbnail();
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(sheet.loadRects.size(), 1u);
-    EXPECT_EQ(sheet.loadRects[0], (std::vector<int>{0, 32, 32, 64}));
-    EXPECT_EQ(sheet.frees, 1);
-    // Source n * 31 / 64, truncated.
-    EXPECT_EQ(t[0], FakeTexture::PixelAt(0, 32));
-    EXPECT_EQ(t[2 * kSize + 2], FakeTexture::PixelAt(0, 32));
-    EXPECT_EQ(t[3 * kSize + 3], FakeTexture::PixelAt(1, 33));
-    EXPECT_EQ(t[10 * kSize + 33], FakeTexture::PixelAt(15, 32 + 4));
-    EXPECT_EQ(t[63 * kSize + 63], FakeTexture::PixelAt(30, 62));
-    for (int i = 0; i < kSize * kSize; ++i) {
-        ASSERT_LE(FakeTexture::XOf(t[i]), 30);
-        ASSERT_LE(FakeTexture::YOf(t[i]), 62);
-        ASSERT_GE(FakeTexture::YOf(t[i]), 32);
-    }
+    EXPECT_EQ(std::make_tuple(sheet.loadRects, sheet.frees),
+              std::make_tuple(std::vector<std::vector<int>>{{0, 32, 32, 64}}, 1));
+    ExpectThumbnail("block", t); // source n * 31 / 64, truncated
 }
 
 TEST(BlockThumbnail, RowOutsideTheSheetFetchesNothing)
@@ -160,10 +136,8 @@ TEST(BlockThumbnail, RowOutsideTheSheetFetchesNothing)
     BlockResource past(nullptr, &sheet, 3);
     BlockResource negative(nullptr, &sheet, -1);
     BlockResource huge(nullptr, &sheet, 0x7fffffff);
-    EXPECT_EQ(past.CreateThumbnail(), nullptr);
-    EXPECT_EQ(negative.CreateThumbnail(), nullptr);
-    EXPECT_EQ(huge.CreateThumbnail(), nullptr);
-    EXPECT_EQ(sheet.loads, 0);
+    EXPECT_EQ(std::make_tuple(past.CreateThumbnail(), negative.CreateThumbnail(), huge.CreateThumbnail(), sheet.loads),
+              std::make_tuple(nullptr, nullptr, nullptr, 0));
 
     BlockResource last(nullptr, &sheet, 2);
     EXPECT_NE(last.CreateThumbnail(), nullptr);
@@ -178,9 +152,7 @@ TEST(BlockThumbnail, MissingSheetOrFailedFetchGivesNull)
     FakeTexture sheet(32, 32);
     sheet.failLoads = true;
     BlockResource b(nullptr, &sheet, 0);
-    EXPECT_EQ(b.CreateThumbnail(), nullptr);
-    EXPECT_EQ(sheet.loads, 1);
-    EXPECT_EQ(sheet.frees, 1);
+    EXPECT_EQ(std::make_tuple(b.CreateThumbnail(), sheet.loads, sheet.frees), std::make_tuple(nullptr, 1, 1));
 }
 
 TEST(ObjectThumbnail, ShowsItsMainGraphics)

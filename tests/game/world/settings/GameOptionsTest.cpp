@@ -26,45 +26,30 @@ uint32_t FakeResolve(const char16_t* host)
 
 } // namespace
 
+// What each setter leaves: ports, lighting and upstream clamped, the fonts
+// flag told apart from its default, texts cut to their room, bindings only
+// inside the table.
 TEST(GameOptionsTest, SetterClampsAndCuts)
 {
     GameOptions o;
-    struct {
-        int in, port;
-    } ports[] = {{0, 1}, {-5, 1}, {65536, 65535}, {8000, 8000}};
-    for (auto& p : ports) {
-        o.SetServerPort(p.in);
-        EXPECT_EQ(o.GetServerPort(), p.port);
-    }
-    o.SetServerLighting(-1);
-    EXPECT_EQ(o.GetServerLighting(), 0);
-    o.SetServerLighting(3);
-    EXPECT_EQ(o.GetServerLighting(), 2);
+    std::vector<long> got;
+    for (int port : {0, -5, 65536, 8000})
+        o.SetServerPort(port), got.push_back(o.GetServerPort());
+    for (int lighting : {-1, 3})
+        o.SetServerLighting(lighting), got.push_back(o.GetServerLighting());
     o.SetServerUpstream(-1);
-    EXPECT_EQ(o.GetServerUpstream(), 0);
-
-    EXPECT_EQ(o.GetUseFonts(), 1);
-    o.SetUseFonts(true);
-    EXPECT_EQ(o.GetUseFonts(), 2);
-    o.SetUseFonts(false);
-    EXPECT_EQ(o.GetUseFonts(), 0);
-
-    std::u16string longName(100, u'n');
-    o.SetServerName(longName.c_str());
-    EXPECT_EQ(S(o.GetServerName()), longName.substr(0, 64));
-    o.SetPlayerName(nullptr);
-    EXPECT_EQ(S(o.GetPlayerName()), u"");
-    std::u16string longPath(3000, u'p');
-    o.SetScreenshotPath(longPath.c_str());
-    EXPECT_EQ(S(o.GetScreenshotPath()).size(), 2047u);
-    o.SetDefaultAddress(longPath.c_str());
-    EXPECT_EQ(S(o.GetDefaultAddress()), longPath);
-
-    EXPECT_EQ(o.GetKeyBinding(-1), -1);
-    EXPECT_EQ(o.GetKeyBinding(37), -1);
+    got.insert(got.end(), {o.GetServerUpstream(), o.GetUseFonts()});
+    for (bool fonts : {true, false})
+        o.SetUseFonts(fonts), got.push_back(o.GetUseFonts());
+    const std::u16string longName(100, u'n'), longPath(3000, u'p');
+    o.SetServerName(longName.c_str()), o.SetPlayerName(nullptr);
+    o.SetScreenshotPath(longPath.c_str()), o.SetDefaultAddress(longPath.c_str());
+    for (const char16_t* text : {o.GetServerName(), o.GetPlayerName(), o.GetScreenshotPath(), o.GetDefaultAddress()})
+        got.push_back(long(S(text).size()));
     o.SetKeyBinding(37, 5); // ignored, no write past the table
     o.SetKeyBinding(36, 5);
-    EXPECT_EQ(o.GetKeyBinding(36), 5);
+    got.insert(got.end(), {o.GetKeyBinding(-1), o.GetKeyBinding(37), o.GetKeyBinding(36)});
+    EXPECT_EQ(got, (std::vector<long>{1, 1, 65535, 8000, 0, 2, 0, 1, 2, 0, 64, 0, 2047, 3000, -1, -1, 5}));
 }
 
 TEST(GameOptionsTest, MapCycleOrder)

@@ -191,89 +191,61 @@ TEST_F(OptionsFileTest, EverySettingSurvivesReadWriteRead)
     TestSupport::ExpectMatchesGoldenText(kGolden, "changed", Settings(b));
 }
 
+// Each file's damage as the reader reports it and every setting it leaves
+// other than the defaults: numbers are clamped, refused or kept, names and
+// words are matched exactly, and a number its setting cannot hold makes the
+// file one that does not read whole.
 TEST_F(OptionsFileTest, ReadingRules)
 {
-    struct Case {
-        const char* file;
-        const char* check; // which setting to look at
-        int expected;
-    } cases[] = {
-        {"<serverport>0</serverport>", "port", 1},
-        {"<serverport>70000</serverport>", "port", 65535},
-        {"<serverport>99999999999999999999999</serverport>", "port", 65535},
-        {"<serverport>-99999999999999999999999</serverport>", "port", 1},
-        {"<serverport>abc</serverport>", "port", 1},
-        {"<serverport></serverport>", "port", 8887},
-        {"<serverlighting>NIGHT</serverlighting>", "lighting", 0},
-        {"<serverlighting>night</serverlighting>", "lighting", 2},
-        {"<chatbutton>-1</chatbutton>", "chat", 116},
-        {"<chatbutton>5</chatbutton>", "chat", 5},
-        {"<unknown>5</unknown><chatbutton>6</chatbutton>", "chat", 6},
-        {"<ChatButton>6</ChatButton>", "chat", 116},
-        {"<zoombutton>77</zoombutton>", "zoom", 77},
-        {"<windowed>TRUE</windowed>", "windowed", 0},
-        {"<windowed>true</windowed>", "windowed", 1},
-        {"<usefonts>false</usefonts>", "usefonts", 0},
-        {"<level>x</level><banplayer>1.2.3.4</banplayer><name>op</name>", "lists", 0},
-        {"<mapcycle mode=\"3\"><level>x</level></mapcycle><level>y</level>", "cycle3", 1},
+    const char* files[] = {
+        "<serverport>0</serverport>", "<serverport>70000</serverport>",
+        "<serverport>99999999999999999999999</serverport>", "<serverport>-99999999999999999999999</serverport>",
+        "<serverport>abc</serverport>", "<serverport></serverport>", "<serverlighting>NIGHT</serverlighting>",
+        "<serverlighting>night</serverlighting>", "<chatbutton>-1</chatbutton>", "<chatbutton>5</chatbutton>",
+        "<unknown>5</unknown><chatbutton>6</chatbutton>", "<ChatButton>6</ChatButton>", "<zoombutton>77</zoombutton>",
+        "<windowed>TRUE</windowed>", "<windowed>true</windowed>", "<usefonts>false</usefonts>",
+        "<level>x</level><banplayer>1.2.3.4</banplayer><name>op</name>",
+        "<mapcycle mode=\"3\"><level>x</level></mapcycle><level>y</level>",
         // A stray quote inside a tag hides the rest of the file from the reader.
-        {"<mapcycle mode=\"3><level>x</level></mapcycle><serverport>9</serverport>", "port", 8887},
-        {"<servername>a\"b</servername><serverport>10</serverport>", "port", 10},
-        {"<brightness>nan</brightness>", "brightness%", 35},
-        {"<brightness>inf</brightness>", "brightness%", 35},
-        {"<brightness>1e999</brightness>", "brightness%", 35},
-        {"<brightness>-1e999</brightness>", "brightness%", 35},
-        {"<brightness>\t1e-999</brightness>", "brightness%", 35},
-        {"<brightness>0.5</brightness>", "brightness%", 50},
-        {"<serverport>12", "port", 12},
-        {"<servername>x</servername", "port", 8887},
-    };
-    for (const Case& c : cases) {
+        "<mapcycle mode=\"3><level>x</level></mapcycle><serverport>9</serverport>",
+        "<servername>a\"b</servername><serverport>10</serverport>", "<brightness>nan</brightness>",
+        "<brightness>inf</brightness>", "<brightness>1e999</brightness>", "<brightness>-1e999</brightness>",
+        "<brightness>\t1e-999</brightness>", "<brightness>0.5</brightness>", "<mastervolume>+0.25</mastervolume>",
+        "<serverport>12", " <serverport> +0080 </serverport><serverport></serverport>", "<servername>x</servername",
+        "<brightness>dim</brightness>", "\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
+        "<serverupstream>-1</serverupstream>", "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n",
+        "<serverport><x>9</x></serverport>",
+        // A declaration and comments are no damage.
+        "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"};
+    GameOptions defaults;
+    std::istringstream plain(Settings(defaults));
+    std::vector<std::string> usual;
+    for (std::string line; std::getline(plain, line);)
+        usual.push_back(line);
+    std::string read;
+    for (const char* file : files) {
+        WriteAll(dir_.File("game.opt"), file, std::strlen(file));
         GameOptions o;
-        Load(o, c.file);
-        std::string what = c.check;
-        int got = what == "port"       ? o.GetServerPort()
-                  : what == "lighting" ? o.GetServerLighting()
-                  : what == "chat"     ? o.GetKeyBinding(1)
-                  : what == "zoom"     ? o.GetKeyBinding(12)
-                  : what == "windowed" ? int(o.GetWindowed())
-                  : what == "usefonts" ? o.GetUseFonts()
-                  : what == "lists"    ? o.GetMapCycleCount(0) + o.GetBanCount() + o.GetOperatorCount()
-                  : what == "cycle3"   ? o.GetMapCycleCount(3) + o.GetMapCycleCount(0)
-                                       : int(o.GetBrightness() * 100 + 0.5f);
-        EXPECT_EQ(got, c.expected) << c.file;
-        TestSupport::WriteFuzzSeed("options_file", "rule_" + std::to_string(&c - cases), c.file,
-                                   std::string(c.file).size());
+        o.SetAddressResolver(OfflineResolve);
+        std::string fault;
+        const bool whole = ReadOptionsFile(&files_, &o, nullptr, u"game.opt", &fault);
+        read += "==";
+        for (const char* c = file; *c; ++c)
+            read += *c == '\n' ? "\\n" : *c == '\r' ? "\\r" : *c == '\t' ? "\\t" : std::string(1, *c);
+        read += "\n" + (whole ? "whole" : fault) + "\n";
+        std::istringstream got(Settings(o));
+        size_t n = 0;
+        for (std::string line; std::getline(got, line); ++n)
+            if (n >= usual.size() || line != usual[n])
+                read += line + "\n";
+        TestSupport::WriteFuzzSeed("options_file", "rule_" + std::to_string(&file - files), file, std::strlen(file));
     }
-    // A declaration and comments are no damage.
-    GameOptions o;
-    EXPECT_TRUE(Load(o, "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"));
-    EXPECT_EQ(o.GetServerPort(), 11);
+    TestSupport::ExpectMatchesGoldenText(kGolden, "reading_rules", read);
 }
 
-// A number its setting cannot hold makes the file one that does not read
-// whole; every value the game writes reads back.
-TEST_F(OptionsFileTest, NumbersTheirSettingsCannotHoldAreRefused)
+// Every value the game writes reads back.
+TEST_F(OptionsFileTest, ExtremesTheGameWritesReadBackWhole)
 {
-    const struct {
-        const char* file;
-        const char* fault;
-    } refused[] = {
-        {"<brightness>dim</brightness>", "line 1: <brightness> must be -3.40282e+38 to 3.40282e+38"},
-        {"\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
-         "line 2: <throwgrenadebutton> must be -2147483648 to 2147483647"},
-        {"<serverupstream>-1</serverupstream>", "line 1: <serverupstream> must be 0 to 2147483647"},
-        {"<servertimelimit>20 min</servertimelimit>", "line 1: <servertimelimit> must be -2147483648 to 2147483647"},
-        {"<serverport/>\n", "line 1: <serverport> must be 1 to 65535"},
-        {"<serverport><x>9</x></serverport>", "line 1: <serverport> must be 1 to 65535"},
-    };
-    for (const auto& c : refused) {
-        WriteAll(dir_.File("game.opt"), c.file, std::strlen(c.file));
-        GameOptions o;
-        std::string fault;
-        EXPECT_FALSE(ReadOptionsFile(&files_, &o, nullptr, u"game.opt", &fault)) << c.file;
-        EXPECT_EQ(fault, c.fault);
-    }
     GameOptions edge;
     edge.SetBrightness(-FLT_MAX);
     edge.SetMasterVolume(FLT_MAX);
@@ -285,8 +257,6 @@ TEST_F(OptionsFileTest, NumbersTheirSettingsCannotHoldAreRefused)
     GameOptions back;
     EXPECT_TRUE(Load(back, written));
     EXPECT_EQ(Written(back), written);
-    EXPECT_TRUE(Load(back, " <serverport> +0080 </serverport><serverport></serverport>"));
-    EXPECT_EQ(back.GetServerPort(), 80);
 }
 
 TEST_F(OptionsFileTest, UseFontsAndZoomOnlyWrittenWhenTheyShould)
