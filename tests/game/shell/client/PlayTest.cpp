@@ -319,13 +319,22 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
     stranger.join();
     EXPECT_EQ(banned, MPAPI::IClient::kStatusBanned);
 
-    // A port already taken sends the host back to its form.
-    MPAPI::ServerManager holder;
-    ASSERT_TRUE(holder.Listen(port));
-    state.runMode = 4;
-    rig.GetGame().Play();
+    // A port already taken sends the host back to its form; so does a
+    // level that does not load, which lets the port go.
+    {
+        MPAPI::ServerManager holder;
+        ASSERT_TRUE(holder.Listen(port));
+        state.runMode = 4;
+        rig.GetGame().Play();
+    }
     EXPECT_EQ(state.runMode, 1);
     EXPECT_EQ(std::u16string(rig.GetGame().GetLoadingLine(4)), Util::Format(u"Unable to listen UDP port %d", port));
+    options.SetServerLevel(u"levels/missing.lvl");
+    options.ClearMapCycle();
+    state.runMode = 4;
+    rig.GetGame().Play();
+    MPAPI::ServerManager after;
+    EXPECT_EQ(std::make_pair(state.runMode, after.Listen(port)), std::make_pair(1, true));
 }
 
 } // namespace

@@ -73,27 +73,25 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
     sheet.ExpectGolden("game/shell/client/golden", "loading");
 }
 
-// What the outside options dialog reads of the game's levels.
+// What the outside options dialog reads of the game's levels, in any order
+// the folder lists them.
 TEST_F(Scene, TheLevelCatalogueListsTheLevelsByMode)
 {
     Game& game = rig_.GetGame();
-    EXPECT_EQ(game.CountLevelsOfMode(0), 0) << "before the levels are listed";
+    auto text = [](const char16_t* a, const char16_t* b) { return "[" + Util::Narrow(a) + " " + Util::Narrow(b) + "]"; };
+    std::vector<std::string> rows{Util::Format("before listing: %d", game.CountLevelsOfMode(0))};
     game.ListLevels();
-    ASSERT_EQ(game.LevelCount(), 3);
-    std::vector<std::string> rows;
     for (int i = 0; i < game.LevelCount(); ++i)
-        rows.push_back(std::to_string(game.LevelMode(i)) + " " + Util::Narrow(game.LevelName(i)) + " " +
-                       Util::Narrow(game.LevelFile(i)));
+        rows.push_back(std::to_string(game.LevelMode(i)) + " " + text(game.LevelName(i), game.LevelFile(i)));
+    for (int mode = 0; mode < 4; ++mode)
+        rows.push_back(Util::Format("mode %d: %d, ", mode, game.CountLevelsOfMode(mode)) +
+                       text(game.ModeLevelName(mode, 0), game.ModeLevelFile(mode, 0)) + ", " +
+                       text(game.ModeLevelName(mode, 1), game.ModeLevelFile(mode, 1)));
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"0 Riot City levels/tdm_riotcity.lvl", "1 Harbour levels/ctf_harbour.lvl",
-                                              "2 Quarry levels/koh_quarry.lvl"}));
-    for (int mode = 0; mode < 3; ++mode) {
-        EXPECT_EQ(game.CountLevelsOfMode(mode), 1);
-        EXPECT_EQ(rows[size_t(mode)], std::to_string(mode) + " " + Util::Narrow(game.ModeLevelName(mode, 0)) + " " +
-                                          Util::Narrow(game.ModeLevelFile(mode, 0)));
-        EXPECT_EQ(std::u16string(game.ModeLevelName(mode, 1)) + game.ModeLevelFile(mode, 1), u"");
-    }
-    EXPECT_EQ(game.CountLevelsOfMode(3), 0);
+    std::string all;
+    for (const std::string& row : rows)
+        all += row + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/shell/client/golden", "levels", all);
 }
 
 // A client's own player: its input and aim go out as its client state, and
@@ -409,6 +407,14 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
     press({'1'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), first);
+    // A spent detonator stays in hand, though a weapon has rounds.
+    const int detonator = 81002496;
+    inventory.SetWeapon(rifle, 5, 10);
+    inventory.SetWeapon(detonator, 0, 0);
+    inventory.CancelCycle();
+    inventory.SelectWeapon(detonator);
+    press({});
+    EXPECT_EQ(inventory.GetSelectedWeapon(), detonator);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;
