@@ -20,6 +20,7 @@
 #include "game/world/state/WorldServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -335,26 +336,20 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(texts(ville), (std::vector<std::u16string>{u"0<Host> hello all", u"0<Host> k"}));
     EXPECT_EQ(texts(aino), (std::vector<std::u16string>{u"0<Host> hello all", u"1<Host> psst", u"0<Host> k"}));
 
-    // The host walks by the keys it holds.
-    keys.keys = {kW};
-    game.StepScene();
-    EXPECT_EQ(own->GetInputFlags() & PlayerInputFlags::Up, PlayerInputFlags::Up);
-    press({});
-    EXPECT_EQ(own->GetInputFlags() & PlayerInputFlags::Up, 0u);
-
-    // Every input bit the keys and the mouse give; the view follows.
+    // Every input bit the keys and the mouse give, the walk among them;
+    // all let go, none is left and the view follows.
     scene.stamina = 5.0f;
-    keys.keys = {306, 101, 114, 304, 99, 103, 102, 308, 113, 1000};
+    keys.keys = {kW, 306, 101, 114, 304, 99, 103, 102, 308, 113, 1000};
     keys.buttons = {0};
     keys.actions = {FixedKey::Space};
     game.StepScene();
     namespace F = PlayerInputFlags;
-    EXPECT_EQ(own->GetInputFlags(), F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop | F::Light |
+    EXPECT_EQ(own->GetInputFlags(), F::Up | F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop | F::Light |
                                         F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
     keys.buttons.clear();
     press({});
-    EXPECT_EQ(std::make_pair(state.Camera().x, state.Camera().y),
-              std::make_pair(own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
+    EXPECT_EQ(std::make_tuple(own->GetInputFlags(), state.Camera().x, state.Camera().y),
+              std::make_tuple(0u, own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
@@ -374,17 +369,15 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     for (int id : {grenade, mine, rifle, pistol})
         inventory.SetWeapon(id, 5, 10);
     inventory.SelectWeapon(grenade);
-    press({'2'});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
-    press({'3'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon()),
-              std::make_pair(rifle, rifle));
+    // After each key: the weapon chosen, the one in hand, the explosive.
     // The grenade key steps on from the explosive chosen before.
-    press({'4'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedExplosive(), inventory.GetSelectedWeapon()),
-              std::make_pair(mine, rifle));
-    press({1000});
-    EXPECT_EQ(std::make_pair(inventory.GetCurrentWeapon(), inventory.GetSelectedWeapon()), std::make_pair(-1, rifle));
+    std::vector<std::array<int, 3>> chosen;
+    for (int key : {int('2'), int('3'), int('4'), 1000}) {
+        press({key});
+        chosen.push_back({inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon(), inventory.GetSelectedExplosive()});
+    }
+    EXPECT_EQ(chosen, (std::vector<std::array<int, 3>>{{pistol, pistol, grenade}, {rifle, rifle, grenade},
+                                                       {rifle, mine, mine}, {rifle, -1, mine}}));
     // An empty weapon in hand gives way to one with rounds, which the
     // trigger still held does not fire.
     inventory.SetWeapon(rifle, 0, 0);

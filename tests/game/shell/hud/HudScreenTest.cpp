@@ -18,6 +18,8 @@
 #include "game/world/system/GameSystem.h"
 #include "support/GameFolder.h"
 
+#include <array>
+
 namespace {
 
 namespace In = WindowInput;
@@ -359,18 +361,15 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
         Tap(sym);
         sheet.Add(Shot("admin"), 45, 40, 430, 395);
     };
-    Tap(SDLK_F1);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminKick);
-    EXPECT_EQ(kick->GetSelectedRow(), 0);
-    page(SDLK_F1);
-    ASSERT_EQ(kick->GetSelectedRow(), 1);
+    // After each key: the page, the kick table's row and the balance line.
+    std::vector<std::array<int, 3>> pages;
+    for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
+        key == SDLK_F1 && pages.empty() ? Tap(key) : page(key);
+        pages.push_back({int(scene.overlay), kick->GetSelectedRow(), scene.balanceItem});
+    }
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");
-    page(SDLK_F2);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminBalance);
-    page(SDLK_F2);
-    EXPECT_EQ(scene.balanceItem, 1);
-    page(SDLK_F3);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminChangeMap);
+    const int k = int(OverlayMode::AdminKick), b = int(OverlayMode::AdminBalance), m = int(OverlayMode::AdminChangeMap);
+    EXPECT_EQ(pages, (std::vector<std::array<int, 3>>{{k, 0, 0}, {k, 1, 0}, {b, 1, 0}, {b, 1, 1}, {m, 1, 1}}));
     sheet.ExpectGolden("game/shell/hud/golden", "admin");
 
     // Enter on the balance page's second line turns auto-balance on and
