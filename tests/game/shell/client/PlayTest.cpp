@@ -190,10 +190,9 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir serverDir;
     const int port = TestSupport::LayOutGameFolder(serverDir.Path());
-    for (auto [key, value] : {std::pair<const char*, const char*>{"serverlocked", "true"},
-                              {"serverpassword", "secret"},
-                              {"servermaxplayers", "1"}})
-        TestSupport::SetGameOption(serverDir.Path(), key, value);
+    TestSupport::SetGameOption(serverDir.Path(), "serverlocked", "true");
+    TestSupport::SetGameOption(serverDir.Path(), "serverpassword", "secret");
+    TestSupport::SetGameOption(serverDir.Path(), "servermaxplayers", "1");
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level", 30000)) << server.Output();
     ScreenGame rig;
@@ -224,11 +223,10 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir dir;
     const int port = TestSupport::LayOutGameFolder(dir.Path());
-    for (auto [key, value] : {std::pair<std::string, std::string>{"servermaxplayers", "3"},
-                              {"serverlocked", "true"},
-                              {"serverpassword", "pw"},
-                              {"serverInfoFile", dir.File("status.xml")}})
-        TestSupport::SetGameOption(dir.Path(), key, value);
+    TestSupport::SetGameOption(dir.Path(), "servermaxplayers", "3");
+    TestSupport::SetGameOption(dir.Path(), "serverlocked", "true");
+    TestSupport::SetGameOption(dir.Path(), "serverpassword", "pw");
+    TestSupport::SetGameOption(dir.Path(), "serverInfoFile", dir.File("status.xml"));
     ScreenGame rig;
     ScreenWatch::Path();
     ASSERT_NO_FATAL_FAILURE(rig.Open(dir.Path(), true));
@@ -267,7 +265,9 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                 for (int i = 0; i < 500 && !seen(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             };
-            until([&] { return !(status = TestSupport::ReadText(dir.File("status.xml"))).empty() && state.viewScale == 1.0f; });
+            until([&] {
+                return !(status = TestSupport::ReadText(dir.File("status.xml"))).empty() && state.viewScale == 1.0f;
+            });
             // Once the account is confirmed, the host's "!" line is a command.
             until([&] {
                 Player* own = rig.GetGame().GetServerHandler()->GetOwnPlayer();

@@ -79,7 +79,7 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
 TEST_F(Scene, TheLevelCatalogueListsTheLevelsByMode)
 {
     Game& game = rig_.GetGame();
-    auto text = [](const char16_t* a, const char16_t* b) { return "[" + Util::Narrow(a) + " " + Util::Narrow(b) + "]"; };
+    auto text = [](auto a, auto b) { return "[" + Util::Narrow(a) + " " + Util::Narrow(b) + "]"; };
     std::vector<std::string> rows{Util::Format("before listing: %d", game.CountLevelsOfMode(0))};
     game.ListLevels();
     for (int i = 0; i < game.LevelCount(); ++i)
@@ -344,8 +344,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     keys.actions = {FixedKey::Space};
     game.StepScene();
     namespace F = PlayerInputFlags;
-    EXPECT_EQ(own->GetInputFlags(), F::Up | F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop | F::Light |
-                                        F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
+    EXPECT_EQ(own->GetInputFlags(), F::Up | F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop |
+                                        F::Light | F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
     keys.buttons.clear();
     press({});
     EXPECT_EQ(std::make_tuple(own->GetInputFlags(), state.Camera().x, state.Camera().y),
@@ -374,10 +374,11 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     std::vector<std::array<int, 3>> chosen;
     for (int key : {int('2'), int('3'), int('4'), 1000}) {
         press({key});
-        chosen.push_back({inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon(), inventory.GetSelectedExplosive()});
+        chosen.push_back(
+            {inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon(), inventory.GetSelectedExplosive()});
     }
-    EXPECT_EQ(chosen, (std::vector<std::array<int, 3>>{{pistol, pistol, grenade}, {rifle, rifle, grenade},
-                                                       {rifle, mine, mine}, {rifle, -1, mine}}));
+    EXPECT_EQ(chosen, (std::vector<std::array<int, 3>>{
+                          {pistol, pistol, grenade}, {rifle, rifle, grenade}, {rifle, mine, mine}, {rifle, -1, mine}}));
     // An empty weapon in hand gives way to one with rounds, which the
     // trigger still held does not fire.
     inventory.SetWeapon(rifle, 0, 0);

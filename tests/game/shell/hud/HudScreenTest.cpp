@@ -364,7 +364,7 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     // After each key: the page, the kick table's row and the balance line.
     std::vector<std::array<int, 3>> pages;
     for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
-        key == SDLK_F1 && pages.empty() ? Tap(key) : page(key);
+        pages.empty() ? Tap(key) : page(key);
         pages.push_back({int(scene.overlay), kick->GetSelectedRow(), scene.balanceItem});
     }
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");
