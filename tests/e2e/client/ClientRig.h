@@ -126,6 +126,15 @@ inline void Screenshot(XDriver& x, XWindow w, const std::string& folder, const s
     EXPECT_TRUE(x.Capture(w, &shot) && SavePng(kBuild + "/screenshots/" + folder + "/" + name, shot)) << name;
 }
 
+// The picture, from the data set, is on the screen: its corner's colour.
+inline bool WaitForPicture(XDriver& x, XWindow w, const std::string& picture)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    return w && TestSupport::ReadPng(kBuild + "/" + picture, &width, &height, &pixels) &&
+           x.WaitForPixel(w, 4, 4, pixels[size_t(4) * size_t(width) + 4] & 0xFFFFFF, kWait);
+}
+
 // A press of the first button at (x, y) held until the rectangle shows it
 // (the menus look at the button once a frame), then let go. With hover, the
 // pointer's arrival is first waited for there.

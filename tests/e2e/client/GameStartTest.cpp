@@ -68,15 +68,6 @@ struct Adopted {
     }
 };
 
-// The dialog is up and drawn: its picture, from the data set, is on the screen.
-bool WaitForPicture(XDriver& x, XWindow w, const std::string& picture)
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    return w && TestSupport::ReadPng(kBuild + "/" + picture, &width, &height, &pixels) &&
-           x.WaitForPixel(w, 4, 4, pixels[size_t(4) * size_t(width) + 4] & 0xFFFFFF, kWait);
-}
-
 void Screenshot(XDriver& x, XWindow w, const std::string& name) { ClientRig::Screenshot(x, w, "client", name); }
 
 } // namespace

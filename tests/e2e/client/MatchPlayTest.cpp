@@ -4,6 +4,7 @@
 
 #include "ClientRig.h"
 #include "HeadlessGame.h"
+#include "support/Golden.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -50,17 +51,6 @@ bool Positions(TestSupport::ChildProcess& p, int own[2], int other[2])
             return true;
     }
     return false;
-}
-
-// The lit pixels of a 13 x 13 digit cell of the status bar: the digits
-// are added onto a dark well.
-int Lit(const XShot& s, int x, int y)
-{
-    int n = 0;
-    for (int j = y; j < y + 13; ++j)
-        for (int i = x; i < x + 13; ++i)
-            n += ((s.At(i, j) >> 16) & 0xFF) > 128;
-    return n;
 }
 
 // The pixels within a little of a colour in the square of 96 about a point.
@@ -132,10 +122,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
     // the moves made before it dropped), so that aiming has room all round.
     int pointer[2] = {512, 384};
     x.MoveTo(w, pointer[0], pointer[1]);
-    int width = 0, height = 0;
-    std::vector<uint32_t> picture;
-    ASSERT_TRUE(TestSupport::ReadPng(kBuild + "/gfx/loading.png", &width, &height, &picture) && width > 4);
-    EXPECT_TRUE(x.WaitForPixel(w, 4, 4, picture[size_t(width) * 4 + 4] & 0xFFFFFF, kWait));
+    EXPECT_TRUE(WaitForPicture(x, w, "gfx/loading.png"));
     Screenshot(x, w, "match", "loading.png");
     ASSERT_NE(watch.WaitFor("playing"), "") << watch.All() << game.Output();
     EXPECT_TRUE(fs::exists(folder + "/levels/tdm_lakeside.lvl"));
@@ -175,17 +162,13 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
     ASSERT_TRUE(onTarget) << aims << ivan.Output();
     ASSERT_TRUE(x.Capture(w, &shot));
     Screenshot(x, w, "match", "play.png");
-    // Health 100: a lit "1", then two lit cells alike ("0" is the strip's
-    // last cell); armour 0 one lit cell, and nothing after it.
-    EXPECT_GT(Lit(shot, 41, 732), 6);
-    EXPECT_GT(Lit(shot, 54, 732), 12);
-    int same = 0;
-    for (int j = 0; j < 13; ++j)
-        for (int i = 0; i < 13; ++i)
-            same += shot.At(54 + i, 732 + j) == shot.At(67 + i, 732 + j);
-    EXPECT_EQ(same, 169);
-    EXPECT_NE(Lit(shot, 41, 732), Lit(shot, 54, 732));
-    EXPECT_EQ(Lit(shot, 80, 732), 0);
+    // Health 100 and armour 0 on the status bar, exactly.
+    std::vector<uint32_t> numbers;
+    for (int j = 728; j < 749; ++j)
+        for (int i = 36; i < 164; ++i)
+            numbers.push_back(0xFF000000u | (shot.At(i, j) & 0xFFu) << 16 | (shot.At(i, j) & 0xFF00u) |
+                              (shot.At(i, j) >> 16 & 0xFFu));
+    TestSupport::ExpectMatchesGolden("e2e/client/golden", "numbers", numbers, 128, 21);
     int crossAt[2] = {0, 0};
     ASSERT_TRUE(FindCrosshair(shot, &crossAt[0], &crossAt[1]));
     EXPECT_NEAR(crossAt[0], 512 + ivanAt[0] - villeAt[0], 2);

@@ -17,6 +17,7 @@
 #include "platform/os/OsText.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -115,10 +116,7 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     const std::vector<std::string> lines = watch.Lines();
     const size_t firstPlay = size_t(std::find(lines.begin(), lines.end(), "playing") - lines.begin());
     const std::string shown = watch.Text();
-    const auto firstLoading =
-        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.compare(0, 8, "loading:") == 0; });
-    ASSERT_NE(firstLoading, lines.end());
-    EXPECT_EQ(*firstLoading, "loading: Connecting...");
+    EXPECT_EQ(shown.find("loading:"), shown.find("loading: Connecting...\n")) << shown;
     // Refused without a password, asked once, let in with it.
     EXPECT_EQ(CountFrom(lines, 0, lines.size(), "loading: Enter password:"), 1u) << shown;
     EXPECT_EQ(CountFrom(lines, 0, lines.size(), "loading: Invalid password."), 0u) << shown;
@@ -192,10 +190,9 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir serverDir;
     const int port = TestSupport::LayOutGameFolder(serverDir.Path());
-    for (auto [key, value] : {std::pair<const char*, const char*>{"serverlocked", "true"},
-                              {"serverpassword", "secret"},
-                              {"servermaxplayers", "1"}})
-        TestSupport::SetGameOption(serverDir.Path(), key, value);
+    TestSupport::SetGameOption(serverDir.Path(), "serverlocked", "true");
+    TestSupport::SetGameOption(serverDir.Path(), "serverpassword", "secret");
+    TestSupport::SetGameOption(serverDir.Path(), "servermaxplayers", "1");
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level", 30000)) << server.Output();
     ScreenGame rig;
@@ -226,11 +223,10 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir dir;
     const int port = TestSupport::LayOutGameFolder(dir.Path());
-    for (auto [key, value] : {std::pair<std::string, std::string>{"servermaxplayers", "3"},
-                              {"serverlocked", "true"},
-                              {"serverpassword", "pw"},
-                              {"serverInfoFile", dir.File("status.xml")}})
-        TestSupport::SetGameOption(dir.Path(), key, value);
+    TestSupport::SetGameOption(dir.Path(), "servermaxplayers", "3");
+    TestSupport::SetGameOption(dir.Path(), "serverlocked", "true");
+    TestSupport::SetGameOption(dir.Path(), "serverpassword", "pw");
+    TestSupport::SetGameOption(dir.Path(), "serverInfoFile", dir.File("status.xml"));
     ScreenGame rig;
     ScreenWatch::Path();
     ASSERT_NO_FATAL_FAILURE(rig.Open(dir.Path(), true));
@@ -265,23 +261,22 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                 client->Connect(u"127.0.0.1", port, password);
                 statuses.push_back(client->GetStatus());
             }
-            for (int i = 0; i < 500 && (status.empty() || state.viewScale != 1.0f); ++i) {
-                status = TestSupport::ReadText(dir.File("status.xml"));
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            // Once the account is confirmed, the host's "!" line is a command.
-            ServerHandler* server = rig.GetGame().GetServerHandler();
-            auto confirmed = [&] {
-                Player* own = server->GetOwnPlayer();
-                return own && own->GetScores() && own->GetScores()->GetAccountId() == 77;
+            auto until = [](const std::function<bool()>& seen) {
+                for (int i = 0; i < 500 && !seen(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             };
-            for (int i = 0; i < 500 && !confirmed(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            until([&] {
+                return !(status = TestSupport::ReadText(dir.File("status.xml"))).empty() && state.viewScale == 1.0f;
+            });
+            // Once the account is confirmed, the host's "!" line is a command.
+            until([&] {
+                Player* own = rig.GetGame().GetServerHandler()->GetOwnPlayer();
+                return own && own->GetScores() && own->GetScores()->GetAccountId() == 77;
+            });
             if (Hold(watch, SDLK_1, '1', "overlay: none") && Hold(watch, SDLK_t, 't', "overlay: chat")) {
                 Type("!fraglimit 9\r");
                 // The command runs at the end of the frame that took the line.
-                for (int i = 0; i < 500 && options.GetServerFragLimit() != 9; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                until([&] { return options.GetServerFragLimit() == 9; });
             }
         }
         WindowInput::Close();
@@ -319,13 +314,22 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
     stranger.join();
     EXPECT_EQ(banned, MPAPI::IClient::kStatusBanned);
 
-    // A port already taken sends the host back to its form.
-    MPAPI::ServerManager holder;
-    ASSERT_TRUE(holder.Listen(port));
-    state.runMode = 4;
-    rig.GetGame().Play();
+    // A port already taken sends the host back to its form; so does a
+    // level that does not load, which lets the port go.
+    {
+        MPAPI::ServerManager holder;
+        ASSERT_TRUE(holder.Listen(port));
+        state.runMode = 4;
+        rig.GetGame().Play();
+    }
     EXPECT_EQ(state.runMode, 1);
     EXPECT_EQ(std::u16string(rig.GetGame().GetLoadingLine(4)), Util::Format(u"Unable to listen UDP port %d", port));
+    options.SetServerLevel(u"levels/missing.lvl");
+    options.ClearMapCycle();
+    state.runMode = 4;
+    rig.GetGame().Play();
+    MPAPI::ServerManager after;
+    EXPECT_EQ(std::make_pair(state.runMode, after.Listen(port)), std::make_pair(1, true));
 }
 
 } // namespace

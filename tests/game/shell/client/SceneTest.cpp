@@ -20,6 +20,7 @@
 #include "game/world/state/WorldServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -73,27 +74,25 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
     sheet.ExpectGolden("game/shell/client/golden", "loading");
 }
 
-// What the outside options dialog reads of the game's levels.
+// What the outside options dialog reads of the game's levels, in any order
+// the folder lists them.
 TEST_F(Scene, TheLevelCatalogueListsTheLevelsByMode)
 {
     Game& game = rig_.GetGame();
-    EXPECT_EQ(game.CountLevelsOfMode(0), 0) << "before the levels are listed";
+    auto text = [](auto a, auto b) { return "[" + Util::Narrow(a) + " " + Util::Narrow(b) + "]"; };
+    std::vector<std::string> rows{Util::Format("before listing: %d", game.CountLevelsOfMode(0))};
     game.ListLevels();
-    ASSERT_EQ(game.LevelCount(), 3);
-    std::vector<std::string> rows;
     for (int i = 0; i < game.LevelCount(); ++i)
-        rows.push_back(std::to_string(game.LevelMode(i)) + " " + Util::Narrow(game.LevelName(i)) + " " +
-                       Util::Narrow(game.LevelFile(i)));
+        rows.push_back(std::to_string(game.LevelMode(i)) + " " + text(game.LevelName(i), game.LevelFile(i)));
+    for (int mode = 0; mode < 4; ++mode)
+        rows.push_back(Util::Format("mode %d: %d, ", mode, game.CountLevelsOfMode(mode)) +
+                       text(game.ModeLevelName(mode, 0), game.ModeLevelFile(mode, 0)) + ", " +
+                       text(game.ModeLevelName(mode, 1), game.ModeLevelFile(mode, 1)));
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"0 Riot City levels/tdm_riotcity.lvl", "1 Harbour levels/ctf_harbour.lvl",
-                                              "2 Quarry levels/koh_quarry.lvl"}));
-    for (int mode = 0; mode < 3; ++mode) {
-        EXPECT_EQ(game.CountLevelsOfMode(mode), 1);
-        EXPECT_EQ(rows[size_t(mode)], std::to_string(mode) + " " + Util::Narrow(game.ModeLevelName(mode, 0)) + " " +
-                                          Util::Narrow(game.ModeLevelFile(mode, 0)));
-        EXPECT_EQ(std::u16string(game.ModeLevelName(mode, 1)) + game.ModeLevelFile(mode, 1), u"");
-    }
-    EXPECT_EQ(game.CountLevelsOfMode(3), 0);
+    std::string all;
+    for (const std::string& row : rows)
+        all += row + "\n";
+    TestSupport::ExpectMatchesGoldenText("game/shell/client/golden", "levels", all);
 }
 
 // A client's own player: its input and aim go out as its client state, and
@@ -337,26 +336,20 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(texts(ville), (std::vector<std::u16string>{u"0<Host> hello all", u"0<Host> k"}));
     EXPECT_EQ(texts(aino), (std::vector<std::u16string>{u"0<Host> hello all", u"1<Host> psst", u"0<Host> k"}));
 
-    // The host walks by the keys it holds.
-    keys.keys = {kW};
-    game.StepScene();
-    EXPECT_EQ(own->GetInputFlags() & PlayerInputFlags::Up, PlayerInputFlags::Up);
-    press({});
-    EXPECT_EQ(own->GetInputFlags() & PlayerInputFlags::Up, 0u);
-
-    // Every input bit the keys and the mouse give; the view follows.
+    // Every input bit the keys and the mouse give, the walk among them;
+    // all let go, none is left and the view follows.
     scene.stamina = 5.0f;
-    keys.keys = {306, 101, 114, 304, 99, 103, 102, 308, 113, 1000};
+    keys.keys = {kW, 306, 101, 114, 304, 99, 103, 102, 308, 113, 1000};
     keys.buttons = {0};
     keys.actions = {FixedKey::Space};
     game.StepScene();
     namespace F = PlayerInputFlags;
-    EXPECT_EQ(own->GetInputFlags(), F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop | F::Light |
-                                        F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
+    EXPECT_EQ(own->GetInputFlags(), F::Up | F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop |
+                                        F::Light | F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
     keys.buttons.clear();
     press({});
-    EXPECT_EQ(std::make_pair(state.Camera().x, state.Camera().y),
-              std::make_pair(own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
+    EXPECT_EQ(std::make_tuple(own->GetInputFlags(), state.Camera().x, state.Camera().y),
+              std::make_tuple(0u, own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
 
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
@@ -376,17 +369,16 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     for (int id : {grenade, mine, rifle, pistol})
         inventory.SetWeapon(id, 5, 10);
     inventory.SelectWeapon(grenade);
-    press({'2'});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), pistol);
-    press({'3'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon()),
-              std::make_pair(rifle, rifle));
+    // After each key: the weapon chosen, the one in hand, the explosive.
     // The grenade key steps on from the explosive chosen before.
-    press({'4'});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedExplosive(), inventory.GetSelectedWeapon()),
-              std::make_pair(mine, rifle));
-    press({1000});
-    EXPECT_EQ(std::make_pair(inventory.GetCurrentWeapon(), inventory.GetSelectedWeapon()), std::make_pair(-1, rifle));
+    std::vector<std::array<int, 3>> chosen;
+    for (int key : {int('2'), int('3'), int('4'), 1000}) {
+        press({key});
+        chosen.push_back(
+            {inventory.GetSelectedWeapon(), inventory.GetCurrentWeapon(), inventory.GetSelectedExplosive()});
+    }
+    EXPECT_EQ(chosen, (std::vector<std::array<int, 3>>{
+                          {pistol, pistol, grenade}, {rifle, rifle, grenade}, {rifle, mine, mine}, {rifle, -1, mine}}));
     // An empty weapon in hand gives way to one with rounds, which the
     // trigger still held does not fire.
     inventory.SetWeapon(rifle, 0, 0);
@@ -409,6 +401,14 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
     press({'1'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), first);
+    // A spent detonator stays in hand, though a weapon has rounds.
+    const int detonator = 81002496;
+    inventory.SetWeapon(rifle, 5, 10);
+    inventory.SetWeapon(detonator, 0, 0);
+    inventory.CancelCycle();
+    inventory.SelectWeapon(detonator);
+    press({});
+    EXPECT_EQ(inventory.GetSelectedWeapon(), detonator);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;

@@ -18,6 +18,8 @@
 #include "game/world/system/GameSystem.h"
 #include "support/GameFolder.h"
 
+#include <array>
+
 namespace {
 
 namespace In = WindowInput;
@@ -278,27 +280,41 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     Play();
     Play();
     EXPECT_EQ(audio.environment, &underwater);
+    // Under water the breath runs out and its bar fades in; up, it fills
+    // again and the bar fades out.
+    screen.GetEngine().heldFrameTime = 0.25f;
+    std::string breaths;
+    auto breathe = [&](float dt) {
+        player->Update(dt);
+        Draw();
+        breaths += Util::Format("%g %g, ", player->GetBreath(), scene.breathFade);
+    };
+    breathe(1.0f);
+    breathe(1.5f);
+    Sheet sheet;
+    sheet.Add(Shot("breath"), 240, 680, 190, 30);
     Release(SDLK_LCTRL);
     Play();
     Play();
     EXPECT_EQ(audio.environment, &forest);
+    for (int i = 0; i < 3; ++i)
+        breathe(7.0f);
+    EXPECT_EQ(breaths, "100 0, 85 0.5, 15 1, 100 0.5, 100 0, ");
+    screen.GetEngine().heldFrameTime = 0.0f;
+    sheet.ExpectGolden("game/shell/hud/golden", "breath");
 
     IGameOptions& options = state->Options();
     options.SetBrightness(0.4f);
     options.SetMasterVolume(95.0f);
-    const struct {
-        int key;
-        float brightness, volume;
-    } steps[] = {{SDLK_F5, 0.35f, 95.0f},  {SDLK_F5, 0.25f, 95.0f},  {SDLK_F6, 0.35f, 95.0f}, {SDLK_F6, 0.45f, 95.0f},
-                 {SDLK_F8, 0.45f, 100.0f}, {SDLK_F8, 0.45f, 100.0f}, {SDLK_F7, 0.45f, 95.0f}};
-    for (const auto& step : steps) {
-        Tap(step.key);
-        EXPECT_NEAR(options.GetBrightness(), step.brightness, 1e-5f) << step.key;
-        EXPECT_EQ(options.GetMasterVolume(), step.volume) << step.key;
-        // Each readout replaces the other.
-        EXPECT_EQ(scene.brightnessReadout > 0.0f, step.key <= SDLK_F6) << step.key;
-        EXPECT_EQ(scene.volumeReadout > 0.0f, step.key >= SDLK_F7) << step.key;
+    // After each key: brightness, volume and their readouts, each of which
+    // replaces the other.
+    std::string steps;
+    for (int key : {SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
+        Tap(key);
+        steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
+                              scene.brightnessReadout, scene.volumeReadout);
     }
+    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, 0.45 100 0 3, 0.45 95 0 3, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
 }
 
@@ -345,18 +361,15 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
         Tap(sym);
         sheet.Add(Shot("admin"), 45, 40, 430, 395);
     };
-    Tap(SDLK_F1);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminKick);
-    EXPECT_EQ(kick->GetSelectedRow(), 0);
-    page(SDLK_F1);
-    ASSERT_EQ(kick->GetSelectedRow(), 1);
+    // After each key: the page, the kick table's row and the balance line.
+    std::vector<std::array<int, 3>> pages;
+    for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
+        pages.empty() ? Tap(key) : page(key);
+        pages.push_back({int(scene.overlay), kick->GetSelectedRow(), scene.balanceItem});
+    }
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");
-    page(SDLK_F2);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminBalance);
-    page(SDLK_F2);
-    EXPECT_EQ(scene.balanceItem, 1);
-    page(SDLK_F3);
-    ASSERT_EQ(scene.overlay, OverlayMode::AdminChangeMap);
+    const int k = int(OverlayMode::AdminKick), b = int(OverlayMode::AdminBalance), m = int(OverlayMode::AdminChangeMap);
+    EXPECT_EQ(pages, (std::vector<std::array<int, 3>>{{k, 0, 0}, {k, 1, 0}, {b, 1, 0}, {b, 1, 1}, {m, 1, 1}}));
     sheet.ExpectGolden("game/shell/hud/golden", "admin");
 
     // Enter on the balance page's second line turns auto-balance on and
