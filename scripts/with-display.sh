@@ -14,21 +14,31 @@ dir=$(mktemp -d)
 # and ending in parallel that happens now and then.
 font_path=()
 [ -n "${VORNHAL_FONT_PATH:-}" ] && font_path=(-fp "$VORNHAL_FONT_PATH")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "${font_path[@]}" 3>"$dir/number" 2>"$dir/log" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"' EXIT
-# The number is written once the server accepts connections.
-for _ in $(seq 300); do
-  grep -q '[0-9]' "$dir/number" 2>/dev/null && break
-  if ! kill -0 "$server" 2>/dev/null; then
-    echo "with-display: Xvfb did not start:" >&2
-    cat "$dir/log" >&2
-    exit 1
-  fi
-  sleep 0.1
+# A server that exits before it gives its number (seen with many starting at
+# once) is started again.
+start_server() {
+  : >"$dir/number"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "${font_path[@]}" 3>"$dir/number" 2>"$dir/log" &
+  server=$!
+  # The number is written once the server accepts connections.
+  for _ in $(seq 300); do
+    grep -q '[0-9]' "$dir/number" 2>/dev/null && return 0
+    kill -0 "$server" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+server=
+trap 'if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi; rm -rf "$dir"' EXIT
+started=
+for _ in 1 2 3 4 5; do
+  if start_server; then started=1; break; fi
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
 done
-if ! grep -q '[0-9]' "$dir/number"; then
-  echo "with-display: Xvfb gave no display number" >&2
+if [ -z "$started" ]; then
+  echo "with-display: Xvfb did not start:" >&2
+  cat "$dir/log" >&2
   exit 1
 fi
 export DISPLAY=":$(tr -dc '0-9' <"$dir/number")"

@@ -22,10 +22,14 @@ namespace {
 // silent.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// Read by OpenAL when the first device opens; a player's own choice stays.
+// Set while the program is one thread: by the time sound starts, a dialog
+// toolkit's threads read the environment, and changing it under them can
+// crash them.
+const bool kQuietOpenAl = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+
 void QuietSoundLibraries()
 {
-    // Read by OpenAL when the first device opens; a player's own choice stays.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
     snd_lib_error_set_handler(QuietAlsa);
 }
 

@@ -9,12 +9,22 @@
 
 namespace Gl {
 
+namespace {
+
+// Chosen while the program is one thread: by the time video starts, a dialog
+// toolkit's threads read the environment, and changing it under them can
+// crash them. A player's own choice stays.
+const bool kDriverChosen = [] {
+    const char* display = std::getenv("DISPLAY");
+    return setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "dummy", 0) == 0;
+}();
+
+} // namespace
+
 bool StartVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    const char* display = std::getenv("DISPLAY");
-    setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "dummy", 0);
     // A busy X server (many programs connecting at once) may refuse a
     // connection for a while.
     for (int attempt = 0; attempt < 10; ++attempt) {

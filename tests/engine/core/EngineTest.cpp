@@ -11,8 +11,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+
+// Set before main, while the program is one thread: set when sound or video
+// starts, they would race a dialog toolkit's threads reading the environment.
+TEST(Engine, SoundAndVideoDefaultsAreInTheEnvironmentBeforeMain)
+{
+    const char* display = std::getenv("DISPLAY");
+    EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), display && *display ? "x11" : "dummy");
+    EXPECT_STREQ(std::getenv("ALSOFT_LOGLEVEL"), "0");
+}
 
 TEST(Engine, OneStaticObjectWithItsFileManager)
 {
