@@ -28,10 +28,7 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 // crash them.
 const bool kQuietOpenAl = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
 
-void QuietSoundLibraries()
-{
-    snd_lib_error_set_handler(QuietAlsa);
-}
+void QuietSoundLibraries() { snd_lib_error_set_handler(QuietAlsa); }
 
 const char16_t* const kPresetNames[Audio::kPresetCount] = {
     u"Generic",    u"Paddedcell",    u"Room",       u"Bathroom",  u"Livingroom", u"Stoneroom",
