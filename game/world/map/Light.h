@@ -60,6 +60,7 @@ private:
 // A light of the level, registered with the world's registry (which owns
 // it); null when the position is not finite.
 ILight* CreateLight(float x, float y);
-// A point light that rises and fades over seconds, then goes; null at the
-// ceiling or for bad arguments.
+// A point light that rises from nothing to full over each half of its
+// seconds (a blast's two flashes), then goes; null at the ceiling or for bad
+// arguments.
 ILight* CreateTimedLight(float x, float y, float seconds, float size, float power);
