@@ -11,6 +11,7 @@
 #include "platform/os/Os.h"
 #include "support-game/ServiceSides.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,13 +91,20 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
     // right, sprinting up along it, away to the right, then standing.
     const std::pair<int, uint32_t> legs[] = {{100, Right}, {100, Down}, {75, Left}, {75, Up | Left | Sprint},
                                              {100, Right}, {50, 0}};
-    std::vector<std::pair<float, float>> ends;
-    float worst = 0.0f;
+    std::vector<std::pair<float, float>> ends, path{{own->GetX(), own->GetY()}};
+    // How far the server's copy strays from anywhere the client has been:
+    // a late or lost report leaves it behind on the path, never off it.
+    float adrift = 0.0f, farthest = 0.0f;
     for (auto [frames, legFlags] : legs) {
         flags = legFlags;
         for (int i = 0; i < frames; ++i) {
             frame();
-            worst = std::max(worst, std::hypot(own->GetX() - player->GetX(), own->GetY() - player->GetY()));
+            path.push_back({own->GetX(), own->GetY()});
+            float nearest = 1e9f;
+            for (auto [x, y] : path)
+                nearest = std::min(nearest, std::hypot(x - player->GetX(), y - player->GetY()));
+            adrift = std::max(adrift, nearest);
+            farthest = std::max(farthest, std::hypot(player->GetX() - path[0].first, player->GetY() - path[0].second));
         }
         ends.push_back({own->GetX(), own->GetY()});
     }
@@ -108,8 +116,9 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
 
     EXPECT_NEAR(own->GetX(), player->GetX(), 0.5f);
     EXPECT_NEAR(own->GetY(), player->GetY(), 0.5f);
-    // Lost reports leave the server some frames behind, never adrift.
-    EXPECT_LT(worst, 60.0f);
+    // A report's position is taken as it stands, and it came while walking.
+    EXPECT_LT(adrift, 2.0f);
+    EXPECT_GT(farthest, 200.0f);
     EXPECT_NEAR(ends[1].first, 380.0f, 0.5f);
     EXPECT_NEAR(ends[1].second, 320.0f, 0.5f);
     // The wall held the walk to the left, and the sprint slid up along it.
