@@ -23,6 +23,16 @@ class Entry:
         return ((self.above is None or context(lines, index, -1) == self.above)
                 and (self.below is None or context(lines, index, 1) == self.below))
 
+    def holds_at(self, lines, number):
+        """Whether the entry holds at line `number` (1-based): an entry that
+        states its line and fits several holds only at the one nearest it,
+        so a twin of its line elsewhere, for which its reason may not hold,
+        is still counted."""
+        if self.line is None:
+            return True
+        found = [i + 1 for i in range(len(lines)) if self.fits(lines, i)]
+        return not found or min(found, key=lambda n: (abs(n - self.line), n)) == number
+
 
 def context(lines, index, step):
     """The nearest line above (step -1) or below (step 1) line `index` that
@@ -71,7 +81,7 @@ class Equivalents:
         lines = text.split("\n")
         for e in self.entries:
             if (e.path == fault.path and e.mutated == fault.mutated.strip()
-                    and e.fits(lines, fault.line - 1)):
+                    and e.fits(lines, fault.line - 1) and e.holds_at(lines, fault.line)):
                 return e.why
         return None
 
@@ -88,7 +98,7 @@ class Equivalents:
             if not found:
                 out.append("%s: %s is no longer found%s" % (e.path, what, " with its lines around it"
                                                             if e.above is not None or e.below is not None else ""))
-            elif e.line is not None and found != [e.line]:
+            elif e.line is not None and e.line not in found:
                 out.append("%s: %s stated at line %d, found at %s"
                            % (e.path, what, e.line, ", ".join(str(n) for n in found)))
         return out
