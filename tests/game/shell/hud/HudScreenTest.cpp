@@ -45,8 +45,8 @@ protected:
         screen.GetEngine().heldFrameTime = 0.0f;
         game->GetEngine()->SetMasterServer(u"127.0.0.1:1");
         state->Options().SetPlayerName(u"Pekka");
-        state->Options().SetServerLevel(u"levels/tdm_riotcity.lvl");
-        state->Options().SetServerMode(0);
+        state->Options().SetServerLevel(level);
+        state->Options().SetServerMode(mode);
         state->Options().SetServerLighting(0);
         state->Options().SetServerBalanced(false);
         server = game->GetServerHandler();
@@ -99,11 +99,12 @@ protected:
         EXPECT_FALSE(game->StepScene());
         Draw();
     }
-    // A key pressed for a step and let go; the step after lets the key
-    // latch go.
+    // A key held for two steps, which must act once, and let go; the step
+    // after lets the key latch go.
     void Tap(int sym, char16_t unicode = 0)
     {
         Press(sym, unicode);
+        Play();
         Play();
         Release(sym);
         Play();
@@ -136,11 +137,23 @@ protected:
         return p;
     }
 
+    const char16_t* level = u"levels/tdm_riotcity.lvl";
+    int mode = 0;
     ScreenGame screen;
     Game* game = nullptr;
     GameSystem* state = nullptr;
     ServerHandler* server = nullptr;
     Player* player = nullptr;
+};
+
+// Hosting the harbour, whose two flags the map view shows.
+class HudFlagScreen : public HudScreen {
+protected:
+    HudFlagScreen()
+    {
+        level = u"levels/ctf_harbour.lvl";
+        mode = 1;
+    }
 };
 
 // Everything the status bar and the message areas show for an armed player
@@ -406,9 +419,9 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
 }
 
 // The map view while M is held: the level's picture in its black frame and
-// the marks of the own team only, the host's own apart; the crosshair and a
-// volume readout drawn over it at twice the view scale.
-TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
+// the marks of the own team only, the host's own apart, and the flags; the
+// crosshair and a volume readout drawn over it at twice the view scale.
+TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
 {
     World* world = game->GetWorld();
     state->Camera() = CameraPos{123.0f, 45.0f};
@@ -435,11 +448,10 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     const Picture shown = HeldMap("map");
     Draw();
     EXPECT_EQ(scene.overlay, OverlayMode::None);
-    // The picture's left half with the marks and the crosshair, its right
-    // edge, the readout.
+    // The whole picture with the marks, the flags and the crosshair; the
+    // readout.
     Sheet sheet;
-    sheet.Add(shown, 250, 205, 270, 356);
-    sheet.Add(shown, 760, 205, 16, 356);
+    sheet.Add(shown, 250, 245, 524, 272);
     sheet.Add(shown, 790, 12, 190, 24);
 
     // Without a player of one's own every mark shows as another's, the
@@ -456,7 +468,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     const Picture all = HeldMap("map_all");
     client->ClearPlayerSlots();
     state->SetActiveHandler(server);
-    sheet.Add(all, 250, 205, 270, 356);
+    sheet.Add(all, 250, 245, 524, 272);
     sheet.Add(all, 0, 720, 440, 48);
     // Tab held shows the scoreboard over play.
     Draw();
