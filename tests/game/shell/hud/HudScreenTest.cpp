@@ -322,12 +322,13 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     // After each key: brightness, volume and their readouts, each of which
     // replaces the other.
     std::string steps;
-    for (int key : {SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
+    for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
         Tap(key);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
                               scene.brightnessReadout, scene.volumeReadout);
     }
-    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, 0.45 100 0 3, 0.45 95 0 3, ");
+    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.15 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, "
+                     "0.45 100 0 3, 0.45 95 0 3, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
 }
 
