@@ -443,7 +443,7 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     scene.cursorX = -200.0f;
     scene.cursorY = 100.0f;
     scene.volumeReadout = 2.0f;
-    scene.stamina = SceneState::kFullStamina;
+    scene.stamina = 9.95f;
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
@@ -456,7 +456,7 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     sheet.Add(shown, 790, 12, 190, 24);
 
     // Without a player of one's own every mark shows as another's, the
-    // numbers read 0 and the stamina bar is full.
+    // numbers read 0 and the stamina bar all but full.
     ClientHandler* client = game->GetClientHandler();
     state->SetActiveHandler(client);
     client->AddPlayer(1, u"Ville", nullptr);
