@@ -89,8 +89,7 @@ TEST(WalkThrough, HostThenPlayFromTheListToAnOperatorsCommand)
     ASSERT_NE(watch.WaitFor("overlay: team select"), "") << watch.All();
     ASSERT_TRUE(watch.Hold(x, XK_1, "overlay: none")) << watch.All();
 
-    // The server quits under the player, who is told so and is back at the
-    // menu; the server is listed no more.
+    // The server quits under the player, who is told so; it is listed no more.
     host.Type("quit\r");
     EXPECT_EQ(host.WaitExit(kWait), 0) << host.Output();
     ASSERT_NE(watch.WaitFor("loading: Disconnected"), "") << watch.All();
