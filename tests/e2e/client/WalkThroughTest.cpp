@@ -89,11 +89,11 @@ TEST(WalkThrough, HostThenPlayFromTheListToAnOperatorsCommand)
     ASSERT_NE(watch.WaitFor("overlay: team select"), "") << watch.All();
     ASSERT_TRUE(watch.Hold(x, XK_1, "overlay: none")) << watch.All();
 
-    // Back to the menu; the server quits and is listed no more.
-    ASSERT_TRUE(watch.Hold(x, XK_Escape, "overlay: exit question")) << watch.All();
-    ASSERT_TRUE(watch.Hold(x, XK_y, "left")) << watch.All();
+    // The server quits under the player, who is told so; it is listed no more.
     host.Type("quit\r");
     EXPECT_EQ(host.WaitExit(kWait), 0) << host.Output();
+    ASSERT_NE(watch.WaitFor("loading: Disconnected"), "") << watch.All();
+    ASSERT_NE(watch.WaitFor("left"), "") << watch.All();
     const std::string out = TestSupport::ReadText(dir.File("master/out"));
     const std::string master = "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + out.find("port ") + 5));
     std::unique_ptr<ServerList> list(MasterServices::GetServerList(std::u16string(master.begin(), master.end())));

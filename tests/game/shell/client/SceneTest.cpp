@@ -213,8 +213,6 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     server->SetServer(network);
     server->SetHostsOwnPlayer(true);
     options.SetPlayerName(u"Host");
-    options.SetBrightness(0.35f);
-    options.SetMasterVolume(0.0f);
     state.SetActiveHandler(server);
     ASSERT_TRUE(server->StartLevel());
     const std::vector<uint8_t> level = TestSupport::ReadAll(VORNHAL_BUILD_DIR "/levels/tdm_riotcity.lvl");
@@ -265,8 +263,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         }
         return leave;
     };
-    const int kF1 = 282, kF2 = 283, kF3 = 284, kF5 = 286, kF6 = 287, kF7 = 288, kF8 = 289, kReturn = 13, kEscape = 27,
-              kT = 116, kY = 121, kW = 119;
+    const int kF1 = 282, kF2 = 283, kF3 = 284, kReturn = 13, kEscape = 27, kT = 116, kY = 121, kW = 119;
     SceneState& scene = game.Scene();
     auto connected = [&] {
         std::string c;
@@ -312,16 +309,6 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
                  char('0' + state.GetGameMode()->IsBalancePending()), char('0' + options.GetServerBalanced()), ' '};
     }
     EXPECT_EQ(seen, "1000 1010 1110 1111 1211 1210 1010 0010 ");
-
-    // Brightness passes the normal value on its way; the volume stops at its end.
-    // After each key: brightness, volume and their readouts.
-    std::string steps;
-    for (int key : {kF5, kF6, kF6, kF7, kF8, kF8}) {
-        press({key});
-        steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
-                              scene.brightnessReadout, scene.volumeReadout);
-    }
-    EXPECT_EQ(steps, "0.25 0 3 0, 0.35 0 3 0, 0.45 0 3 0, 0.45 -5 0 3, 0.45 0 0 3, 0.45 5 0 3, ");
 
     // A line to all, one to the team, and an empty one that says nothing.
     MenuEdit* line = game.GetChatMenu()->edit;

@@ -45,8 +45,8 @@ protected:
         screen.GetEngine().heldFrameTime = 0.0f;
         game->GetEngine()->SetMasterServer(u"127.0.0.1:1");
         state->Options().SetPlayerName(u"Pekka");
-        state->Options().SetServerLevel(u"levels/tdm_riotcity.lvl");
-        state->Options().SetServerMode(0);
+        state->Options().SetServerLevel(level);
+        state->Options().SetServerMode(mode);
         state->Options().SetServerLighting(0);
         state->Options().SetServerBalanced(false);
         server = game->GetServerHandler();
@@ -99,11 +99,12 @@ protected:
         EXPECT_FALSE(game->StepScene());
         Draw();
     }
-    // A key pressed for a step and let go; the step after lets the key
-    // latch go.
+    // A key held for two steps, which must act once, and let go; the step
+    // after lets the key latch go.
     void Tap(int sym, char16_t unicode = 0)
     {
         Press(sym, unicode);
+        Play();
         Play();
         Release(sym);
         Play();
@@ -136,11 +137,23 @@ protected:
         return p;
     }
 
+    const char16_t* level = u"levels/tdm_riotcity.lvl";
+    int mode = 0;
     ScreenGame screen;
     Game* game = nullptr;
     GameSystem* state = nullptr;
     ServerHandler* server = nullptr;
     Player* player = nullptr;
+};
+
+// Hosting the harbour, whose two flags the map view shows.
+class HudFlagScreen : public HudScreen {
+protected:
+    HudFlagScreen()
+    {
+        level = u"levels/ctf_harbour.lvl";
+        mode = 1;
+    }
 };
 
 // Everything the status bar and the message areas show for an armed player
@@ -309,12 +322,13 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     // After each key: brightness, volume and their readouts, each of which
     // replaces the other.
     std::string steps;
-    for (int key : {SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
+    for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
         Tap(key);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
                               scene.brightnessReadout, scene.volumeReadout);
     }
-    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, 0.45 100 0 3, 0.45 95 0 3, ");
+    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.15 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, "
+                     "0.45 100 0 3, 0.45 95 0 3, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
 }
 
@@ -406,9 +420,9 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
 }
 
 // The map view while M is held: the level's picture in its black frame and
-// the marks of the own team only, the host's own apart; the crosshair and a
-// volume readout drawn over it at twice the view scale.
-TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
+// the marks of the own team only, the host's own apart, and the flags; the
+// crosshair and a volume readout drawn over it at twice the view scale.
+TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
 {
     World* world = game->GetWorld();
     state->Camera() = CameraPos{123.0f, 45.0f};
@@ -429,21 +443,20 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     scene.cursorX = -200.0f;
     scene.cursorY = 100.0f;
     scene.volumeReadout = 2.0f;
-    scene.stamina = SceneState::kFullStamina;
+    scene.stamina = 9.95f;
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
     Draw();
     EXPECT_EQ(scene.overlay, OverlayMode::None);
-    // The picture's left half with the marks and the crosshair, its right
-    // edge, the readout.
+    // The whole picture with the marks, the flags and the crosshair; the
+    // readout.
     Sheet sheet;
-    sheet.Add(shown, 250, 205, 270, 356);
-    sheet.Add(shown, 760, 205, 16, 356);
+    sheet.Add(shown, 250, 245, 524, 272);
     sheet.Add(shown, 790, 12, 190, 24);
 
     // Without a player of one's own every mark shows as another's, the
-    // numbers read 0 and the stamina bar is full.
+    // numbers read 0 and the stamina bar all but full.
     ClientHandler* client = game->GetClientHandler();
     state->SetActiveHandler(client);
     client->AddPlayer(1, u"Ville", nullptr);
@@ -456,7 +469,7 @@ TEST_F(HudScreen, MapViewShowsOnlyTheOwnTeamWhileMIsHeld)
     const Picture all = HeldMap("map_all");
     client->ClearPlayerSlots();
     state->SetActiveHandler(server);
-    sheet.Add(all, 250, 205, 270, 356);
+    sheet.Add(all, 250, 245, 524, 272);
     sheet.Add(all, 0, 720, 440, 48);
     // Tab held shows the scoreboard over play.
     Draw();
