@@ -1,5 +1,6 @@
 #include "ArmsFixture.h"
 
+#include "engine/net/FieldLayout.h"
 #include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/BulletProjectile.h"
@@ -22,15 +23,18 @@ using weapontest::Word;
 
 namespace {
 
-// A breakable crate with a polygon body, 100 health.
-int Crate(Match& m)
+// A breakable crate with a polygon body, 100 health; one that is cover
+// lets every distant shot through at half strength.
+int Crate(Match& m, int id, bool cover = false)
 {
     ObjectResource* crate = m.resources.CreateObjectResource(ResourceClass::Furniture);
-    crate->SetId(200 << 18);
+    crate->SetId(id);
     const float outline[8] = {0, 0, 30, 0, 30, 30, 0, 30};
     crate->LoadParameters(outline, 4);
     weapontest::AddParam(crate, u"health", {Int(100)});
-    return 200 << 18;
+    if (cover)
+        weapontest::AddParam(crate, u"cover", {Int(16), Int(100), Int(50)});
+    return id;
 }
 
 } // namespace
@@ -53,7 +57,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (int y = 0; y < 16; ++y)
         m.Wall(10, y);
     m.Wall(29, 1);
-    int crateId = Crate(m);
+    int crateId = Crate(m, 200 << 18), coverId = Crate(m, 201 << 18, true);
     int rocket = m.Weapon(7010, {{u"w_damage", {Int(60)}},
                                  {u"w_speed", {Int(400)}},
                                  {u"w_range", {Int(6)}},
@@ -79,7 +83,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     CreateGrenade(smoke, 285, 170, 0)->SetAngle(180);
     CreateGrenade(fire, 800, 150, 0);
     std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
-                                   CreateObjectByType(crateId, 120, 200)};
+                                   CreateObjectByType(crateId, 120, 200), CreateObjectByType(coverId, 160, 380),
+                                   CreateObjectByType(crateId, 240, 380)};
     m.Player(41, 0, 20, 480);
     StandInPlayer* foe = m.Player(42, 1, 290, 460);
     StandInPlayer* hidden = m.Player(43, 1, 150, 212); // behind the nearest crate
@@ -111,9 +116,12 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         trap->SetPlacementMode(3);
         flying.push_back(trap);
     }
-    for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
+    // The last one's shooter is far from the cover it passes on its way.
+    for (auto [x, y, angle, range, owner] :
+         {std::tuple{100.0f, 110.0f, 90.0f, 0.0f, 0}, {100, 315, 90, 0, 0}, {40, 250, 90, 150, 0}, {100, 395, 90, 0, 41}}) {
         BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
+        b->SetOwnerId(owner);
         flying.push_back(b);
     }
     // One without an owner passes the foe and goes off at the wall beside it.
@@ -126,9 +134,14 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         flying.push_back(missile);
     }
     std::vector<int> kinds;
-    for (Object* f : flying)
-        kinds.push_back(f->GetKind());
     std::ostringstream o;
+    // What each sends: a record's type, whether sent only once, its value.
+    for (Object* f : flying) {
+        kinds.push_back(f->GetKind());
+        for (const MPAPI::FieldRecord* r = f->GetFieldTable() + 1; r->type != MPAPI::kFieldEnd; ++r)
+            o << r->type << "/" << r->flags << "=" << MPAPI::FieldLayout::ReadMember(f, *r) << " ";
+        o << "sent\n";
+    }
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);

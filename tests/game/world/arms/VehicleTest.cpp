@@ -9,6 +9,7 @@
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/state/WorldQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -17,8 +18,8 @@ using namespace armstest;
 
 namespace {
 
-int puffs = 0;
-void CountPuff(float, float, float, float) { ++puffs; }
+std::ostringstream puffs;
+void KeepPuff(float x, float y, float angle, float speed) { puffs << x << "," << y << " " << angle << " " << speed << "|"; }
 
 } // namespace
 
@@ -47,8 +48,7 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     ASSERT_TRUE(v->GetBody());
     // All children of the hull come before the turret's gun.
     ASSERT_EQ(v->GetPartCount(), 3);
-    EXPECT_EQ(v->GetPart(2)->resource, gun);
-    EXPECT_EQ(v->GetPart(2)->parent, v->GetPart(0));
+    EXPECT_TRUE(v->GetPart(2)->resource == gun && v->GetPart(2)->parent == v->GetPart(0));
     EXPECT_EQ(v->GetBody()->GetPose().x, 100.0f);
     EXPECT_FLOAT_EQ(GetLineOfSight(100.0f, 60.0f, 100.0f, 180.0f), 0.0f) << "no seeing through a vehicle";
     // One without graphics has no parts.
@@ -103,18 +103,17 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     m.game->SetHandlers(&m.server, &client);
     m.game->SetActiveHandler(&client);
     MissileProjectile missile(rocket, true);
-    MissileProjectile::spawnTrailPuff = CountPuff;
-
-    puffs = 0;
-    missile.Update(0.05f); // 50 units: a puff every 10
-    EXPECT_EQ(puffs, 6);
-    puffs = 0;
+    missile.SetPositionAngle(100.0f, 200.0f, 90.0f);
+    MissileProjectile::spawnTrailPuff = KeepPuff;
+    missile.Update(0.05f); // 50 units from 10 behind it: a puff every 10
+    EXPECT_EQ(puffs.str(), "90,200 90 1000|100,200 90 1000|110,200 90 1000|120,200 90 1000|130,200 90 1000|140,200 90 1000|");
+    puffs.str("");
     missile.Update(30.0f);
-    EXPECT_EQ(puffs, MissileProjectile::kMaxTrailPuffs);
+    const std::string flood = puffs.str();
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), '|'), MissileProjectile::kMaxTrailPuffs);
     MissileProjectile::spawnTrailPuff = nullptr;
     // A speed a peer sent backwards or broken leaves no trail.
-    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f), 0);
-    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
+    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f) + MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
 
     // Whatever the server sent, what a client flies and draws stays within
     // the world's bounds.

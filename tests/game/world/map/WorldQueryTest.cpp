@@ -141,7 +141,7 @@ TEST(WorldSight, ScatteredWallsAnswerWhole)
 // in a light box), the used bounds, the blend flags of floors and the wall
 // alpha cells of walls; outlines and fills that reach the first column and
 // the last row, a lone cell outlined, grids grown and cropped by source
-// rectangles reaching past the map.
+// rectangles reaching past the map, sizes out of range refused.
 TEST(WorldEdit, EditsAndNeighboursWhole)
 {
     MapFixture map(8, 6);
@@ -200,7 +200,11 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     dump("cropped to the corner");
     EXPECT_FALSE(w.ReplaceCells(4, 4, std::vector<uint32_t>(12, 0)));
     EXPECT_TRUE(w.ReplaceCells(3, 2, {}));
-    dump("replaced empty");
+    for (auto [rw, rh] : {std::pair{0, 2}, {3, 0}, {World::kMaxSide + 1, 2}, {3, World::kMaxSide + 1}}) {
+        w.Resize(rw, rh, 0, 0, 0, 0, 9, 9);
+        EXPECT_FALSE(w.ReplaceCells(rw, rh, {}));
+    }
+    dump("replaced empty, then sizes out of range refused");
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
 }
 

@@ -105,30 +105,27 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     ASSERT_NE(crate->GetBody(), nullptr);
     StaticObject* wall = Wall(world, 200, 0);
 
-    // The shooter stands within the crate's cover: the shot passes it.
+    auto shot = [&world](HitObjects* list, ::Object* from) {
+        IntersectionPacket* p = world.NewPacket();
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(3) << world.IntersectSegment(list, 0, 16, 300, 16, p, from) << " body "
+          << world.GetBodies().IndexOf(p->hitBody) << " at " << p->hitX << " after " << p->distance;
+        return o.str();
+    };
+    // The shooter stands within the crate's cover: the shot passes it, and
+    // meets it once only.
     HitObjects hits;
-    IntersectionPacket* packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(&hits, 0, 16, 300, 16, packet, &shooter));
-    EXPECT_EQ(packet->hitBody, wall);
-    EXPECT_NEAR(packet->hitX, 200.0f, 1e-3f);
-    EXPECT_NEAR(packet->distance, 200.0f, 1e-3f);
+    EXPECT_EQ(shot(&hits, &shooter), "1 body 1 at 200.000 after 200.000");
+    shot(&hits, &shooter);
     ASSERT_EQ(hits.objects.GetCount(), 1);
-    EXPECT_EQ(hits.objects[0], crate);
-    EXPECT_FLOAT_EQ(hits.maxCover, 0.5f);
-    // Met once only.
-    world.IntersectSegment(&hits, 0, 16, 300, 16, world.NewPacket(), &shooter);
-    EXPECT_EQ(hits.objects.GetCount(), 1);
-
+    EXPECT_EQ(std::make_pair(hits.objects[0], hits.maxCover), std::make_pair(static_cast<::Object*>(crate), 0.5f));
     // Without a shooter nothing passes: the nearest body is the hit.
-    packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, crate->GetBody());
-    EXPECT_NEAR(packet->hitX, 40.0f, 1e-3f);
+    EXPECT_EQ(shot(nullptr, nullptr), "1 body 0 at 40.000 after 40.000");
 
     // Disabled bodies are not there; the packet is left cleared.
     crate->GetBody()->SetEnabled(false);
     wall->SetEnabled(false);
-    packet = world.NewPacket();
+    IntersectionPacket* packet = world.NewPacket();
     packet->hit = true, packet->distance = 5;
     EXPECT_FALSE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
     EXPECT_EQ(std::make_tuple(packet->hit, packet->distance, packet->hitBody),
