@@ -110,7 +110,9 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     puffs.str("");
     missile.Update(30.0f);
     const std::string flood = puffs.str();
-    EXPECT_EQ(std::count(flood.begin(), flood.end(), '|'), MissileProjectile::kMaxTrailPuffs);
+    // The last of the capped puffs is as far from the first as the gaps make it.
+    EXPECT_EQ(std::make_pair(std::count(flood.begin(), flood.end(), '|'), flood.substr(flood.rfind('|', flood.size() - 2) + 1)),
+              std::make_pair(long(MissileProjectile::kMaxTrailPuffs), std::string("330,200 90 999.219|")));
     MissileProjectile::spawnTrailPuff = nullptr;
     // A speed a peer sent backwards or broken leaves no trail.
     EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f) + MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);

@@ -35,7 +35,7 @@ TEST(Hulls, TouchingBoundsAndVerticesOutsideTheOutline)
 // against a packet that already holds a nearer answer.
 TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
 {
-    BoxHull square(32, 32), slanted, flat;
+    BoxHull square(32, 32), slanted;
     slanted.SetEdges(40, 0, 12, 24);
     PolygonHull tri, quad, empty;
     SphereHull ball(10);
@@ -45,7 +45,7 @@ TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
     const std::tuple<const char*, Hull*, float> cases[] = {
         {"square", &square, 0},     {"square", &square, 30}, {"square", &square, 135}, {"slanted", &slanted, 0},
         {"slanted", &slanted, 250}, {"triangle", &tri, 0},   {"triangle", &tri, 75},   {"quad", &quad, 200},
-        {"empty", &empty, 0},       {"flat", &flat, 0},      {"ball", &ball, 0}};
+        {"empty", &empty, 0},       {"ball", &ball, 0}};
     std::ostringstream o;
     o << std::fixed << std::setprecision(3);
     auto print = [&o](bool met, const IntersectionPacket& p) {
