@@ -23,8 +23,7 @@ using weapontest::Word;
 
 namespace {
 
-// A breakable crate with a polygon body, 100 health; one that is cover
-// lets every distant shot through at half strength.
+// A breakable crate with a polygon body, 100 health; as cover, far shots pass at half strength.
 int Crate(Match& m, int id, bool cover = false)
 {
     ObjectResource* crate = m.resources.CreateObjectResource(ResourceClass::Furniture);
@@ -116,12 +115,10 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         trap->SetPlacementMode(3);
         flying.push_back(trap);
     }
-    // The last one's shooter is far from the cover it passes on its way.
-    for (auto [x, y, angle, range, owner] :
-         {std::tuple{100.0f, 110.0f, 90.0f, 0.0f, 0}, {100, 315, 90, 0, 0}, {40, 250, 90, 150, 0}, {100, 395, 90, 0, 41}}) {
-        BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
+    for (auto [x, y, range] : {std::tuple{100.0f, 110.0f, 0.0f}, {100, 315, 0}, {40, 250, 150}, {100, 395, 0}}) {
+        BulletProjectile* b = CreateBullet(x, y, 90, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
-        b->SetOwnerId(owner);
+        b->SetOwnerId(y == 395.0f ? 41 : 0); // its shooter stands far from the cover on its way
         flying.push_back(b);
     }
     // One without an owner passes the foe and goes off at the wall beside it.
@@ -139,8 +136,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (Object* f : flying) {
         kinds.push_back(f->GetKind());
         for (const MPAPI::FieldRecord* r = f->GetFieldTable() + 1; r->type != MPAPI::kFieldEnd; ++r)
-            o << r->type << "/" << r->flags << "=" << MPAPI::FieldLayout::ReadMember(f, *r) << " ";
-        o << "sent\n";
+            o << r->type << "/" << r->flags << "=" << MPAPI::FieldLayout::ReadMember(f, *r)
+              << (r[1].type == MPAPI::kFieldEnd ? "\n" : " ");
     }
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {

@@ -19,7 +19,7 @@ using namespace armstest;
 namespace {
 
 std::ostringstream puffs;
-void KeepPuff(float x, float y, float angle, float speed) { puffs << x << "," << y << " " << angle << " " << speed << "|"; }
+void KeepPuff(float x, float y, float a, float s) { puffs << x << "," << y << " " << a << " " << s << "|"; }
 
 } // namespace
 
@@ -106,12 +106,13 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     missile.SetPositionAngle(100.0f, 200.0f, 90.0f);
     MissileProjectile::spawnTrailPuff = KeepPuff;
     missile.Update(0.05f); // 50 units from 10 behind it: a puff every 10
-    EXPECT_EQ(puffs.str(), "90,200 90 1000|100,200 90 1000|110,200 90 1000|120,200 90 1000|130,200 90 1000|140,200 90 1000|");
+    EXPECT_EQ(puffs.str(),
+              "90,200 90 1000|100,200 90 1000|110,200 90 1000|120,200 90 1000|130,200 90 1000|140,200 90 1000|");
     puffs.str("");
-    missile.Update(30.0f);
+    missile.Update(30.0f); // capped, 10 apart to the last
     const std::string flood = puffs.str();
-    // The last of the capped puffs is as far from the first as the gaps make it.
-    EXPECT_EQ(std::make_pair(std::count(flood.begin(), flood.end(), '|'), flood.substr(flood.rfind('|', flood.size() - 2) + 1)),
+    EXPECT_EQ(std::make_pair(std::count(flood.begin(), flood.end(), '|'),
+                             flood.substr(flood.rfind('|', flood.size() - 2) + 1)),
               std::make_pair(long(MissileProjectile::kMaxTrailPuffs), std::string("330,200 90 999.219|")));
     MissileProjectile::spawnTrailPuff = nullptr;
     // A speed a peer sent backwards or broken leaves no trail.

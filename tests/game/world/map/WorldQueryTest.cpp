@@ -226,13 +226,11 @@ TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
 TEST(WorldQueries, WaterAtNegativePixels)
 {
     MapFixture map(4, 4);
-    World& w = *map.world;
-    w.SetTile(0, 0, MapFixture::kWater);
-    float depth = 0;
-    EXPECT_TRUE(w.GetWaterAt(-31, -1, &depth)) << "truncation toward zero gives tile 0";
-    EXPECT_FLOAT_EQ(depth, 0.6f);
-    EXPECT_FALSE(w.GetWaterAt(40, 0, &depth));
-    EXPECT_FALSE(w.GetWaterAt(-32, 0, &depth));
+    map.world->SetTile(0, 0, MapFixture::kWater);
+    float depth = 0; // truncation toward zero gives tile 0
+    const bool at[] = {map.world->GetWaterAt(-31, -1, &depth), map.world->GetWaterAt(40, 0, nullptr),
+                       map.world->GetWaterAt(-32, 0, nullptr)};
+    EXPECT_EQ(std::make_tuple(at[0], at[1], at[2], depth), std::make_tuple(true, false, false, 0.6f));
 }
 
 // Blasts over a walled map, each wall's damage whole after each ('r' rubble)

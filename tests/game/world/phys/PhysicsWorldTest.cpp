@@ -79,8 +79,7 @@ TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
         last = p.hitBody;
     }
     TestSupport::ExpectMatchesGoldenText("game/world/phys/golden", "circle_moves", o.str());
-    HitObjects hits;
-    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
+    EXPECT_FALSE(world.IntersectSegment(nullptr, 0, nan, 500, 336, world.NewPacket(), nullptr));
 
     // A box turned on its corner, shot half a pixel from that corner.
     StaticObject* turned = Wall(world, 100, 100);
@@ -176,8 +175,7 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
     EXPECT_EQ(packet->hitBody, vehicle);
 
     world.Clear();
-    EXPECT_EQ(world.GetBodyCount(), 0);
-    EXPECT_EQ(engine.GetBodyCount(), 0);
+    EXPECT_EQ(std::make_pair(world.GetBodyCount(), engine.GetBodyCount()), std::make_pair(0, 0));
 }
 
 // A placed body ends where the three setters would put it, and so does its
@@ -190,23 +188,21 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     world.SetPhysics(&engine);
     StaticObject* placed = Wall(world, 0, 0);
     StaticObject* stepwise = Wall(world, 0, 0);
-    auto expectAt = [&](float px, float py, float angle, float x, float y) {
+    auto placeAt = [&](float x) {
+        placed->Place(16, 16, 30, x, 200);
         stepwise->ResetPose(0, 0);
-        stepwise->RotateAbout(px, py, angle);
-        stepwise->MoveBy(x, y);
+        stepwise->RotateAbout(16, 16, 30);
+        stepwise->MoveBy(x, 200);
         const Position &a = placed->GetPose(), &b = stepwise->GetPose();
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.angle == b.angle && a.cos == b.cos && a.sin == b.sin);
         float ex = 0, ey = 0;
         placed->GetEngineBody()->GetPosition(&ex, &ey);
         EXPECT_TRUE(ex == b.x && ey == b.y && placed->GetEngineBody()->GetRotation() == b.angle);
     };
-    placed->Place(16, 16, 30, 500, 200);
-    expectAt(16, 16, 30, 500, 200);
-    placed->Place(16, 16, 30, 700, 200);
-    expectAt(16, 16, 30, 700, 200);
+    placeAt(500);
+    placeAt(700);
     placed->SetAngle(90);
-    placed->Place(16, 16, 30, 700, 200);
-    expectAt(16, 16, 30, 700, 200);
+    placeAt(700);
     stepwise->ResetPose(-5000, 0);
     IntersectionPacket* packet = world.NewPacket();
     ASSERT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr));
@@ -250,11 +246,9 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         IntersectionPacket a = IntersectionPacket(), b = IntersectionPacket();
         bool ha = indexed.IntersectSegment(nullptr, x0, y0, x1, y1, &a, nullptr);
         bool hb = scanned.IntersectSegment(nullptr, x0, y0, x1, y1, &b, nullptr);
-        ASSERT_EQ(ha, hb) << q;
-        if (ha) {
-            ASSERT_EQ(indexed.GetBodies().IndexOf(a.hitBody), scanned.GetBodies().IndexOf(b.hitBody)) << q;
-            ASSERT_EQ(a.distance, b.distance);
-        }
+        ASSERT_EQ(std::make_tuple(ha, indexed.GetBodies().IndexOf(a.hitBody), a.distance),
+                  std::make_tuple(hb, scanned.GetBodies().IndexOf(b.hitBody), b.distance))
+            << q;
         IntersectionPacket each = IntersectionPacket();
         PhysEng::Object* nearest = nullptr;
         for (int i = 0; i < scanned.GetBodyCount(); ++i)
@@ -263,8 +257,9 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         ASSERT_EQ(nearest, b.hitBody) << q;
         float mx = (x1 - x0) / 8, my = (y1 - y0) / 8;
         Move ma = MoveFrom(indexed, x0, y0, mx, my), mb = MoveFrom(scanned, x0, y0, mx, my);
-        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx), std::make_tuple(mb.x, mb.y, mb.sx)) << q;
-        ASSERT_EQ(indexed.GetBodies().IndexOf(ma.packet.hitBody), scanned.GetBodies().IndexOf(mb.packet.hitBody));
+        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx, indexed.GetBodies().IndexOf(ma.packet.hitBody)),
+                  std::make_tuple(mb.x, mb.y, mb.sx, scanned.GetBodies().IndexOf(mb.packet.hitBody)))
+            << q;
         // Every body swept, none passed over: the same nearest contact.
         IntersectionPacket all = IntersectionPacket();
         for (int i = 0; i < scanned.GetBodyCount(); ++i)
