@@ -179,8 +179,8 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
 }
 
 // A placed body ends where the three setters would put it, and so does its
-// engine body; placed the same again after another setter moved it, it goes
-// back; a shot finds it where it is now.
+// engine body, whichever argument changed; placed the same again after
+// another setter moved it, it goes back; a shot finds it where it is now.
 TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
 {
     PhysicsSW::Physics engine;
@@ -188,21 +188,25 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     world.SetPhysics(&engine);
     StaticObject* placed = Wall(world, 0, 0);
     StaticObject* stepwise = Wall(world, 0, 0);
-    auto placeAt = [&](float x) {
-        placed->Place(16, 16, 30, x, 200);
+    auto placeAt = [&](float px, float py, float degrees, float x, float y) {
+        placed->Place(px, py, degrees, x, y);
         stepwise->ResetPose(0, 0);
-        stepwise->RotateAbout(16, 16, 30);
-        stepwise->MoveBy(x, 200);
+        stepwise->RotateAbout(px, py, degrees);
+        stepwise->MoveBy(x, y);
         const Position &a = placed->GetPose(), &b = stepwise->GetPose();
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.angle == b.angle && a.cos == b.cos && a.sin == b.sin);
         float ex = 0, ey = 0;
         placed->GetEngineBody()->GetPosition(&ex, &ey);
         EXPECT_TRUE(ex == b.x && ey == b.y && placed->GetEngineBody()->GetRotation() == b.angle);
     };
-    placeAt(500);
-    placeAt(700);
+    // Each argument changed alone, down to what a record never written holds.
+    const float places[][5] = {{16, 16, 30, 500, 200}, {0, 16, 30, 500, 200}, {0, 0, 30, 500, 200},
+                               {0, 0, 0, 500, 200},    {0, 0, 0, 0, 200},     {0, 0, 0, 0, 0},
+                               {16, 16, 30, 700, 200}};
+    for (auto [px, py, degrees, x, y] : places)
+        placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
-    placeAt(700);
+    placeAt(16, 16, 30, 700, 200);
     stepwise->ResetPose(-5000, 0);
     IntersectionPacket* packet = world.NewPacket();
     ASSERT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr));
