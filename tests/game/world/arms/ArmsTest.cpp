@@ -115,6 +115,9 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         trap->SetPlacementMode(3);
         flying.push_back(trap);
     }
+    Trap* timed = CreateTrap(smoke, 820, 60); // puffs once, a second after it was laid
+    timed->SetPlacementMode(1);
+    flying.push_back(timed);
     for (auto [x, y, range] : {std::tuple{100.0f, 110.0f, 0.0f}, {100, 315, 0}, {40, 250, 150}, {100, 395, 0}}) {
         BulletProjectile* b = CreateBullet(x, y, 90, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
