@@ -103,21 +103,18 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     MemoryConnection link;
     m.server.connections.push_back(&link);
     std::vector<Object*> flying = {grenade};
-    for (float y : {60.0f, 250.0f}) {
-        Trap* trap = CreateTrap(mine, 900, y);
-        trap->SetOwnerId(41);
-        trap->SetPlacementMode(2);
+    // Two mines, a remote charge, a flare, and smoke that puffs once a second after it was laid.
+    const int traps[][5] = {{mine, 900, 60, 41, 2},
+                            {mine, 900, 250, 41, 2},
+                            {charge, 700, 60, 31, 3},
+                            {flare, 760, 60, 31, 3},
+                            {smoke, 820, 60, 0, 1}};
+    for (auto [definition, x, y, owner, mode] : traps) {
+        Trap* trap = CreateTrap(definition, float(x), float(y));
+        trap->SetOwnerId(owner);
+        trap->SetPlacementMode(mode);
         flying.push_back(trap);
     }
-    for (auto [definition, x] : {std::pair{charge, 700.0f}, {flare, 760.0f}}) {
-        Trap* trap = CreateTrap(definition, x, 60);
-        trap->SetOwnerId(31);
-        trap->SetPlacementMode(3);
-        flying.push_back(trap);
-    }
-    Trap* timed = CreateTrap(smoke, 820, 60); // puffs once, a second after it was laid
-    timed->SetPlacementMode(1);
-    flying.push_back(timed);
     for (auto [x, y, range] : {std::tuple{100.0f, 110.0f, 0.0f}, {100, 315, 0}, {40, 250, 150}, {100, 395, 0}}) {
         BulletProjectile* b = CreateBullet(x, y, 90, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);

@@ -125,15 +125,10 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     box->SetColor(1.0f, 0.25f, 0.0f);
     w.AddLightBox(box);
     w.SetLightBoxBits(box);
-    LevelHeader header;
-    header.name = u"Yard";
-    header.gameMode = 1;
+    const LevelHeader header{LevelHeader::kVersion, -1, u"Yard", 1};
     const std::vector<uint8_t> picture = {0x89, 'P', 'N'};
     const std::vector<LevelObject> objects = {{26214400, 48.0f, 16.5f, 90.0f}};
-    LevelLight light;
-    light.type = 1;
-    light.x = 10.0f, light.y = 20.0f, light.angle = 45.0f, light.size = 300.0f, light.power = 1.6f;
-    light.red = 1.0f, light.green = 0.5f, light.blue = 0.25f;
+    const LevelLight light{1, 10.0f, 20.0f, 45.0f, 300.0f, 1.6f, 1.0f, 0.5f, 0.25f}; // a spot
 
     LevelIO io;
     const auto bytes = io.Written(w, header, picture, objects, {light});
