@@ -101,19 +101,20 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     m.resources.BuildIndex();
     RecordingClient client;
     m.game->SetHandlers(&m.server, &client);
-    m.game->SetActiveHandler(&client);
     MissileProjectile missile(rocket, true);
     missile.SetPositionAngle(100.0f, 200.0f, 90.0f);
     MissileProjectile::spawnTrailPuff = KeepPuff;
-    missile.Update(0.05f); // 50 units from 10 behind it: a puff every 10
+    missile.Update(0.05f); // the server leaves no trail
+    m.game->SetActiveHandler(&client);
+    missile.Update(0.05f); // from 10 behind it: a puff every 10
     EXPECT_EQ(puffs.str(),
-              "90,200 90 1000|100,200 90 1000|110,200 90 1000|120,200 90 1000|130,200 90 1000|140,200 90 1000|");
+              "140,200 90 999.219|150,200 90 999.219|160,200 90 999.219|170,200 90 999.219|180,200 90 999.219|");
     puffs.str("");
     missile.Update(30.0f); // capped, 10 apart to the last
     const std::string flood = puffs.str();
     EXPECT_EQ(std::make_pair(std::count(flood.begin(), flood.end(), '|'),
                              flood.substr(flood.rfind('|', flood.size() - 2) + 1)),
-              std::make_pair(long(MissileProjectile::kMaxTrailPuffs), std::string("330,200 90 999.219|")));
+              std::make_pair(long(MissileProjectile::kMaxTrailPuffs), std::string("379.961,200 90 998.438|")));
     MissileProjectile::spawnTrailPuff = nullptr;
     // A speed a peer sent backwards or broken leaves no trail.
     EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f) + MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
