@@ -13,8 +13,7 @@
 // Sight along a set of lines, whole, as walls come: through a wall top to
 // bottom and from the leftmost column, across its top-left corner (159, 159)
 // 8 px off the line, from inside its box, across the bottom side of another
-// 3 px deep at its corner (319, 353), lines not finite or far outside, and
-// one half a pixel long.
+// 3 px deep at its corner (319, 353), lines not finite, far out or 0.5 px long.
 TEST(WorldSight, LineVisibilityCases)
 {
     MapFixture map;
