@@ -34,6 +34,9 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     hull->AddSubImage(turret);
     turret->AddSubImage(gun);
     hull->AddSubImage(wheel);
+    std::vector<GraphicsResource*> chain = {gun};
+    for (int i = 0; i < 8; ++i)
+        chain.push_back(m.resources.CreateGraphicsResource(&texture, 0, 0, 2, 2)), chain[i]->AddSubImage(chain.back());
     ObjectResource* jeep = m.resources.CreateObjectResource(ResourceClass::Vehicle);
     jeep->SetId(300 << 18);
     jeep->SetGraphics(hull);
@@ -46,8 +49,8 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     Vehicle* v = CreateVehicle(300 << 18, 100.0f, 120.0f);
     v->SetHealth(100.0f);
     ASSERT_TRUE(v->GetBody());
-    // All children of the hull come before the turret's gun.
-    ASSERT_EQ(v->GetPartCount(), 3);
+    // All children of the hull come before the turret's gun; the chain below it is cut eight levels down.
+    ASSERT_EQ(v->GetPartCount(), 9);
     EXPECT_TRUE(v->GetPart(2)->resource == gun && v->GetPart(2)->parent == v->GetPart(0));
     EXPECT_EQ(v->GetBody()->GetPose().x, 100.0f);
     EXPECT_FLOAT_EQ(GetLineOfSight(100.0f, 60.0f, 100.0f, 180.0f), 0.0f) << "no seeing through a vehicle";
@@ -91,7 +94,7 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     // A client's copy is built once, when its members have arrived.
     MPAPI::Object* copy = m.game->CreateObject(ObjectKind::Vehicle, 300 << 18);
     m.game->OnObjectReady(copy);
-    EXPECT_EQ(static_cast<Vehicle*>(copy)->GetPartCount(), 3);
+    EXPECT_EQ(static_cast<Vehicle*>(copy)->GetPartCount(), 9);
 }
 
 TEST(Arms, MissileTrailAfterALongFrameIsCapped)

@@ -285,8 +285,7 @@ TEST(LevelFile, HostileFilesFailCleanly)
     // A map picture of 16 MiB is written and read; a byte more is neither.
     std::vector<uint8_t> big(16 << 20, 7);
     auto largest = io.Written(*map.world, LevelHeader(), big, {}, {});
-    ASSERT_TRUE(io.Read(largest, &map.resources, &level));
-    EXPECT_EQ(level.picture, big);
+    EXPECT_TRUE(io.Read(largest, &map.resources, &level) && level.picture == big);
     big.push_back(7);
     std::unique_ptr<IFile> sink(io.files.CreateMemoryFile(0));
     EXPECT_FALSE(WriteLevel(sink.get(), &io.files, LevelHeader(), big, *map.world, {}, {}, nullptr));

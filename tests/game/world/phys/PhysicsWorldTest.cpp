@@ -170,9 +170,8 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
               "101.320,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-173.320,-165.317 ");
     // The pushed body is found where the engine put it.
     IntersectionPacket* packet = world.NewPacket();
-    float x = vehicle->GetPose().x;
-    ASSERT_TRUE(world.IntersectSegment(nullptr, x + 10, -50, x + 10, 50, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, vehicle);
+    const float x = vehicle->GetPose().x + 10;
+    EXPECT_TRUE(world.IntersectSegment(nullptr, x, -50, x, 50, packet, nullptr) && packet->hitBody == vehicle);
 
     world.Clear();
     EXPECT_EQ(std::make_pair(world.GetBodyCount(), engine.GetBodyCount()), std::make_pair(0, 0));
@@ -209,8 +208,7 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     placeAt(16, 16, 30, 700, 200);
     stepwise->ResetPose(-5000, 0);
     IntersectionPacket* packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, placed);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == placed);
 }
 
 // The grid must answer exactly as a visit of every body would: the same
