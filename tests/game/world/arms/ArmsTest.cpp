@@ -1,5 +1,6 @@
 #include "ArmsFixture.h"
 
+#include "engine/net/FieldLayout.h"
 #include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/BulletProjectile.h"
@@ -22,15 +23,17 @@ using weapontest::Word;
 
 namespace {
 
-// A breakable crate with a polygon body, 100 health.
-int Crate(Match& m)
+// A breakable crate with a polygon body, 100 health; as cover, far shots pass at half strength.
+int Crate(Match& m, int id, bool cover = false)
 {
     ObjectResource* crate = m.resources.CreateObjectResource(ResourceClass::Furniture);
-    crate->SetId(200 << 18);
+    crate->SetId(id);
     const float outline[8] = {0, 0, 30, 0, 30, 30, 0, 30};
     crate->LoadParameters(outline, 4);
     weapontest::AddParam(crate, u"health", {Int(100)});
-    return 200 << 18;
+    if (cover)
+        weapontest::AddParam(crate, u"cover", {Int(16), Int(100), Int(50)});
+    return id;
 }
 
 } // namespace
@@ -53,7 +56,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     for (int y = 0; y < 16; ++y)
         m.Wall(10, y);
     m.Wall(29, 1);
-    int crateId = Crate(m);
+    int crateId = Crate(m, 200 << 18), coverId = Crate(m, 201 << 18, true);
     int rocket = m.Weapon(7010, {{u"w_damage", {Int(60)}},
                                  {u"w_speed", {Int(400)}},
                                  {u"w_range", {Int(6)}},
@@ -79,7 +82,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     CreateGrenade(smoke, 285, 170, 0)->SetAngle(180);
     CreateGrenade(fire, 800, 150, 0);
     std::vector<Object*> crates = {CreateObjectByType(crateId, 400, 100), CreateObjectByType(crateId, 200, 300),
-                                   CreateObjectByType(crateId, 120, 200)};
+                                   CreateObjectByType(crateId, 120, 200), CreateObjectByType(coverId, 160, 380),
+                                   CreateObjectByType(crateId, 240, 380)};
     m.Player(41, 0, 20, 480);
     StandInPlayer* foe = m.Player(42, 1, 290, 460);
     StandInPlayer* hidden = m.Player(43, 1, 150, 212); // behind the nearest crate
@@ -99,21 +103,22 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     MemoryConnection link;
     m.server.connections.push_back(&link);
     std::vector<Object*> flying = {grenade};
-    for (float y : {60.0f, 250.0f}) {
-        Trap* trap = CreateTrap(mine, 900, y);
-        trap->SetOwnerId(41);
-        trap->SetPlacementMode(2);
+    // Two mines, a remote charge, a flare, and smoke that puffs once a second after it was laid.
+    const int traps[][5] = {{mine, 900, 60, 41, 2},
+                            {mine, 900, 250, 41, 2},
+                            {charge, 700, 60, 31, 3},
+                            {flare, 760, 60, 31, 3},
+                            {smoke, 820, 60, 0, 1}};
+    for (auto [definition, x, y, owner, mode] : traps) {
+        Trap* trap = CreateTrap(definition, float(x), float(y));
+        trap->SetOwnerId(owner);
+        trap->SetPlacementMode(mode);
         flying.push_back(trap);
     }
-    for (auto [definition, x] : {std::pair{charge, 700.0f}, {flare, 760.0f}}) {
-        Trap* trap = CreateTrap(definition, x, 60);
-        trap->SetOwnerId(31);
-        trap->SetPlacementMode(3);
-        flying.push_back(trap);
-    }
-    for (auto [x, y, angle, range] : {std::tuple{100.0f, 110.0f, 90.0f, 0.0f}, {100, 315, 90, 0}, {40, 250, 90, 150}}) {
-        BulletProjectile* b = CreateBullet(x, y, angle, 1, range); // angle 90 flies along +x
+    for (auto [x, y, range] : {std::tuple{100.0f, 110.0f, 0.0f}, {100, 315, 0}, {40, 250, 150}, {100, 395, 0}}) {
+        BulletProjectile* b = CreateBullet(x, y, 90, 1, range); // angle 90 flies along +x
         b->SetDamage(40.0f);
+        b->SetOwnerId(y == 395.0f ? 41 : 0); // its shooter stands far from the cover on its way
         flying.push_back(b);
     }
     // One without an owner passes the foe and goes off at the wall beside it.
@@ -126,9 +131,14 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         flying.push_back(missile);
     }
     std::vector<int> kinds;
-    for (Object* f : flying)
-        kinds.push_back(f->GetKind());
     std::ostringstream o;
+    // What each sends: a record's type, whether sent only once, its value.
+    for (Object* f : flying) {
+        kinds.push_back(f->GetKind());
+        for (const MPAPI::FieldRecord* r = f->GetFieldTable() + 1; r->type != MPAPI::kFieldEnd; ++r)
+            o << r->type << "/" << r->flags << "=" << MPAPI::FieldLayout::ReadMember(f, *r)
+              << (r[1].type == MPAPI::kFieldEnd ? "\n" : " ");
+    }
     o << std::fixed << std::setprecision(2);
     for (int frame = 0; frame < 44; ++frame) {
         m.Frames(1, 0.05f);

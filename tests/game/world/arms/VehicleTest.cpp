@@ -9,6 +9,7 @@
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/state/WorldQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -17,8 +18,8 @@ using namespace armstest;
 
 namespace {
 
-int puffs = 0;
-void CountPuff(float, float, float, float) { ++puffs; }
+std::ostringstream puffs;
+void KeepPuff(float x, float y, float a, float s) { puffs << x << "," << y << " " << a << " " << s << "|"; }
 
 } // namespace
 
@@ -33,6 +34,9 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     hull->AddSubImage(turret);
     turret->AddSubImage(gun);
     hull->AddSubImage(wheel);
+    std::vector<GraphicsResource*> chain = {gun};
+    for (int i = 0; i < 8; ++i)
+        chain.push_back(m.resources.CreateGraphicsResource(&texture, 0, 0, 2, 2)), chain[i]->AddSubImage(chain.back());
     ObjectResource* jeep = m.resources.CreateObjectResource(ResourceClass::Vehicle);
     jeep->SetId(300 << 18);
     jeep->SetGraphics(hull);
@@ -45,10 +49,9 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     Vehicle* v = CreateVehicle(300 << 18, 100.0f, 120.0f);
     v->SetHealth(100.0f);
     ASSERT_TRUE(v->GetBody());
-    // All children of the hull come before the turret's gun.
-    ASSERT_EQ(v->GetPartCount(), 3);
-    EXPECT_EQ(v->GetPart(2)->resource, gun);
-    EXPECT_EQ(v->GetPart(2)->parent, v->GetPart(0));
+    // All children of the hull come before the turret's gun; the chain below it is cut eight levels down.
+    ASSERT_EQ(v->GetPartCount(), 9);
+    EXPECT_TRUE(v->GetPart(2)->resource == gun && v->GetPart(2)->parent == v->GetPart(0));
     EXPECT_EQ(v->GetBody()->GetPose().x, 100.0f);
     EXPECT_FLOAT_EQ(GetLineOfSight(100.0f, 60.0f, 100.0f, 180.0f), 0.0f) << "no seeing through a vehicle";
     // One without graphics has no parts.
@@ -91,7 +94,7 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     // A client's copy is built once, when its members have arrived.
     MPAPI::Object* copy = m.game->CreateObject(ObjectKind::Vehicle, 300 << 18);
     m.game->OnObjectReady(copy);
-    EXPECT_EQ(static_cast<Vehicle*>(copy)->GetPartCount(), 3);
+    EXPECT_EQ(static_cast<Vehicle*>(copy)->GetPartCount(), 9);
 }
 
 TEST(Arms, MissileTrailAfterALongFrameIsCapped)
@@ -101,20 +104,23 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     m.resources.BuildIndex();
     RecordingClient client;
     m.game->SetHandlers(&m.server, &client);
-    m.game->SetActiveHandler(&client);
     MissileProjectile missile(rocket, true);
-    MissileProjectile::spawnTrailPuff = CountPuff;
-
-    puffs = 0;
-    missile.Update(0.05f); // 50 units: a puff every 10
-    EXPECT_EQ(puffs, 6);
-    puffs = 0;
-    missile.Update(30.0f);
-    EXPECT_EQ(puffs, MissileProjectile::kMaxTrailPuffs);
+    missile.SetPositionAngle(100.0f, 200.0f, 90.0f);
+    MissileProjectile::spawnTrailPuff = KeepPuff;
+    missile.Update(0.05f); // the server leaves no trail
+    m.game->SetActiveHandler(&client);
+    missile.Update(0.05f); // from 10 behind it: a puff every 10
+    EXPECT_EQ(puffs.str(),
+              "140,200 90 999.219|150,200 90 999.219|160,200 90 999.219|170,200 90 999.219|180,200 90 999.219|");
+    puffs.str("");
+    missile.Update(30.0f); // capped, 10 apart to the last
+    const std::string flood = puffs.str();
+    EXPECT_EQ(std::make_pair(std::count(flood.begin(), flood.end(), '|'),
+                             flood.substr(flood.rfind('|', flood.size() - 2) + 1)),
+              std::make_pair(long(MissileProjectile::kMaxTrailPuffs), std::string("379.961,200 90 998.438|")));
     MissileProjectile::spawnTrailPuff = nullptr;
     // A speed a peer sent backwards or broken leaves no trail.
-    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f), 0);
-    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
+    EXPECT_EQ(MissileProjectile::TrailPuffs(0.05f, -1000.0f) + MissileProjectile::TrailPuffs(0.05f, std::nanf("")), 0);
 
     // Whatever the server sent, what a client flies and draws stays within
     // the world's bounds.

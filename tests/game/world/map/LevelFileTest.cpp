@@ -125,15 +125,10 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     box->SetColor(1.0f, 0.25f, 0.0f);
     w.AddLightBox(box);
     w.SetLightBoxBits(box);
-    LevelHeader header;
-    header.name = u"Yard";
-    header.gameMode = 1;
+    const LevelHeader header{LevelHeader::kVersion, -1, u"Yard", 1};
     const std::vector<uint8_t> picture = {0x89, 'P', 'N'};
     const std::vector<LevelObject> objects = {{26214400, 48.0f, 16.5f, 90.0f}};
-    LevelLight light;
-    light.type = 1;
-    light.x = 10.0f, light.y = 20.0f, light.angle = 45.0f, light.size = 300.0f, light.power = 1.6f;
-    light.red = 1.0f, light.green = 0.5f, light.blue = 0.25f;
+    const LevelLight light{1, 10.0f, 20.0f, 45.0f, 300.0f, 1.6f, 1.0f, 0.5f, 0.25f}; // a spot
 
     LevelIO io;
     const auto bytes = io.Written(w, header, picture, objects, {light});
@@ -148,7 +143,6 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     want.I(4002).I(1).I(1).F(10).F(20).F(45).F(300).F(1.6f).F(1.0f).F(0.5f).F(0.25f);
     // -1 plus every byte, the placeholder counted as 0xFF each.
     Util::PutU32(&want.b[12], 0x00001DBEu);
-    ASSERT_EQ(bytes.size(), want.b.size());
     EXPECT_EQ(bytes, want.b);
     EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
@@ -266,38 +260,32 @@ TEST(LevelFile, HostileFilesFailCleanly)
         Util::PutU32(&b[at], uint32_t(v));
         return b;
     };
-    for (int32_t size : {-1, 0x7fffffff, 4})
-        EXPECT_FALSE(io.Read(patched(picture, size), &map.resources, &level)) << size;
-    for (int32_t side : {0, -6, 65536, 0x40000000})
-        EXPECT_FALSE(io.Read(patched(widthAt, side), &map.resources, &level)) << side;
-    EXPECT_FALSE(io.Read(patched(widthAt + 4, -5), &map.resources, &level));
-    for (int32_t count : {0x7fffffff, -1, 4})
-        EXPECT_FALSE(io.Read(patched(boxCount, count), &map.resources, &level)) << count;
-    uint32_t nanBits = 0x7fc00000u, infBits = 0x7f800000u;
-    EXPECT_FALSE(io.Read(patched(boxCount + 4, int32_t(nanBits)), &map.resources, &level));
+    // Sizes, sides and counts out of range, a box brightness and an object's
+    // and a light's place not a number.
     const size_t objectCount = boxCount + 4 + 32 + 4, lightCount = objectCount + 4 + 16 + 4;
-    EXPECT_FALSE(io.Read(patched(objectCount, 0x7fffffff), &map.resources, &level));
-    EXPECT_FALSE(io.Read(patched(objectCount + 8, int32_t(infBits)), &map.resources, &level));
-    EXPECT_FALSE(io.Read(patched(lightCount, 0x10000000), &map.resources, &level));
-    EXPECT_FALSE(io.Read(patched(lightCount + 8, int32_t(nanBits)), &map.resources, &level));
+    const int32_t nan = 0x7fc00000, inf = 0x7f800000, most = 0x7fffffff;
+    const std::pair<size_t, int32_t> refused[] = {
+        {picture, -1},       {picture, most},        {picture, 4},          {widthAt, 0},
+        {widthAt, -6},       {widthAt, 65536},       {widthAt, 1 << 30},    {widthAt + 4, -5},
+        {boxCount, most},    {boxCount, -1},         {boxCount, 4},         {boxCount + 4, nan},
+        {objectCount, most}, {objectCount + 8, inf}, {lightCount, 1 << 28}, {lightCount + 8, nan}};
+    for (auto [at, value] : refused)
+        EXPECT_FALSE(io.Read(patched(at, value), &map.resources, &level)) << at << " " << value;
     // An unknown light tag carries no lights but the level loads.
     ASSERT_TRUE(io.Read(patched(lightCount - 4, 4100), &map.resources, &level));
-    EXPECT_TRUE(level.lights.empty());
-    EXPECT_EQ(level.lightTag, 4100);
+    EXPECT_EQ(std::make_pair(level.lights.size(), level.lightTag), std::make_pair(size_t(0), 4100));
 
     // The world's own reader leaves the loaded map alone on failure.
     auto file = io.Reader(patched(widthAt, 0));
     file->Seek(int(widthAt - 4));
     EXPECT_FALSE(map.world->Read(file.get(), 1003));
-    EXPECT_EQ(map.world->GetWidth(), 6);
-    EXPECT_EQ(map.world->GetBlockAt(1, 1), MapFixture::kBrick);
-    EXPECT_EQ(map.world->GetLightBoxCount(), 1);
+    EXPECT_EQ((std::vector<int>{map.world->GetWidth(), map.world->GetBlockAt(1, 1), map.world->GetLightBoxCount()}),
+              (std::vector<int>{6, MapFixture::kBrick, 1}));
 
     // A map picture of 16 MiB is written and read; a byte more is neither.
     std::vector<uint8_t> big(16 << 20, 7);
     auto largest = io.Written(*map.world, LevelHeader(), big, {}, {});
-    ASSERT_TRUE(io.Read(largest, &map.resources, &level));
-    EXPECT_EQ(level.picture, big);
+    EXPECT_TRUE(io.Read(largest, &map.resources, &level) && level.picture == big);
     big.push_back(7);
     std::unique_ptr<IFile> sink(io.files.CreateMemoryFile(0));
     EXPECT_FALSE(WriteLevel(sink.get(), &io.files, LevelHeader(), big, *map.world, {}, {}, nullptr));

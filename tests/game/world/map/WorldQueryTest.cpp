@@ -13,16 +13,16 @@
 // Sight along a set of lines, whole, as walls come: through a wall top to
 // bottom and from the leftmost column, across its top-left corner (159, 159)
 // 8 px off the line, from inside its box, across the bottom side of another
-// 3 px deep at its corner (319, 353), and lines not finite or far outside.
+// 3 px deep at its corner (319, 353), lines not finite, far out or 0.5 px long.
 TEST(WorldSight, LineVisibilityCases)
 {
     MapFixture map;
     World& w = *map.world;
     const float c = 318.0f + 8.0f * std::sqrt(2.0f), nan = std::numeric_limits<float>::quiet_NaN();
     const float lines[][4] = {
-        {10, 10, 400, 300},           {10, 10, 10, 10},     {176, 100, 176, 260}, {10, 176, 300, 176},
-        {100, c - 100, c - 100, 100}, {176, 176, 400, 176}, {257, 344, 381, 356}, {nan, 0, 100, 100},
-        {0, 0, INFINITY, 100},        {-1e30f, 5, 1e30f, 5}};
+        {10, 10, 400, 300},           {10, 10, 10, 10},      {176, 100, 176, 260}, {10, 176, 300, 176},
+        {100, c - 100, c - 100, 100}, {176, 176, 400, 176},  {257, 344, 381, 356}, {nan, 0, 100, 100},
+        {0, 0, INFINITY, 100},        {-1e30f, 5, 1e30f, 5}, {10, 10, 10.5f, 10}};
     std::ostringstream o;
     o << std::fixed << std::setprecision(3);
     auto stage = [&](const char* name) {
@@ -141,7 +141,7 @@ TEST(WorldSight, ScatteredWallsAnswerWhole)
 // in a light box), the used bounds, the blend flags of floors and the wall
 // alpha cells of walls; outlines and fills that reach the first column and
 // the last row, a lone cell outlined, grids grown and cropped by source
-// rectangles reaching past the map.
+// rectangles reaching past the map, sizes out of range refused.
 TEST(WorldEdit, EditsAndNeighboursWhole)
 {
     MapFixture map(8, 6);
@@ -200,7 +200,11 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     dump("cropped to the corner");
     EXPECT_FALSE(w.ReplaceCells(4, 4, std::vector<uint32_t>(12, 0)));
     EXPECT_TRUE(w.ReplaceCells(3, 2, {}));
-    dump("replaced empty");
+    for (auto [rw, rh] : {std::pair{0, 2}, {3, 0}, {World::kMaxSide + 1, 2}, {3, World::kMaxSide + 1}}) {
+        w.Resize(rw, rh, 0, 0, 0, 0, 9, 9);
+        EXPECT_FALSE(w.ReplaceCells(rw, rh, {}));
+    }
+    dump("replaced empty, then sizes out of range refused");
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
 }
 
@@ -222,13 +226,11 @@ TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
 TEST(WorldQueries, WaterAtNegativePixels)
 {
     MapFixture map(4, 4);
-    World& w = *map.world;
-    w.SetTile(0, 0, MapFixture::kWater);
-    float depth = 0;
-    EXPECT_TRUE(w.GetWaterAt(-31, -1, &depth)) << "truncation toward zero gives tile 0";
-    EXPECT_FLOAT_EQ(depth, 0.6f);
-    EXPECT_FALSE(w.GetWaterAt(40, 0, &depth));
-    EXPECT_FALSE(w.GetWaterAt(-32, 0, &depth));
+    map.world->SetTile(0, 0, MapFixture::kWater);
+    float depth = 0; // truncation toward zero gives tile 0
+    const bool at[] = {map.world->GetWaterAt(-31, -1, &depth), map.world->GetWaterAt(40, 0, nullptr),
+                       map.world->GetWaterAt(-32, 0, nullptr)};
+    EXPECT_EQ(std::make_tuple(at[0], at[1], at[2], depth), std::make_tuple(true, false, false, 0.6f));
 }
 
 // Blasts over a walled map, each wall's damage whole after each ('r' rubble)

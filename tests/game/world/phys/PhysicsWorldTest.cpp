@@ -79,8 +79,7 @@ TEST(PhysicsWorld, CircleStopsAtWallAndSlidesAlongIt)
         last = p.hitBody;
     }
     TestSupport::ExpectMatchesGoldenText("game/world/phys/golden", "circle_moves", o.str());
-    HitObjects hits;
-    EXPECT_FALSE(world.IntersectSegment(&hits, 0, nan, 500, 336, world.NewPacket(), nullptr));
+    EXPECT_FALSE(world.IntersectSegment(nullptr, 0, nan, 500, 336, world.NewPacket(), nullptr));
 
     // A box turned on its corner, shot half a pixel from that corner.
     StaticObject* turned = Wall(world, 100, 100);
@@ -105,30 +104,27 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     ASSERT_NE(crate->GetBody(), nullptr);
     StaticObject* wall = Wall(world, 200, 0);
 
-    // The shooter stands within the crate's cover: the shot passes it.
+    auto shot = [&world](HitObjects* list, ::Object* from) {
+        IntersectionPacket* p = world.NewPacket();
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(3) << world.IntersectSegment(list, 0, 16, 300, 16, p, from) << " body "
+          << world.GetBodies().IndexOf(p->hitBody) << " at " << p->hitX << " after " << p->distance;
+        return o.str();
+    };
+    // The shooter stands within the crate's cover: the shot passes it, and
+    // meets it once only.
     HitObjects hits;
-    IntersectionPacket* packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(&hits, 0, 16, 300, 16, packet, &shooter));
-    EXPECT_EQ(packet->hitBody, wall);
-    EXPECT_NEAR(packet->hitX, 200.0f, 1e-3f);
-    EXPECT_NEAR(packet->distance, 200.0f, 1e-3f);
+    EXPECT_EQ(shot(&hits, &shooter), "1 body 1 at 200.000 after 200.000");
+    shot(&hits, &shooter);
     ASSERT_EQ(hits.objects.GetCount(), 1);
-    EXPECT_EQ(hits.objects[0], crate);
-    EXPECT_FLOAT_EQ(hits.maxCover, 0.5f);
-    // Met once only.
-    world.IntersectSegment(&hits, 0, 16, 300, 16, world.NewPacket(), &shooter);
-    EXPECT_EQ(hits.objects.GetCount(), 1);
-
+    EXPECT_EQ(std::make_pair(hits.objects[0], hits.maxCover), std::make_pair(static_cast<::Object*>(crate), 0.5f));
     // Without a shooter nothing passes: the nearest body is the hit.
-    packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, crate->GetBody());
-    EXPECT_NEAR(packet->hitX, 40.0f, 1e-3f);
+    EXPECT_EQ(shot(nullptr, nullptr), "1 body 0 at 40.000 after 40.000");
 
     // Disabled bodies are not there; the packet is left cleared.
     crate->GetBody()->SetEnabled(false);
     wall->SetEnabled(false);
-    packet = world.NewPacket();
+    IntersectionPacket* packet = world.NewPacket();
     packet->hit = true, packet->distance = 5;
     EXPECT_FALSE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
     EXPECT_EQ(std::make_tuple(packet->hit, packet->distance, packet->hitBody),
@@ -174,18 +170,16 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
               "101.320,-10.000,0.000 0.000,100.000,0.000 -120.000,-10.000,0.000 -10.000,-173.320,-165.317 ");
     // The pushed body is found where the engine put it.
     IntersectionPacket* packet = world.NewPacket();
-    float x = vehicle->GetPose().x;
-    ASSERT_TRUE(world.IntersectSegment(nullptr, x + 10, -50, x + 10, 50, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, vehicle);
+    const float x = vehicle->GetPose().x + 10;
+    EXPECT_TRUE(world.IntersectSegment(nullptr, x, -50, x, 50, packet, nullptr) && packet->hitBody == vehicle);
 
     world.Clear();
-    EXPECT_EQ(world.GetBodyCount(), 0);
-    EXPECT_EQ(engine.GetBodyCount(), 0);
+    EXPECT_EQ(std::make_pair(world.GetBodyCount(), engine.GetBodyCount()), std::make_pair(0, 0));
 }
 
 // A placed body ends where the three setters would put it, and so does its
-// engine body; placed the same again after another setter moved it, it goes
-// back; a shot finds it where it is now.
+// engine body, whichever argument changed; placed the same again after
+// another setter moved it, it goes back; a shot finds it where it is now.
 TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
 {
     PhysicsSW::Physics engine;
@@ -193,9 +187,10 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     world.SetPhysics(&engine);
     StaticObject* placed = Wall(world, 0, 0);
     StaticObject* stepwise = Wall(world, 0, 0);
-    auto expectAt = [&](float px, float py, float angle, float x, float y) {
+    auto placeAt = [&](float px, float py, float degrees, float x, float y) {
+        placed->Place(px, py, degrees, x, y);
         stepwise->ResetPose(0, 0);
-        stepwise->RotateAbout(px, py, angle);
+        stepwise->RotateAbout(px, py, degrees);
         stepwise->MoveBy(x, y);
         const Position &a = placed->GetPose(), &b = stepwise->GetPose();
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.angle == b.angle && a.cos == b.cos && a.sin == b.sin);
@@ -203,17 +198,17 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         placed->GetEngineBody()->GetPosition(&ex, &ey);
         EXPECT_TRUE(ex == b.x && ey == b.y && placed->GetEngineBody()->GetRotation() == b.angle);
     };
-    placed->Place(16, 16, 30, 500, 200);
-    expectAt(16, 16, 30, 500, 200);
-    placed->Place(16, 16, 30, 700, 200);
-    expectAt(16, 16, 30, 700, 200);
+    // Each argument changed alone, down to what a record never written holds.
+    const float places[][5] = {{16, 16, 30, 500, 200}, {0, 16, 30, 500, 200}, {0, 0, 30, 500, 200},
+                               {0, 0, 0, 500, 200},    {0, 0, 0, 0, 200},     {0, 0, 0, 0, 0},
+                               {16, 16, 30, 700, 200}};
+    for (auto [px, py, degrees, x, y] : places)
+        placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
-    placed->Place(16, 16, 30, 700, 200);
-    expectAt(16, 16, 30, 700, 200);
+    placeAt(16, 16, 30, 700, 200);
     stepwise->ResetPose(-5000, 0);
     IntersectionPacket* packet = world.NewPacket();
-    ASSERT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr));
-    EXPECT_EQ(packet->hitBody, placed);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == placed);
 }
 
 // The grid must answer exactly as a visit of every body would: the same
@@ -253,11 +248,9 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         IntersectionPacket a = IntersectionPacket(), b = IntersectionPacket();
         bool ha = indexed.IntersectSegment(nullptr, x0, y0, x1, y1, &a, nullptr);
         bool hb = scanned.IntersectSegment(nullptr, x0, y0, x1, y1, &b, nullptr);
-        ASSERT_EQ(ha, hb) << q;
-        if (ha) {
-            ASSERT_EQ(indexed.GetBodies().IndexOf(a.hitBody), scanned.GetBodies().IndexOf(b.hitBody)) << q;
-            ASSERT_EQ(a.distance, b.distance);
-        }
+        ASSERT_EQ(std::make_tuple(ha, indexed.GetBodies().IndexOf(a.hitBody), a.distance),
+                  std::make_tuple(hb, scanned.GetBodies().IndexOf(b.hitBody), b.distance))
+            << q;
         IntersectionPacket each = IntersectionPacket();
         PhysEng::Object* nearest = nullptr;
         for (int i = 0; i < scanned.GetBodyCount(); ++i)
@@ -266,8 +259,9 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         ASSERT_EQ(nearest, b.hitBody) << q;
         float mx = (x1 - x0) / 8, my = (y1 - y0) / 8;
         Move ma = MoveFrom(indexed, x0, y0, mx, my), mb = MoveFrom(scanned, x0, y0, mx, my);
-        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx), std::make_tuple(mb.x, mb.y, mb.sx)) << q;
-        ASSERT_EQ(indexed.GetBodies().IndexOf(ma.packet.hitBody), scanned.GetBodies().IndexOf(mb.packet.hitBody));
+        ASSERT_EQ(std::make_tuple(ma.x, ma.y, ma.sx, indexed.GetBodies().IndexOf(ma.packet.hitBody)),
+                  std::make_tuple(mb.x, mb.y, mb.sx, scanned.GetBodies().IndexOf(mb.packet.hitBody)))
+            << q;
         // Every body swept, none passed over: the same nearest contact.
         IntersectionPacket all = IntersectionPacket();
         for (int i = 0; i < scanned.GetBodyCount(); ++i)
