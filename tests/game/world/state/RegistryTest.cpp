@@ -1,15 +1,24 @@
 #include "game/world/system/StateFixture.h"
 
+#include "game/world/objects/MissionItem.h"
 #include "game/world/objects/Object.h"
+#include "game/world/objects/ObjectKind.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
+#include "game/world/system/ObjectFactory.h"
+#include "game/world/phys/PhysicsEngine.h"
+#include "support/Golden.h"
 
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <tuple>
 
 namespace StateTest {
 namespace {
+
+constexpr int kCrate = 39321600, kBarrel = 39583744, kSandbags = 39845888;
 
 // An object that does, in its update, what world objects do: delete
 // itself, delete another, or bring a new one into the world.
@@ -75,18 +84,79 @@ TEST_F(GameState, UpdatesSurviveDeletionAndSpawningDuringTheWalk)
               std::make_pair(0, size_t(2)));
 }
 
-TEST_F(GameState, PointsMoveInsideTheMapAndSeeEachOtherUpClose)
+// Every query of the live world over one scene, compared whole: moves
+// against the border, a wall and the props (head on and sliding), sight,
+// cover, blast shelter, free places, flag spacing and a blast's damage.
+TEST_F(GameState, WorldQueriesAnswerWhole)
 {
-    world_->ReplaceCells(10, 10, {});
-    float x = 100, y = 100, dx = -500, dy = 30, px = -1, py = -1;
-    MoveWithCollision(&x, &y, &dx, &dy);
-    EXPECT_EQ(std::make_tuple(x, y, dx), std::make_tuple(16.0f, 130.0f, -84.0f));
-    EXPECT_EQ(std::make_pair(GetLineOfSight(50, 50, 51.5f, 48.5f), GetLineOfSight(NAN, 50, 60, 60)),
-              std::make_pair(1.0f, 0.0f));
-    std::vector<float> projected;
-    for (float along : {-5.0f, 4.0f})
-        projected.insert(projected.end(), {float(ProjectOntoSegment(0, 0, 10, 0, along, 3, &px, &py)), px, py});
-    EXPECT_EQ(projected, (std::vector<float>{0, 0, 0, 1, 4, 0}));
+    ASSERT_TRUE(world_->ReplaceCells(20, 20, {}));
+    for (int y = 8; y < 12; ++y)
+        world_->SetTileVariant(14, y, BlockIndex(51), 0);
+    world_->BuildWallBodies();
+    game_->SetActiveHandler(&server_);
+    Object* props[] = {CreateObjectByType(kCrate, 200, 200), CreateObjectByType(kBarrel, 400, 200),
+                       CreateObjectByType(kSandbags, 300, 400), CreateObjectByType(kTable, 100, 450)};
+    for (Object* prop : props)
+        prop->Update(0.0f);
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(2);
+    auto out = [&o](const char* what, std::initializer_list<float> values) {
+        o << what;
+        for (float v : values)
+            o << " " << v;
+        o << "\n";
+    };
+    // {x, y, dx, dy, radius, times}: a mover pressing on keeps its place.
+    const float moves[][6] = {{100, 100, -500, 30, 0, 1}, {100, 100, 30, 700, 8, 1},  {150, 216, 60, 0, 8, 1},
+                              {150, 216, 60, 20, 8, 1},   {216, 150, 5, 60, 8, 1},    {216, 150, -5, 60, 8, 1},
+                              {180, 180, 40, 40, 4, 1},   {416, 170, 0, 40, 10, 1},   {400, 300, 0, 0, 8, 1},
+                              {430, 292, 20, 4, 8, 3},    {430, 300, 60, -30, 8, 1},  {NAN, 1, 2, 3, 0, 1},
+                              {320, 380, 8, 30, 6, 3},    {90, 420, 30, 30, 6, 1},    {180, 204, 20, 6, 8, 3},
+                              {340, 380, -8, 30, 6, 3},   {410, 160, 10, 40, 2, 3},   {428, 170, 0, 40, 2, 2}};
+    for (const auto& m : moves) {
+        float x = m[0], y = m[1], dx = m[2], dy = m[3];
+        o << "move";
+        for (int i = 0; i < int(m[5]); ++i) {
+            dx = m[2], dy = m[3];
+            MoveWithCollision(&x, &y, &dx, &dy, m[4]);
+            o << " " << x << " " << y << " " << dx << " " << dy << " |";
+        }
+        out("", {m[0], m[1], m[2], m[3], m[4]});
+    }
+    const float lines[][4] = {{50, 50, 51.5f, 48.5f}, {NAN, 50, 60, 60},   {150, 216, 260, 216}, {150, 150, 260, 150},
+                              {380, 216, 460, 216},   {300, 300, 300, 450}, {400, 300, 500, 300}, {400, 250, 500, 350},
+                              {100, 300, 200, 330},   {120, 430, 120, 500}, {216, 100, 216, 300}, {150, 260, 260, 180}};
+    for (const auto& l : lines)
+        out("sight", {l[0], l[1], l[2], l[3], GetLineOfSight(l[0], l[1], l[2], l[3]),
+                      GetObjectsVisibility(l[0], l[1], l[2], l[3]), GetCoverVisibility(l[0], l[1], l[2], l[3]),
+                      IsShieldedFromBlast(l[0], l[1], l[2], l[3])});
+    for (float along : {-5.0f, 0.0f, 4.0f, 10.0f, 12.0f}) {
+        float px = -1, py = -1;
+        bool inside = ProjectOntoSegment(0, 0, 10, 0, along, 3, &px, &py);
+        out("project", {along, float(inside), px, py});
+    }
+    for (float x : {160.0f, 170.0f, 230.0f, 260.0f})
+        out("free", {x, float(IsPlaceFree(x, 216, 40, ObjectKind::Prop, nullptr)),
+                     float(IsPlaceFree(x, 216, 40, ObjectKind::Prop, props[0])),
+                     float(IsPlaceFreeOfDefinition(x, 216, 40, kCrate, nullptr)),
+                     float(IsPlaceFreeOfDefinition(x, 216, 40, kBarrel, nullptr))});
+    const std::vector<std::vector<FlagPlace>> flagSets = {
+        {{MissionItem::Finnish, 0, 0}, {MissionItem::Russian, 319, 0}},
+        {{MissionItem::Finnish, 0, 0}, {MissionItem::Russian, 320, 0}},
+        {{MissionItem::Finnish, 0, 0}, {MissionItem::Blank, 200, 0}, {MissionItem::Russian, 0, 400}},
+        {{MissionItem::Blank, 0, 0}, {MissionItem::Blank, 99, 0}},
+        {{MissionItem::Blank, 0, 0}, {MissionItem::Finnish, 0, 100}, {MissionItem::Russian, 60, 60}},
+        {{MissionItem::Finnish, 0, 0}, {MissionItem::Finnish, NAN, 0}}};
+    for (const auto& flags : flagSets)
+        out("flags", {float(FlagSpacingHolds(0, flags)), float(FlagSpacingHolds(1, flags)),
+                      float(FlagSpacingHolds(2, flags)), float(IsFlagSpacingFree(flags, 10, 10, 150, 0)),
+                      float(IsFlagSpacingFree(flags, 10, 10, 151, 5))});
+    ApplyExplosionDamage(300, 300, 100, 200, 0, 0);
+    ApplyExplosionDamage(440, 300, 100, 200, 0, 0);
+    for (Object* prop : props)
+        out("health", {prop->GetHealth()});
+    world_->ForgetWallBodies();
+    TestSupport::ExpectMatchesGoldenText("game/world/state/golden", "world_queries", o.str());
 }
 
 } // namespace StateTest
