@@ -4,12 +4,17 @@
 #include "EffectsFixture.h"
 
 #include "engine/audio/AudioEnvironment.h"
+#include "engine/audio/AudioBuffer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/StateFixture.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,4 +142,41 @@ TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
     EXPECT_FALSE(source->IsNear(std::nanf(""), 0.0f, &far)) << "a bad viewpoint counts as far";
     Services().sounds->ExpireSources(1.0f);
     EXPECT_FALSE(source->IsNear(0.0f, 0.0f, &far));
+}
+
+// More triggers than voices, the device held still so that none ends: five
+// voices play, and each trigger beyond them cuts the oldest and starts it
+// again where the source now is, with the sample drawn for it.
+TEST_F(Effects, TriggersBeyondTheVoicesCutTheOldest)
+{
+    GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
+    auto* either = static_cast<SoundResource*>(resources_->GetById(kEither));
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    ASSERT_TRUE(pause && resume);
+    pause(device);
+    SoundSourcePtr source(Services().sounds->CreateAttached(kEither, 0));
+    Util::SeedRandom(3);
+    for (int i = 1; i <= 7; ++i) {
+        source->x = 100.0f * i;
+        source->Trigger(i, 0.0f);
+        Services().sounds->Update(0.01f);
+    }
+    std::vector<std::pair<float, bool>> playing; // where, and whether the second sample
+    for (ALuint id = 1; id < 256; ++id) {
+        ALint state = AL_STOPPED, buffer = 0;
+        ALfloat x = 0, y = 0, z = 0;
+        if (alIsSource(id))
+            alGetSourcei(id, AL_SOURCE_STATE, &state), alGetSource3f(id, AL_POSITION, &x, &y, &z),
+                alGetSourcei(id, AL_BUFFER, &buffer);
+        if (state == AL_PLAYING)
+            playing.push_back({x * AudioSource::kUnitsPerAudioUnit,
+                               ALuint(buffer) == static_cast<AudioBuffer*>(either->GetSample(1))->GetId()});
+    }
+    resume(device);
+    std::sort(playing.begin(), playing.end());
+    EXPECT_EQ(std::make_pair(source->CountVoices(), playing),
+              std::make_pair(5, std::vector<std::pair<float, bool>>{
+                                    {300, false}, {400, true}, {500, true}, {600, true}, {700, false}}));
 }
