@@ -12,6 +12,7 @@
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/StateFixture.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -135,13 +136,13 @@ TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
     EXPECT_EQ(source->playCounter, 254);
     source->Trigger(-1, 0.0f);
     EXPECT_EQ(source->playCounter, 1);
-    bool far = false;
-    EXPECT_TRUE(source->IsNear(999.0f, 0.0f, &far));
-    EXPECT_FALSE(source->IsNear(1001.0f, 0.0f, &far));
-    EXPECT_TRUE(far);
-    EXPECT_FALSE(source->IsNear(std::nanf(""), 0.0f, &far)) << "a bad viewpoint counts as far";
+    // Near, far, a bad viewpoint (far), and near once the trigger is stale.
+    bool far[3] = {};
+    std::vector<bool> near = {source->IsNear(999.0f, 0.0f, &far[0]), source->IsNear(1001.0f, 0.0f, &far[1]),
+                              source->IsNear(std::nanf(""), 0.0f, &far[2])};
     Services().sounds->ExpireSources(1.0f);
-    EXPECT_FALSE(source->IsNear(0.0f, 0.0f, &far));
+    near.insert(near.end(), {source->IsNear(0.0f, 0.0f, nullptr), far[0], far[1], far[2]});
+    EXPECT_EQ(near, (std::vector<bool>{true, false, false, false, false, true, true}));
 }
 
 // More triggers than voices, the device held still so that none ends: five
@@ -152,10 +153,7 @@ TEST_F(Effects, TriggersBeyondTheVoicesCutTheOldest)
     GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
     auto* either = static_cast<SoundResource*>(resources_->GetById(kEither));
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
-    ASSERT_TRUE(pause && resume);
-    pause(device);
+    alcDevicePauseSOFT(device);
     SoundSourcePtr source(Services().sounds->CreateAttached(kEither, 0));
     Util::SeedRandom(3);
     for (int i = 1; i <= 7; ++i) {
@@ -174,7 +172,7 @@ TEST_F(Effects, TriggersBeyondTheVoicesCutTheOldest)
             playing.push_back({x * AudioSource::kUnitsPerAudioUnit,
                                ALuint(buffer) == static_cast<AudioBuffer*>(either->GetSample(1))->GetId()});
     }
-    resume(device);
+    alcDeviceResumeSOFT(device);
     std::sort(playing.begin(), playing.end());
     EXPECT_EQ(std::make_pair(source->CountVoices(), playing),
               std::make_pair(5, std::vector<std::pair<float, bool>>{
