@@ -247,8 +247,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     uint32_t id = 0;
     int16_t ammo = 0, clip = 0;
     ReadWeaponUpdate(p, &id, &ammo, &clip);
-    EXPECT_EQ(ammo, 12);
-    EXPECT_EQ(clip, 0);
+    EXPECT_EQ(std::make_pair(ammo, clip), std::make_pair(int16_t(12), int16_t(0)));
 
     p.Begin(uint16_t(GameMessage::PlayerSlotUpdate));
     p.WriteBytes(six, 6);
@@ -270,8 +269,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     p.Begin(uint16_t(GameMessage::Chat));
     p.WriteByte(0);
     p.WriteChars(text.c_str(), 255);
-    EXPECT_TRUE(ReadFlaggedText(p, &flag, &out));
-    EXPECT_EQ(out.size(), 255u);
+    EXPECT_TRUE(ReadFlaggedText(p, &flag, &out) && out.size() == 255u);
     p.WriteByte(0);
     p.SetReceived(uint16_t(GameMessage::Chat), 512);
     EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
@@ -283,19 +281,16 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_FALSE(ReadFloats(p, v, 4));
     p.Begin(1);
     std::u16string big(509, u'a');
-    EXPECT_TRUE(p.WriteChars(big.c_str(), 509));
-    EXPECT_FALSE(p.Write32(1));
-    EXPECT_TRUE(p.Write16(2));
-    EXPECT_FALSE(p.WriteByte(3));
-    EXPECT_EQ(p.GetLength(), 1020);
+    EXPECT_EQ(
+        (std::vector<int>{p.WriteChars(big.c_str(), 509), p.Write32(1), p.Write16(2), p.WriteByte(3), p.GetLength()}),
+        (std::vector<int>{1, 0, 1, 0, 1020}));
 
     // A 64-unit uid fills the field with no zero byte; a long name is cut to
     // 63 units so that the server never ignores the join.
     std::u16string uid(70, u'k'), name(80, u'n');
     WriteJoin(p, uid.c_str(), name.c_str(), 0);
     EXPECT_EQ(p.GetLength(), 68 + 126);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(p.GetPayload()[i], 'k');
+    EXPECT_EQ(std::string(p.GetPayload(), p.GetPayload() + 64), std::string(64, 'k'));
     // A join received shorter than its fixed part, or with a name past 63
     // units, is refused before anything is read.
     JoinRequest j;

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <sstream>
-#include <vector>
 
 // Each record whole after each step: a vector normalised, a point turned by
 // the game's 3.1416 rather than pi (the angle never wrapped, cos and sin the
@@ -59,16 +58,17 @@ TEST(Geometry, RecordsAndRaysAnswerWhole)
 
     // Through the centre, tangent, a miss, from inside (the smaller root),
     // behind the ray, with no direction, and radii of nothing and less.
-    for (const std::vector<float>& c : std::vector<std::vector<float>>{
-             {0, 0, 1, 0, 10}, {0, 10, 1, 0, 10}, {0, 50, 1, 0, 10}, {20, 0, 1, 0, 10}, {40, 0, 1, 0, 10},
-             {0, 0, 0, 0, 10}, {0, 0, 1, 0, 0}, {0, 0, 1, 0, -5}})
+    const float circles[][5] = {{0, 0, 1, 0, 10},  {0, 10, 1, 0, 10}, {0, 50, 1, 0, 10}, {20, 0, 1, 0, 10},
+                                {40, 0, 1, 0, 10}, {0, 0, 0, 0, 10},  {0, 0, 1, 0, 0},   {0, 0, 1, 0, -5}};
+    for (const auto& c : circles)
         o << "circle " << IntersectRayCircle(c[0], c[1], c[2], c[3], 20, 0, c[4]) << "\n";
     // Along the normal, parallel, behind the origin, and on the line.
-    for (const std::vector<float>& c : std::vector<std::vector<float>>{{0, 0, 1, 0, 1, 0, -10},
-                                                                       {0, 3, 1, 0, -1, 0, 10},
-                                                                       {0, 0, 0, 1, -1, 0, 10},
-                                                                       {20, 0, 1, 0, -1, 0, 10},
-                                                                       {10, 7, 1, 0, -1, 0, 10}}) {
+    const float rayLines[][7] = {{0, 0, 1, 0, 1, 0, -10},
+                                 {0, 3, 1, 0, -1, 0, 10},
+                                 {0, 0, 0, 1, -1, 0, 10},
+                                 {20, 0, 1, 0, -1, 0, 10},
+                                 {10, 7, 1, 0, -1, 0, 10}};
+    for (const auto& c : rayLines) {
         float hx = 123, hy = 456;
         o << "line " << IntersectRayLine(c[0], c[1], c[2], c[3], c[4], c[5], c[6], &hx, &hy) << " at " << hx << ","
           << hy << "\n";

@@ -47,7 +47,8 @@ protected:
         resources_ = new ResourceManager(nullptr, engine_, audio_);
         AddSound(resources_, kGlass, u"weapons/hit_glass.ogg");
         AddSound(resources_, kWood, u"weapons/hit_wood.ogg");
-        AddSound(resources_, kEither, u"weapons/hit_glass.ogg")->AddSound(resources_->LoadSound(u"weapons/hit_wood.ogg"));
+        AddSound(resources_, kEither, u"weapons/hit_glass.ogg")
+            ->AddSound(resources_->LoadSound(u"weapons/hit_wood.ogg"));
     }
     static void TearDownTestSuite()
     {

@@ -72,7 +72,8 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     bare.SetPosition(711.9f, -583.9f);
     const bool near = bare.IsNear(0, 0, &far[0]);
     bare.SetPosition(712, 0);
-    EXPECT_EQ(std::make_tuple(near, far[0], bare.IsNear(0, 0, &far[1]), far[1]), std::make_tuple(true, false, false, true));
+    EXPECT_EQ(std::make_tuple(near, far[0], bare.IsNear(0, 0, &far[1]), far[1]),
+              std::make_tuple(true, false, false, true));
 }
 
 TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)

@@ -3,8 +3,8 @@
 // for a holder or the handler to touch.
 #include "EffectsFixture.h"
 
-#include "engine/audio/AudioEnvironment.h"
 #include "engine/audio/AudioBuffer.h"
+#include "engine/audio/AudioEnvironment.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "game/world/objects/SoundSystem.h"

@@ -3,11 +3,11 @@
 #include "game/world/objects/MissionItem.h"
 #include "game/world/objects/Object.h"
 #include "game/world/objects/ObjectKind.h"
+#include "game/world/phys/PhysicsEngine.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/ObjectFactory.h"
-#include "game/world/phys/PhysicsEngine.h"
 #include "support/Golden.h"
 
 #include <cmath>
@@ -111,13 +111,13 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
     const struct {
         float x, y, radius;
         std::vector<float> steps;
-    } moves[] = {{100, 100, 0, {-500, 30}},     {100, 100, 8, {30, 700}},       {150, 216, 8, {60, 0}},
-                 {150, 216, 8, {60, 20}},       {216, 150, 8, {5, 60}},         {216, 150, 8, {-5, 60}},
-                 {180, 180, 4, {40, 40}},       {416, 170, 10, {0, 40}},        {400, 300, 8, {0, 0}},
-                 {430, 292, 8, {20, 4, 20, 4}}, {430, 300, 8, {60, -30}},       {NAN, 1, 0, {2, 3}},
-                 {320, 380, 6, {8, 30, 8, 30}}, {90, 420, 6, {30, 30}},         {180, 204, 8, {20, 6, 20, 6}},
-                 {340, 380, 6, {-8, 30}},       {410, 160, 2, {10, 40, 10, 40}}, {428, 170, 2, {0, 40, 0, 40}},
-                 {310, 380, 6, {0, 30, 4, 12}}, {420, 290, 8, {30, 0, 10, 4}},  {420, 300, 8, {30, 0, 10, -4}},
+    } moves[] = {{100, 100, 0, {-500, 30}},      {100, 100, 8, {30, 700}},        {150, 216, 8, {60, 0}},
+                 {150, 216, 8, {60, 20}},        {216, 150, 8, {5, 60}},          {216, 150, 8, {-5, 60}},
+                 {180, 180, 4, {40, 40}},        {416, 170, 10, {0, 40}},         {400, 300, 8, {0, 0}},
+                 {430, 292, 8, {20, 4, 20, 4}},  {430, 300, 8, {60, -30}},        {NAN, 1, 0, {2, 3}},
+                 {320, 380, 6, {8, 30, 8, 30}},  {90, 420, 6, {30, 30}},          {180, 204, 8, {20, 6, 20, 6}},
+                 {340, 380, 6, {-8, 30}},        {410, 160, 2, {10, 40, 10, 40}}, {428, 170, 2, {0, 40, 0, 40}},
+                 {310, 380, 6, {0, 30, 4, 12}},  {420, 290, 8, {30, 0, 10, 4}},   {420, 300, 8, {30, 0, 10, -4}},
                  {320, 440, 6, {0, -40, 6, -12}}};
     for (const auto& m : moves) {
         float x = m.x, y = m.y;
@@ -128,7 +128,7 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
             out(" by", {m.steps[i], m.steps[i + 1], x, y, dx, dy});
         }
     }
-    const float lines[][4] = {{50, 50, 51.5f, 48.5f}, {NAN, 50, 60, 60},   {150, 216, 260, 216}, {150, 150, 260, 150},
+    const float lines[][4] = {{50, 50, 51.5f, 48.5f}, {NAN, 50, 60, 60},    {150, 216, 260, 216}, {150, 150, 260, 150},
                               {380, 216, 460, 216},   {300, 300, 300, 450}, {400, 300, 500, 300}, {400, 250, 500, 350},
                               {100, 300, 200, 330},   {120, 430, 120, 500}, {216, 100, 216, 300}, {150, 260, 260, 180},
                               {216, 175, 216, 320},   {216, 175, 330, 175}, {170, 216, 350, 230}, {332, 370, 332, 520},
@@ -155,9 +155,9 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
         {{MissionItem::Blank, 0, 0}, {MissionItem::Finnish, 0, 100}, {MissionItem::Russian, 60, 60}},
         {{MissionItem::Finnish, 0, 0}, {MissionItem::Finnish, NAN, 0}}};
     for (const auto& flags : flagSets)
-        out("flags", {float(FlagSpacingHolds(0, flags)), float(FlagSpacingHolds(1, flags)),
-                      float(FlagSpacingHolds(2, flags)), float(IsFlagSpacingFree(flags, 10, 10, 150, 0)),
-                      float(IsFlagSpacingFree(flags, 10, 10, 151, 5))});
+        out("flags",
+            {float(FlagSpacingHolds(0, flags)), float(FlagSpacingHolds(1, flags)), float(FlagSpacingHolds(2, flags)),
+             float(IsFlagSpacingFree(flags, 10, 10, 150, 0)), float(IsFlagSpacingFree(flags, 10, 10, 151, 5))});
     ApplyExplosionDamage(300, 300, 100, 200, 0, 0);
     ApplyExplosionDamage(440, 300, 100, 200, 0, 0);
     for (Object* prop : props)
