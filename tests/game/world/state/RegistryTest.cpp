@@ -19,6 +19,7 @@ namespace StateTest {
 namespace {
 
 constexpr int kCrate = 39321600, kBarrel = 39583744, kSandbags = 39845888;
+constexpr int kPistol = 78643200, kGrenade = 79691776, kRocket = 80216064, kMine = 80478208, kJeep = 44564480;
 
 // An object that does, in its update, what world objects do: delete
 // itself, delete another, or bring a new one into the world.
@@ -164,6 +165,38 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
         out("health", {prop->GetHealth()});
     world_->ForgetWallBodies();
     TestSupport::ExpectMatchesGoldenText("game/world/state/golden", "world_queries", o.str());
+}
+
+// Each replicated kind's field table whole, as a client makes it and as a
+// level makes the rest: the types, where each member lives and which
+// fields are sent until delivered.
+TEST_F(GameState, FieldTablesOfEveryKind)
+{
+    game_->SetActiveHandler(&client_);
+    const std::pair<int, int> kinds[] = {{2, 0},          {3, -1},        {4, -1},        {7, kRocket},   {8, kGrenade},
+                                         {9, kPistol},    {11, kJeep},    {12, 36700160}, {13, 34078720}, {14, kDoor},
+                                         {15, 55050240},  {16, 57671680}, {17, kPistol},  {18, kMine},    {19, 0},
+                                         {20, 838860800}, {21, 29097984}, {21, 4}};
+    std::vector<MPAPI::Object*> made;
+    for (auto [kind, id] : kinds)
+        made.push_back(game_->CreateObject(kind, id));
+    for (int type : {3, 5, 6})
+        made.push_back(game_->CreateEffectObject(type, 0));
+    game_->SetActiveHandler(&server_);
+    for (int id : {kTable, kBush, kStartPoint})
+        made.push_back(CreateObjectByType(id, 10, 10));
+    std::ostringstream o;
+    for (MPAPI::Object* object : made) {
+        ASSERT_NE(object, nullptr);
+        o << object->GetTypeId() << ":";
+        const MPAPI::FieldRecord* f = object->GetFieldTable();
+        for (; f->type != MPAPI::kFieldEnd; ++f)
+            o << " " << f->type << "," << f->member << "," << f->flags << "," << f->zero << "," << f->extra;
+        o << "\n";
+    }
+    for (size_t i = 0; i + 3 < made.size(); ++i)
+        delete made[i];
+    TestSupport::ExpectMatchesGoldenText("game/world/state/golden", "field_tables", o.str());
 }
 
 } // namespace StateTest
