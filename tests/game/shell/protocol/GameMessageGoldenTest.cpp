@@ -17,12 +17,27 @@
 namespace {
 
 using namespace GameMessages;
-using Read = std::function<std::string(GamePacket&)>;
+
+// Everything a reader hands back; each row's reader fills what it reads.
+struct Got {
+    bool ok = true;
+    uint32_t a = 0xA5A5A5A5u, b = 0xA5A5A5A5u;
+    int16_t s = -99, t = -99;
+    uint8_t flag = 0xAA;
+    float f[4] = {};
+    std::u16string text = u"-";
+    const uint8_t* data = nullptr;
+    int size = -1;
+    SlotRecord r[kMaxRecords];
+    JoinRequest join;
+    FirstChunk chunk;
+};
+using Read = std::function<void(GamePacket&, Got&)>;
 
 struct Row {
     const char* name;
     std::function<void(GamePacket&)> write;
-    Read read; // what a reader takes back, as text
+    Read read;
 };
 
 template <class... T> std::string Join(const T&... values)
@@ -34,178 +49,99 @@ template <class... T> std::string Join(const T&... values)
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
+// What the reader changed, by name.
+std::string Show(const Got& g)
+{
+    const Got none;
+    std::ostringstream o;
+    auto put = [&o](bool changed, const char* name, auto value) {
+        if (changed)
+            o << name << "=" << value << " ";
+    };
+    put(!g.ok, "refused", 1);
+    put(g.a != none.a, "a", g.a), put(g.b != none.b, "b", g.b), put(g.s != none.s, "s", g.s);
+    put(g.t != none.t, "t", g.t), put(g.flag != none.flag, "flag", int(g.flag)),
+        put(g.text != none.text, "text", Narrow(g.text));
+    for (int i = 0; i < 4; ++i)
+        put(g.f[i] != 0.0f, "f", g.f[i]);
+    put(g.size != none.size, "size", g.size);
+    for (int i = 0; i < g.size && g.data; ++i)
+        put(true, "data", int(g.data[i]));
+    put(g.r[0].id != 0, "record", Join(g.r[0].id, g.r[0].x, g.r[0].y, g.r[0].value, g.r[0].team));
+    put(g.join.flag || g.join.uid[0], "join", Join(g.join.uid, Narrow(g.join.name), g.join.flag));
+    put(g.chunk.size, "chunk",
+        Join(g.chunk.total, Narrow(g.chunk.name), g.chunk.size, g.chunk.size > 2 ? int(g.chunk.data[2]) : -1));
+    return o.str();
+}
+
 Read Floats(int n)
 {
-    return [n](GamePacket& p) {
-        std::vector<float> v(size_t(n), 0.0f);
-        std::string text = Join(ReadFloats(p, v.data(), n));
-        for (float f : v)
-            text += Join(f);
-        return text;
-    };
+    return [n](GamePacket& p, Got& g) { g.ok = ReadFloats(p, g.f, n); };
 }
 
-Read Pair()
-{
-    return [](GamePacket& p) {
-        uint32_t a = 0, b = 0;
-        ReadPair(p, &a, &b);
-        return Join(a, b);
-    };
-}
-
-Read Value()
-{
-    return [](GamePacket& p) { return Join(ReadValue(p)); };
-}
-
-Read Text(bool (*read)(GamePacket&, std::u16string*))
-{
-    return [read](GamePacket& p) {
-        std::u16string s;
-        bool ok = read(p, &s);
-        return Join(ok, Narrow(s));
-    };
-}
-
-Read Flagged()
-{
-    return [](GamePacket& p) {
-        uint8_t flag = 0xAA;
-        std::u16string s;
-        bool ok = ReadFlaggedText(p, &flag, &s);
-        return Join(ok, int(flag), Narrow(s));
-    };
-}
+const Read kValue = [](GamePacket& p, Got& g) { g.a = ReadValue(p); };
+const Read kPair = [](GamePacket& p, Got& g) { ReadPair(p, &g.a, &g.b); };
+const Read kFlagged = [](GamePacket& p, Got& g) { g.ok = ReadFlaggedText(p, &g.flag, &g.text); };
+const Read kNothing = [](GamePacket&, Got&) {};
 
 std::vector<Row> Rows()
 {
+    const uint8_t pairs[2] = {0xFF, 0x02}, three[3] = {1, 2, 3}, two[2] = {9, 8};
+    const SlotRecord status{101, 1.5f, 2.0f, 80}, table{101, -1000.0f, -1000.0f, 55, 7};
     return {
-        {"LevelStart", [](GamePacket& p) { WriteLevelStart(p, u"ab"); }, Text(ReadLevelStart)},
+        {"LevelStart", [](GamePacket& p) { WriteLevelStart(p, u"ab"); },
+         [](GamePacket& p, Got& g) { g.ok = ReadLevelStart(p, &g.text); }},
         {"Join", [](GamePacket& p) { WriteJoin(p, u"u1", u"Bo", 1); },
-         [](GamePacket& p) {
-             JoinRequest j;
-             bool ok = ReadJoin(p, &j);
-             return Join(ok, j.uid, Narrow(j.name), j.flag);
-         }},
-        {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, Value()},
-        {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); }, Flagged()},
-        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u"ok"); }, Flagged()},
+         [](GamePacket& p, Got& g) { g.ok = ReadJoin(p, &g.join); }},
+        {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, kValue},
+        {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); }, kFlagged},
+        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u"ok"); }, kFlagged},
         {"AmmoUpdate", [](GamePacket& p) { WriteAmmoUpdate(p, 3, -2); },
-         [](GamePacket& p) {
-             uint32_t type = 0;
-             int16_t amount = 0;
-             ReadAmmoUpdate(p, &type, &amount);
-             return Join(type, amount);
-         }},
+         [](GamePacket& p, Got& g) { ReadAmmoUpdate(p, &g.a, &g.s); }},
         {"WeaponUpdate", [](GamePacket& p) { WriteWeaponUpdate(p, 7, 30, -1); },
-         [](GamePacket& p) {
-             uint32_t id = 0;
-             int16_t ammo = 0, clip = 0;
-             ReadWeaponUpdate(p, &id, &ammo, &clip);
-             return Join(id, ammo, clip);
-         }},
+         [](GamePacket& p, Got& g) { ReadWeaponUpdate(p, &g.a, &g.s, &g.t); }},
         {"PlayerEntry", [](GamePacket& p) { WritePlayerEntry(p, 101, u"Al"); },
-         [](GamePacket& p) {
-             uint32_t id = 0;
-             std::u16string name;
-             ReadPlayerEntry(p, &id, &name);
-             return Join(id, Narrow(name));
-         }},
+         [](GamePacket& p, Got& g) { ReadPlayerEntry(p, &g.a, &g.text); }},
         {"PlayerSlotUpdate", [](GamePacket& p) { WritePlayerSlotUpdate(p, 101, 55, 7); },
-         [](GamePacket& p) {
-             SlotRecord r;
-             ReadPlayerSlotUpdate(p, &r);
-             return Join(r.id, r.value, r.team);
-         }},
-        {"PlayerRemoved", [](GamePacket& p) { WritePlayerRemoved(p, 101); }, Value()},
+         [](GamePacket& p, Got& g) { ReadPlayerSlotUpdate(p, &g.r[0]); }},
+        {"PlayerRemoved", [](GamePacket& p) { WritePlayerRemoved(p, 101); }, kValue},
         {"Blast", [](GamePacket& p) { WriteBlast(p, 1.5f, 2.0f, 100.0f, 0.5f); }, Floats(4)},
-        {"WallStateRequest", [](GamePacket& p) { WriteWallStateRequest(p, 9); }, Value()},
-        {"WallState",
-         [](GamePacket& p) {
-             const uint8_t pairs[2] = {0xFF, 0x02};
-             WriteWallState(p, 0, 5, pairs, 2);
-         },
-         [](GamePacket& p) {
-             uint32_t start = 1, next = 0;
-             const uint8_t* data = nullptr;
-             int size = 0;
-             ReadWallState(p, &start, &next, &data, &size);
-             return Join(start, next, size, size == 2 ? int(data[0]) : -1);
-         }},
-        {"InventoryClear", [](GamePacket& p) { WriteEmpty(p, GameMessage::InventoryClear); },
-         [](GamePacket& p) { return Join(p.GetLength()); }},
+        {"WallStateRequest", [](GamePacket& p) { WriteWallStateRequest(p, 9); }, kValue},
+        {"WallState", [=](GamePacket& p) { WriteWallState(p, 0, 5, pairs, 2); },
+         [](GamePacket& p, Got& g) { ReadWallState(p, &g.a, &g.b, &g.data, &g.size); }},
+        {"InventoryClear", [](GamePacket& p) { WriteEmpty(p, GameMessage::InventoryClear); }, kNothing},
         {"ThrowRequest", [](GamePacket& p) { WriteThrowRequest(p, 200); },
-         [](GamePacket& p) { return Join(int(ReadThrowRequest(p))); }},
-        {"SelectWeapon", [](GamePacket& p) { WriteSelectWeapon(p, -1); }, Value()},
-        {"RemoveWeapon", [](GamePacket& p) { WriteRemoveWeapon(p, 5); }, Value()},
-        {"PlayerStatus",
-         [](GamePacket& p) {
-             const SlotRecord r{101, 1.5f, 2.0f, 80};
-             WritePlayerStatus(p, &r, 1);
-         },
-         [](GamePacket& p) {
-             SlotRecord r[kMaxRecords];
-             int n = ReadPlayerStatus(p, r);
-             return Join(n, r[0].id, r[0].x, r[0].y, r[0].value);
-         }},
-        {"Notice", [](GamePacket& p) { WriteNotice(p, u"go"); }, Text(ReadNotice)},
-        {"TeamChange", [](GamePacket& p) { WriteTeamChange(p, 2); }, Value()},
-        {"LevelCheck", [](GamePacket& p) { WriteLevelCheck(p, 0xDEADBEEF); }, Value()},
+         [](GamePacket& p, Got& g) { g.a = ReadThrowRequest(p); }},
+        {"SelectWeapon", [](GamePacket& p) { WriteSelectWeapon(p, -1); }, kValue},
+        {"RemoveWeapon", [](GamePacket& p) { WriteRemoveWeapon(p, 5); }, kValue},
+        {"PlayerStatus", [=](GamePacket& p) { WritePlayerStatus(p, &status, 1); },
+         [](GamePacket& p, Got& g) { g.size = ReadPlayerStatus(p, g.r); }},
+        {"Notice", [](GamePacket& p) { WriteNotice(p, u"go"); },
+         [](GamePacket& p, Got& g) { g.ok = ReadNotice(p, &g.text); }},
+        {"TeamChange", [](GamePacket& p) { WriteTeamChange(p, 2); }, kValue},
+        {"LevelCheck", [](GamePacket& p) { WriteLevelCheck(p, 0xDEADBEEF); }, kValue},
         {"LevelReady", [](GamePacket& p) { WriteLevelReady(p, 2); },
-         [](GamePacket& p) { return Join(ReadLevelReady(p)); }},
-        {"FileChunk first",
-         [](GamePacket& p) {
-             const uint8_t data[3] = {1, 2, 3};
-             WriteFirstChunk(p, 3, u"l.v", data, 3);
-         },
-         [](GamePacket& p) {
-             FirstChunk c;
-             bool ok = ReadFirstChunk(p, &c);
-             return Join(ok, c.total, Narrow(c.name), c.size, c.size == 3 ? int(c.data[2]) : -1);
-         }},
-        {"FileChunk later",
-         [](GamePacket& p) {
-             const uint8_t data[2] = {9, 8};
-             WriteChunk(p, data, 2);
-         },
-         [](GamePacket& p) {
-             const uint8_t* data = nullptr;
-             int size = 0;
-             ReadChunk(p, &data, &size);
-             return Join(size, size == 2 ? int(data[1]) : -1);
-         }},
-        {"DownloadAbort", [](GamePacket& p) { WriteEmpty(p, GameMessage::DownloadAbort); },
-         [](GamePacket&) { return std::string(); }},
-        {"LevelMismatch", [](GamePacket& p) { WriteEmpty(p, GameMessage::LevelMismatch); },
-         [](GamePacket&) { return std::string(); }},
-        {"MissionItemTaken", [](GamePacket& p) { WriteMissionItemTaken(p, 101, 300); }, Pair()},
-        {"MissionItemRemoved", [](GamePacket& p) { WriteMissionItemRemoved(p, 101, 300); }, Pair()},
-        {"MissionItemsDropped", [](GamePacket& p) { WriteMissionItemsDropped(p, 101); }, Value()},
-        {"PlayerTable",
-         [](GamePacket& p) {
-             const SlotRecord r{101, -1000.0f, -1000.0f, 55, 7};
-             WritePlayerTable(p, &r, 1);
-         },
-         [](GamePacket& p) {
-             SlotRecord r[kMaxRecords];
-             int n = ReadPlayerTable(p, r);
-             return Join(n, r[0].id, r[0].value, r[0].team);
-         }},
+         [](GamePacket& p, Got& g) { g.a = ReadLevelReady(p); }},
+        {"FileChunk first", [=](GamePacket& p) { WriteFirstChunk(p, 3, u"l.v", three, 3); },
+         [](GamePacket& p, Got& g) { g.ok = ReadFirstChunk(p, &g.chunk); }},
+        {"FileChunk later", [=](GamePacket& p) { WriteChunk(p, two, 2); },
+         [](GamePacket& p, Got& g) { ReadChunk(p, &g.data, &g.size); }},
+        {"DownloadAbort", [](GamePacket& p) { WriteEmpty(p, GameMessage::DownloadAbort); }, kNothing},
+        {"LevelMismatch", [](GamePacket& p) { WriteEmpty(p, GameMessage::LevelMismatch); }, kNothing},
+        {"MissionItemTaken", [](GamePacket& p) { WriteMissionItemTaken(p, 101, 300); }, kPair},
+        {"MissionItemRemoved", [](GamePacket& p) { WriteMissionItemRemoved(p, 101, 300); }, kPair},
+        {"MissionItemsDropped", [](GamePacket& p) { WriteMissionItemsDropped(p, 101); }, kValue},
+        {"PlayerTable", [=](GamePacket& p) { WritePlayerTable(p, &table, 1); },
+         [](GamePacket& p, Got& g) { g.size = ReadPlayerTable(p, g.r); }},
         {"Countdown", [](GamePacket& p) { WriteCountdown(p, 2.0f); }, Floats(1)},
         {"Explosion", [](GamePacket& p) { WriteExplosion(p, 1.5f, 2.0f, 3); },
-         [](GamePacket& p) {
-             float x = 0, y = 0;
-             uint8_t size = 0;
-             bool ok = ReadExplosion(p, &x, &y, &size);
-             return Join(ok, x, y, int(size));
-         }},
+         [](GamePacket& p, Got& g) { g.ok = ReadExplosion(p, &g.f[0], &g.f[1], &g.flag); }},
         {"Blood", [](GamePacket& p) { WriteBlood(p, 1.5f, 2.0f, 0.5f); }, Floats(3)},
         {"Smoke", [](GamePacket& p) { WriteSmoke(p, 1.5f, 2.0f, 100.0f); }, Floats(3)},
-        {"ObjectNotice", [](GamePacket& p) { WriteValue(p, GameMessage::ObjectNotice, 7); }, Value()},
+        {"ObjectNotice", [](GamePacket& p) { WriteValue(p, GameMessage::ObjectNotice, 7); }, kValue},
         {"GameModeTime", [](GamePacket& p) { WriteGameModeTime(p, 2.0f); }, Floats(1)},
-        {"GameModeData", [](GamePacket& p) { WriteGameModeData(p, 20, 100); }, Pair()},
-        {"GameModeCapture", [](GamePacket& p) { WriteGameModeCapture(p, 7); }, Value()},
+        {"GameModeData", [](GamePacket& p) { WriteGameModeData(p, 20, 100); }, kPair},
+        {"GameModeCapture", [](GamePacket& p) { WriteGameModeCapture(p, 7); }, kValue},
     };
 }
 
@@ -230,8 +166,10 @@ TEST(GameMessageGolden, EveryTypeHasItsLayoutAndReadsBack)
         link.inbound = link.sent;
         GamePacket* in = handler.ReceiveNext(&link);
         ASSERT_NE(in, nullptr) << row.name;
-        const std::string read = Join(in->GetType(), "|") + row.read(*in);
-        text += "\n  " + read + Join("|", in->GetRemaining(), link.inbound.size()) + "\n";
+        Got got;
+        row.read(*in, got);
+        text +=
+            "\n  " + Join(in->GetType(), "|") + Show(got) + Join("|", in->GetRemaining(), link.inbound.size()) + "\n";
     }
     TestSupport::WriteFuzzSeed("game_messages", "every_type", stream);
     TestSupport::ExpectMatchesGoldenText("game/shell/protocol/golden", "game_messages", text);
