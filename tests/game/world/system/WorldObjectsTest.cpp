@@ -276,13 +276,14 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(sounds.heard, (std::vector<std::vector<float>>{{500, 500, 0, 0.1f}}));
     game_->Update(1.0f / 60);
     EXPECT_FALSE(Registered(corpse));
-    // The pieces fly off away from the blast, which stood to the left.
+    // The pieces fly off away from the blast, which stood to the left: each
+    // one's place and turn, whole.
     enginePhysics_.StepOnce(0.05f);
     game_->Update(1.0f / 60);
-    int flown = 0;
+    std::ostringstream path;
     for (Object* o : Services().objects->Objects())
-        flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
-    EXPECT_EQ(flown, 6);
+        if (o->GetKind() == int(ObjectKind::Mess))
+            path << "piece " << o->GetX() << " " << o->GetY() << " " << o->GetAngle() << "\n";
 
     // A grenade thrown at a wall bounces back off it and off a table: its
     // path, whole.
@@ -293,13 +294,12 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     ASSERT_TRUE(resources_->ApplyItemDefinitions(Services().weapons));
     GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
     g->SetAngle(80.0f);
-    std::ostringstream path;
     for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
         Frames(1);
         path << g->GetX() << " " << g->GetY() << "\n";
     }
     game_->SetEnginePhysics(nullptr);
-    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "grenade_path", path.str());
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "debris_and_grenade_path", path.str());
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
