@@ -278,8 +278,8 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_FALSE(Registered(corpse));
     // The pieces fly off away from the blast, which stood to the left: each
     // one's place and turn, whole.
-    enginePhysics_.StepOnce(0.05f);
-    game_->Update(1.0f / 60);
+    for (int step = 0; step < 4; ++step)
+        enginePhysics_.StepOnce(0.05f), game_->Update(1.0f / 60);
     std::ostringstream path;
     for (Object* o : Services().objects->Objects())
         if (o->GetKind() == int(ObjectKind::Mess))
