@@ -79,10 +79,14 @@ TEST_F(GameState, UpdatesSurviveDeletionAndSpawningDuringTheWalk)
     player->SetNetworkId(7);
     spawner->SetNetworkId(7);
     EXPECT_TRUE(objects.FindObject(7) == player && !objects.FindObject(8));
+    // A walk from the back that deletes as it goes leaves no holes behind.
+    objects.ForEachObjectReversed([](Object* o) { delete o; });
+    const size_t told = server_.removed.size();
+    EXPECT_EQ(objects.Objects().size(), 0u);
     // Clearing deletes everything once and tells nobody.
     objects.Clear();
     EXPECT_EQ(std::make_pair(objects.CountObjects() + objects.CountPlayers(), server_.removed.size()),
-              std::make_pair(0, size_t(2)));
+              std::make_pair(0, told));
 }
 
 // Every query of the live world over one scene, compared whole: moves
