@@ -100,7 +100,8 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
     world_->BuildWallBodies();
     game_->SetActiveHandler(&server_);
     Object* props[] = {CreateObjectByType(kCrate, 200, 200), CreateObjectByType(kBarrel, 400, 200),
-                       CreateObjectByType(kSandbags, 300, 400), CreateObjectByType(kTable, 100, 450)};
+                       CreateObjectByType(kSandbags, 300, 400), CreateObjectByType(kTable, 100, 450),
+                       CreateObjectByType(kBush, 40, 40)};
     for (Object* prop : props)
         prop->Update(0.0f);
     std::ostringstream o;
