@@ -108,17 +108,23 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     delete copy;
     EXPECT_EQ(sounds.Count(), 0);
 
-    // A sound with a delay starts that long after its trigger.
+    // A sound with a delay starts that long after its trigger; one triggered
+    // while another waits waits its whole delay after that one starts. The
+    // device is held still so that no voice ends meanwhile.
     auto* wood = static_cast<SoundResource*>(resources_->GetById(kWood));
     wood->SetVolume(0.25f);
     SoundSourcePtr late(sounds.CreateAttached(kWood, 0));
-    late->Trigger(1, 0.0f);
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    alcDevicePauseSOFT(device);
     std::vector<int> voices;
-    for (float dt : {0.0f, 0.2f, 0.1f}) {
+    for (float dt : {0.0f, 0.125f, 0.0625f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f}) {
+        if (voices.size() % 2 == 0 && voices.size() < 4)
+            late->Trigger(int(voices.size()), 0.0f);
         sounds.Update(dt);
         voices.push_back(late->CountVoices());
     }
-    EXPECT_EQ(voices, (std::vector<int>{0, 0, 1}));
+    alcDeviceResumeSOFT(device);
+    EXPECT_EQ(voices, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2}));
     wood->SetVolume(0.0f);
 }
 
