@@ -90,9 +90,9 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_NE(sounds.GetShared(kGlass, 500.0f, 0.0f), pooled);
     // Volumes go on the wire as a byte: rounded, full at 25.5 and above.
     std::vector<int> bytes;
-    for (float volume : {25.43f, 25.46f, 30.0f, -1.0f})
+    for (float volume : {25.43f, 25.46f, 25.55f, 30.0f, -1.0f})
         bytes.push_back(sounds.PlayAt(kGlass, 0.0f, 0.0f, volume)->volume);
-    EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 0}));
+    EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 255, 0}));
     sounds.Clear();
     EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);

@@ -226,7 +226,8 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
                              [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
     };
     // Kind, health, alive, breakable, cover (none recorded), then the
-    // effects two hits raised: fragments and dust by material, sparks.
+    // effects two hits and a killing one raised: fragments and dust by
+    // material, sparks.
     std::ostringstream took;
     Util::SeedRandom(3);
     for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo, Make<Object>(39583744, 500, 100),
@@ -238,6 +239,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
              << o->CoverStopsShot(nullptr, &cover);
+        o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0); // and a killing hit
         for (MPAPI::Object* made : server_.added)
             if (auto* fragments = dynamic_cast<BreakParticle*>(made))
                 took << " fragments " << int(fragments->type);
@@ -245,9 +247,10 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
                 took << " dust " << int(dust->type);
         took << "\n";
     }
-    EXPECT_EQ(took.str(), "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1\n13 9 1 1 1 fragments 24 dust 1 "
-                          "fragments 24 dust 1\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 fragments 22 "
-                          "dust 1\n0 19 1 1 1 fragments 21 fragments 21\n");
+    EXPECT_EQ(took.str(),
+              "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1 fragments 1\n13 9 1 1 1 fragments 24 dust "
+              "1 fragments 24 dust 1 fragments 4\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 "
+              "fragments 22 dust 1 fragments 2\n0 19 1 1 1 fragments 21 fragments 21 fragments 1\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
