@@ -3,276 +3,176 @@
 #include "FakeRoster.h"
 #include "MemoryConnection.h"
 #include "game/world/net/GameMessage.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <string>
 
 namespace {
 
 using namespace GameMessages;
-using Bytes = std::vector<uint8_t>;
 
-Bytes Zeros(int n) { return Bytes(size_t(n), 0); }
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// 1.5, 2.0, 0.5, 100.0 as float32, low byte first.
-const Bytes F1_5 = {0x00, 0x00, 0xC0, 0x3F};
-const Bytes F2 = {0x00, 0x00, 0x00, 0x40};
-const Bytes F0_5 = {0x00, 0x00, 0x00, 0x3F};
-const Bytes F100 = {0x00, 0x00, 0xC8, 0x42};
+// Everything a reader hands back; each row's reader fills what it reads.
+struct Got {
+    bool ok = true;
+    uint32_t a = 0xA5A5A5A5u, b = 0xA5A5A5A5u;
+    int16_t s = -99, t = -99;
+    uint8_t flag = 0xAA;
+    float f[4] = {};
+    std::u16string text = u"-";
+    const uint8_t* data = nullptr;
+    int size = -1;
+    SlotRecord r[kMaxRecords];
+    JoinRequest join;
+    FirstChunk chunk;
+};
+using Read = std::function<void(GamePacket&, Got&)>;
 
 struct Row {
     const char* name;
     std::function<void(GamePacket&)> write;
-    Bytes wire;
-    std::function<void(GamePacket&)> check;
+    Read read;
 };
 
-std::function<void(GamePacket&)> Floats(std::vector<float> want)
+template <class... T> std::string Join(const T&... values)
 {
-    return [want](GamePacket& p) {
-        std::vector<float> got(want.size(), 0.0f);
-        EXPECT_TRUE(ReadFloats(p, got.data(), int(got.size())));
-        EXPECT_EQ(got, want);
-    };
+    std::ostringstream o;
+    ((o << values << " "), ...);
+    return o.str();
 }
 
-std::function<void(GamePacket&)> Pair(uint32_t a, uint32_t b)
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// What the reader changed, by name.
+std::string Show(const Got& g)
 {
-    return [a, b](GamePacket& p) {
-        uint32_t x = 0, y = 0;
-        ReadPair(p, &x, &y);
-        EXPECT_EQ(x, a);
-        EXPECT_EQ(y, b);
+    const Got none;
+    std::ostringstream o;
+    auto put = [&o](bool changed, const char* name, auto value) {
+        if (changed)
+            o << name << "=" << value << " ";
     };
+    put(!g.ok, "refused", 1);
+    put(g.a != none.a, "a", g.a), put(g.b != none.b, "b", g.b), put(g.s != none.s, "s", g.s);
+    put(g.t != none.t, "t", g.t), put(g.flag != none.flag, "flag", int(g.flag)),
+        put(g.text != none.text, "text", Narrow(g.text));
+    for (int i = 0; i < 4; ++i)
+        put(g.f[i] != 0.0f, "f", g.f[i]);
+    put(g.size != none.size, "size", g.size);
+    for (int i = 0; i < g.size && g.data; ++i)
+        put(true, "data", int(g.data[i]));
+    put(g.r[0].id != 0, "record", Join(g.r[0].id, g.r[0].x, g.r[0].y, g.r[0].value, g.r[0].team));
+    put(g.join.flag || g.join.uid[0], "join", Join(g.join.uid, Narrow(g.join.name), g.join.flag));
+    put(g.chunk.size, "chunk",
+        Join(g.chunk.total, Narrow(g.chunk.name), g.chunk.size, g.chunk.size > 2 ? int(g.chunk.data[2]) : -1));
+    return o.str();
 }
 
-std::function<void(GamePacket&)> Value(uint32_t want)
+Read Floats(int n)
 {
-    return [want](GamePacket& p) { EXPECT_EQ(ReadValue(p), want); };
+    return [n](GamePacket& p, Got& g) { g.ok = ReadFloats(p, g.f, n); };
 }
 
-std::function<void(GamePacket&)> Text(bool (*read)(GamePacket&, std::u16string*), std::u16string want)
-{
-    return [read, want](GamePacket& p) {
-        std::u16string s;
-        EXPECT_TRUE(read(p, &s));
-        EXPECT_EQ(s, want);
-    };
-}
-
-std::function<void(GamePacket&)> Flagged(uint8_t want, std::u16string text)
-{
-    return [want, text](GamePacket& p) {
-        uint8_t flag = uint8_t(~want);
-        std::u16string s;
-        EXPECT_TRUE(ReadFlaggedText(p, &flag, &s));
-        EXPECT_EQ(std::make_pair(int(flag), s), std::make_pair(int(want), text));
-    };
-}
+const Read kValue = [](GamePacket& p, Got& g) { g.a = ReadValue(p); };
+const Read kPair = [](GamePacket& p, Got& g) { ReadPair(p, &g.a, &g.b); };
+const Read kFlagged = [](GamePacket& p, Got& g) { g.ok = ReadFlaggedText(p, &g.flag, &g.text); };
+const Read kNothing = [](GamePacket&, Got&) {};
 
 std::vector<Row> Rows()
 {
+    const uint8_t pairs[2] = {0xFF, 0x02}, three[3] = {1, 2, 3}, two[2] = {9, 8};
+    const SlotRecord status{101, 1.5f, 2.0f, 80}, table{101, -1000.0f, -1000.0f, 55, 7};
     return {
-        {"LevelStart", [](GamePacket& p) { WriteLevelStart(p, u"ab"); }, Bytes{0x01, 0x00, 0x04, 0x00, 'a', 0, 'b', 0},
-         Text(ReadLevelStart, u"ab")},
+        {"LevelStart", [](GamePacket& p) { WriteLevelStart(p, u"ab"); },
+         [](GamePacket& p, Got& g) { g.ok = ReadLevelStart(p, &g.text); }},
         {"Join", [](GamePacket& p) { WriteJoin(p, u"u1", u"Bo", 1); },
-         Bytes{0x02, 0x00, 0x48, 0x00, 'u', '1'} + Zeros(62) + Bytes{'B', 0, 'o', 0, 0x01, 0, 0, 0},
-         [](GamePacket& p) {
-             JoinRequest j;
-             EXPECT_TRUE(ReadJoin(p, &j));
-             EXPECT_STREQ(j.uid, "u1");
-             EXPECT_EQ(j.name, u"Bo");
-             EXPECT_EQ(j.flag, 1u);
-         }},
-        {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, {0x03, 0x00, 0x04, 0x00, 42, 0, 0, 0}, Value(42)},
-        {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); },
-         Bytes{0x04, 0x00, 0x05, 0x00, 0x01, 'h', 0, 'i', 0}, Flagged(1, u"hi")},
-        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u"ok"); },
-         Bytes{0x05, 0x00, 0x05, 0x00, 0x00, 'o', 0, 'k', 0}, Flagged(0, u"ok")},
+         [](GamePacket& p, Got& g) { g.ok = ReadJoin(p, &g.join); }},
+        {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, kValue},
+        {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); }, kFlagged},
+        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u"ok"); }, kFlagged},
         {"AmmoUpdate", [](GamePacket& p) { WriteAmmoUpdate(p, 3, -2); },
-         Bytes{0x06, 0x00, 0x06, 0x00, 3, 0, 0, 0, 0xFE, 0xFF},
-         [](GamePacket& p) {
-             uint32_t type = 0;
-             int16_t amount = 0;
-             ReadAmmoUpdate(p, &type, &amount);
-             EXPECT_EQ(type, 3u);
-             EXPECT_EQ(amount, -2);
-         }},
+         [](GamePacket& p, Got& g) { ReadAmmoUpdate(p, &g.a, &g.s); }},
         {"WeaponUpdate", [](GamePacket& p) { WriteWeaponUpdate(p, 7, 30, -1); },
-         Bytes{0x07, 0x00, 0x08, 0x00, 7, 0, 0, 0, 30, 0, 0xFF, 0xFF},
-         [](GamePacket& p) {
-             uint32_t id = 0;
-             int16_t ammo = 0, clip = 0;
-             ReadWeaponUpdate(p, &id, &ammo, &clip);
-             EXPECT_EQ(std::make_tuple(id, ammo, clip), std::make_tuple(7u, int16_t(30), int16_t(-1)));
-         }},
+         [](GamePacket& p, Got& g) { ReadWeaponUpdate(p, &g.a, &g.s, &g.t); }},
         {"PlayerEntry", [](GamePacket& p) { WritePlayerEntry(p, 101, u"Al"); },
-         Bytes{0x08, 0x00, 0x08, 0x00, 101, 0, 0, 0, 'A', 0, 'l', 0},
-         [](GamePacket& p) {
-             uint32_t id = 0;
-             std::u16string name;
-             ReadPlayerEntry(p, &id, &name);
-             EXPECT_EQ(id, 101u);
-             EXPECT_EQ(name, u"Al");
-         }},
+         [](GamePacket& p, Got& g) { ReadPlayerEntry(p, &g.a, &g.text); }},
         {"PlayerSlotUpdate", [](GamePacket& p) { WritePlayerSlotUpdate(p, 101, 55, 7); },
-         Bytes{0x09, 0x00, 0x08, 0x00, 101, 0, 0, 0, 55, 0, 7, 0},
-         [](GamePacket& p) {
-             SlotRecord r;
-             ReadPlayerSlotUpdate(p, &r);
-             EXPECT_EQ(std::make_tuple(r.id, int(r.value), int(r.team)), std::make_tuple(101u, 55, 7));
-         }},
-        {"PlayerRemoved", [](GamePacket& p) { WritePlayerRemoved(p, 101); },
-         Bytes{0x0A, 0x00, 0x04, 0x00, 101, 0, 0, 0}, Value(101)},
-        {"Blast", [](GamePacket& p) { WriteBlast(p, 1.5f, 2.0f, 100.0f, 0.5f); },
-         Bytes{0x0B, 0x00, 0x10, 0x00} + F1_5 + F2 + F100 + F0_5, Floats({1.5f, 2.0f, 100.0f, 0.5f})},
-        {"WallStateRequest", [](GamePacket& p) { WriteWallStateRequest(p, 9); },
-         Bytes{0x0C, 0x00, 0x04, 0x00, 9, 0, 0, 0}, Value(9)},
-        {"WallState",
-         [](GamePacket& p) {
-             const uint8_t pairs[2] = {0xFF, 0x02};
-             WriteWallState(p, 0, 5, pairs, 2);
-         },
-         {0x0D, 0x00, 0x0A, 0x00, 0, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0x02},
-         [](GamePacket& p) {
-             uint32_t start = 1, next = 0;
-             const uint8_t* data = nullptr;
-             int size = 0;
-             ReadWallState(p, &start, &next, &data, &size);
-             EXPECT_EQ(start, 0u);
-             EXPECT_EQ(next, 5u);
-             ASSERT_EQ(size, 2);
-             EXPECT_EQ(data[0], 0xFF);
-         }},
-        {"InventoryClear", [](GamePacket& p) { WriteEmpty(p, GameMessage::InventoryClear); },
-         Bytes{0x0E, 0x00, 0x00, 0x00}, [](GamePacket& p) { EXPECT_EQ(p.GetLength(), 0); }},
-        {"ThrowRequest", [](GamePacket& p) { WriteThrowRequest(p, 200); }, Bytes{0x10, 0x00, 0x01, 0x00, 200},
-         [](GamePacket& p) { EXPECT_EQ(ReadThrowRequest(p), 200); }},
-        {"SelectWeapon", [](GamePacket& p) { WriteSelectWeapon(p, -1); },
-         Bytes{0x11, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, Value(0xFFFFFFFF)},
-        {"RemoveWeapon", [](GamePacket& p) { WriteRemoveWeapon(p, 5); }, Bytes{0x12, 0x00, 0x04, 0x00, 5, 0, 0, 0},
-         Value(5)},
-        {"PlayerStatus",
-         [](GamePacket& p) {
-             const SlotRecord r{101, 1.5f, 2.0f, 80};
-             WritePlayerStatus(p, &r, 1);
-         },
-         Bytes{0x13, 0x00, 0x0E, 0x00, 101, 0, 0, 0} + F1_5 + F2 + Bytes{80, 0},
-         [](GamePacket& p) {
-             SlotRecord r[kMaxRecords];
-             ASSERT_EQ(ReadPlayerStatus(p, r), 1);
-             EXPECT_EQ(std::make_tuple(r[0].id, r[0].y, int(r[0].value)), std::make_tuple(101u, 2.0f, 80));
-         }},
-        {"Notice", [](GamePacket& p) { WriteNotice(p, u"go"); }, Bytes{0x14, 0x00, 0x04, 0x00, 'g', 0, 'o', 0},
-         Text(ReadNotice, u"go")},
-        {"TeamChange", [](GamePacket& p) { WriteTeamChange(p, 2); }, {0x15, 0x00, 0x04, 0x00, 2, 0, 0, 0}, Value(2)},
-        {"LevelCheck", [](GamePacket& p) { WriteLevelCheck(p, 0xDEADBEEF); },
-         Bytes{0x16, 0x00, 0x04, 0x00, 0xEF, 0xBE, 0xAD, 0xDE}, Value(0xDEADBEEF)},
-        {"LevelReady", [](GamePacket& p) { WriteLevelReady(p, 2); }, Bytes{0x17, 0x00, 0x04, 0x00, 2, 0, 0, 0},
-         [](GamePacket& p) { EXPECT_EQ(ReadLevelReady(p), 2u); }},
-        {"FileChunk first",
-         [](GamePacket& p) {
-             const uint8_t data[3] = {1, 2, 3};
-             WriteFirstChunk(p, 3, u"l.v", data, 3);
-         },
-         {0x18, 0x00, 0x0B, 0x00, 3, 0, 0, 0, 'l', '.', 'v', 0, 1, 2, 3},
-         [](GamePacket& p) {
-             FirstChunk c;
-             ASSERT_TRUE(ReadFirstChunk(p, &c));
-             EXPECT_EQ(c.total, 3u);
-             EXPECT_EQ(c.name, u"l.v");
-             ASSERT_EQ(c.size, 3);
-             EXPECT_EQ(c.data[2], 3);
-         }},
-        {"FileChunk later",
-         [](GamePacket& p) {
-             const uint8_t data[2] = {9, 8};
-             WriteChunk(p, data, 2);
-         },
-         {0x18, 0x00, 0x02, 0x00, 9, 8},
-         [](GamePacket& p) {
-             const uint8_t* data = nullptr;
-             int size = 0;
-             ReadChunk(p, &data, &size);
-             ASSERT_EQ(size, 2);
-             EXPECT_EQ(data[1], 8);
-         }},
-        {"DownloadAbort", [](GamePacket& p) { WriteEmpty(p, GameMessage::DownloadAbort); },
-         Bytes{0x19, 0x00, 0x00, 0x00}, [](GamePacket&) {}},
-        {"LevelMismatch", [](GamePacket& p) { WriteEmpty(p, GameMessage::LevelMismatch); },
-         Bytes{0x1A, 0x00, 0x00, 0x00}, [](GamePacket&) {}},
-        {"MissionItemTaken", [](GamePacket& p) { WriteMissionItemTaken(p, 101, 300); },
-         Bytes{0x1B, 0x00, 0x08, 0x00, 101, 0, 0, 0, 0x2C, 0x01, 0, 0}, Pair(101, 300)},
-        {"MissionItemRemoved", [](GamePacket& p) { WriteMissionItemRemoved(p, 101, 300); },
-         Bytes{0x1C, 0x00, 0x08, 0x00, 101, 0, 0, 0, 0x2C, 0x01, 0, 0}, Pair(101, 300)},
-        {"MissionItemsDropped", [](GamePacket& p) { WriteMissionItemsDropped(p, 101); },
-         Bytes{0x1D, 0x00, 0x04, 0x00, 101, 0, 0, 0}, Value(101)},
-        {"PlayerTable",
-         [](GamePacket& p) {
-             const SlotRecord r{101, -1000.0f, -1000.0f, 55, 7};
-             WritePlayerTable(p, &r, 1);
-         },
-         {0x1E, 0x00, 0x08, 0x00, 101, 0, 0, 0, 55, 0, 7, 0},
-         [](GamePacket& p) {
-             SlotRecord r[kMaxRecords];
-             ASSERT_EQ(ReadPlayerTable(p, r), 1);
-             EXPECT_EQ(r[0].team, 7);
-         }},
-        {"Countdown", [](GamePacket& p) { WriteCountdown(p, 2.0f); }, Bytes{0x1F, 0x00, 0x04, 0x00} + F2,
-         Floats({2.0f})},
+         [](GamePacket& p, Got& g) { ReadPlayerSlotUpdate(p, &g.r[0]); }},
+        {"PlayerRemoved", [](GamePacket& p) { WritePlayerRemoved(p, 101); }, kValue},
+        {"Blast", [](GamePacket& p) { WriteBlast(p, 1.5f, 2.0f, 100.0f, 0.5f); }, Floats(4)},
+        {"WallStateRequest", [](GamePacket& p) { WriteWallStateRequest(p, 9); }, kValue},
+        {"WallState", [=](GamePacket& p) { WriteWallState(p, 0, 5, pairs, 2); },
+         [](GamePacket& p, Got& g) { ReadWallState(p, &g.a, &g.b, &g.data, &g.size); }},
+        {"InventoryClear", [](GamePacket& p) { WriteEmpty(p, GameMessage::InventoryClear); }, kNothing},
+        {"ThrowRequest", [](GamePacket& p) { WriteThrowRequest(p, 200); },
+         [](GamePacket& p, Got& g) { g.a = ReadThrowRequest(p); }},
+        {"SelectWeapon", [](GamePacket& p) { WriteSelectWeapon(p, -1); }, kValue},
+        {"RemoveWeapon", [](GamePacket& p) { WriteRemoveWeapon(p, 5); }, kValue},
+        {"PlayerStatus", [=](GamePacket& p) { WritePlayerStatus(p, &status, 1); },
+         [](GamePacket& p, Got& g) { g.size = ReadPlayerStatus(p, g.r); }},
+        {"Notice", [](GamePacket& p) { WriteNotice(p, u"go"); },
+         [](GamePacket& p, Got& g) { g.ok = ReadNotice(p, &g.text); }},
+        {"TeamChange", [](GamePacket& p) { WriteTeamChange(p, 2); }, kValue},
+        {"LevelCheck", [](GamePacket& p) { WriteLevelCheck(p, 0xDEADBEEF); }, kValue},
+        {"LevelReady", [](GamePacket& p) { WriteLevelReady(p, 2); },
+         [](GamePacket& p, Got& g) { g.a = ReadLevelReady(p); }},
+        {"FileChunk first", [=](GamePacket& p) { WriteFirstChunk(p, 3, u"l.v", three, 3); },
+         [](GamePacket& p, Got& g) { g.ok = ReadFirstChunk(p, &g.chunk); }},
+        {"FileChunk later", [=](GamePacket& p) { WriteChunk(p, two, 2); },
+         [](GamePacket& p, Got& g) { ReadChunk(p, &g.data, &g.size); }},
+        {"DownloadAbort", [](GamePacket& p) { WriteEmpty(p, GameMessage::DownloadAbort); }, kNothing},
+        {"LevelMismatch", [](GamePacket& p) { WriteEmpty(p, GameMessage::LevelMismatch); }, kNothing},
+        {"MissionItemTaken", [](GamePacket& p) { WriteMissionItemTaken(p, 101, 300); }, kPair},
+        {"MissionItemRemoved", [](GamePacket& p) { WriteMissionItemRemoved(p, 101, 300); }, kPair},
+        {"MissionItemsDropped", [](GamePacket& p) { WriteMissionItemsDropped(p, 101); }, kValue},
+        {"PlayerTable", [=](GamePacket& p) { WritePlayerTable(p, &table, 1); },
+         [](GamePacket& p, Got& g) { g.size = ReadPlayerTable(p, g.r); }},
+        {"Countdown", [](GamePacket& p) { WriteCountdown(p, 2.0f); }, Floats(1)},
         {"Explosion", [](GamePacket& p) { WriteExplosion(p, 1.5f, 2.0f, 3); },
-         Bytes{0xE8, 0x03, 0x09, 0x00} + F1_5 + F2 + Bytes{3},
-         [](GamePacket& p) {
-             float x = 0, y = 0;
-             uint8_t size = 0;
-             EXPECT_TRUE(ReadExplosion(p, &x, &y, &size));
-             EXPECT_EQ(std::make_pair(x, int(size)), std::make_pair(1.5f, 3));
-         }},
-        {"Blood", [](GamePacket& p) { WriteBlood(p, 1.5f, 2.0f, 0.5f); },
-         Bytes{0xE9, 0x03, 0x0C, 0x00} + F1_5 + F2 + F0_5, Floats({1.5f, 2.0f, 0.5f})},
-        {"Smoke", [](GamePacket& p) { WriteSmoke(p, 1.5f, 2.0f, 100.0f); },
-         Bytes{0xEA, 0x03, 0x0C, 0x00} + F1_5 + F2 + F100, Floats({1.5f, 2.0f, 100.0f})},
-        {"ObjectNotice", [](GamePacket& p) { WriteValue(p, GameMessage::ObjectNotice, 7); },
-         Bytes{0xEB, 0x03, 0x04, 0x00, 7, 0, 0, 0}, Value(7)},
-        {"GameModeTime", [](GamePacket& p) { WriteGameModeTime(p, 2.0f); }, Bytes{0xD1, 0x07, 0x04, 0x00} + F2,
-         Floats({2.0f})},
-        {"GameModeData", [](GamePacket& p) { WriteGameModeData(p, 20, 100); },
-         Bytes{0xD2, 0x07, 0x08, 0x00, 20, 0, 0, 0, 100, 0, 0, 0}, Pair(20, 100)},
-        {"GameModeCapture", [](GamePacket& p) { WriteGameModeCapture(p, 7); },
-         Bytes{0xD4, 0x07, 0x04, 0x00, 7, 0, 0, 0}, Value(7)},
+         [](GamePacket& p, Got& g) { g.ok = ReadExplosion(p, &g.f[0], &g.f[1], &g.flag); }},
+        {"Blood", [](GamePacket& p) { WriteBlood(p, 1.5f, 2.0f, 0.5f); }, Floats(3)},
+        {"Smoke", [](GamePacket& p) { WriteSmoke(p, 1.5f, 2.0f, 100.0f); }, Floats(3)},
+        {"ObjectNotice", [](GamePacket& p) { WriteValue(p, GameMessage::ObjectNotice, 7); }, kValue},
+        {"GameModeTime", [](GamePacket& p) { WriteGameModeTime(p, 2.0f); }, Floats(1)},
+        {"GameModeData", [](GamePacket& p) { WriteGameModeData(p, 20, 100); }, kPair},
+        {"GameModeCapture", [](GamePacket& p) { WriteGameModeCapture(p, 7); }, kValue},
     };
 }
 
+// Each message's bytes on the wire, then its type, what the reader takes
+// back and what is left unread of the message and of the stream.
 TEST(GameMessageGolden, EveryTypeHasItsLayoutAndReadsBack)
 {
     RecordingHandler handler;
     std::vector<uint8_t> stream;
+    std::string text;
+    char hex[4];
     for (const Row& row : Rows()) {
-        SCOPED_TRACE(row.name);
         MemoryConnection link;
         GamePacket packet;
         row.write(packet);
-        ASSERT_TRUE(packet.Send(&link));
-        EXPECT_EQ(link.sent, row.wire);
-        TestSupport::WriteFuzzSeed("game_messages", row.name, row.wire);
-        stream.insert(stream.end(), row.wire.begin(), row.wire.end());
+        ASSERT_TRUE(packet.Send(&link)) << row.name;
+        TestSupport::WriteFuzzSeed("game_messages", row.name, link.sent);
+        stream.insert(stream.end(), link.sent.begin(), link.sent.end());
+        text += row.name + std::string(":");
+        for (uint8_t byte : link.sent)
+            text += (std::snprintf(hex, sizeof hex, " %02x", byte), hex);
         link.inbound = link.sent;
         GamePacket* in = handler.ReceiveNext(&link);
-        ASSERT_NE(in, nullptr);
-        EXPECT_EQ(in->GetType(), row.wire[0] | (row.wire[1] << 8));
-        row.check(*in);
-        EXPECT_EQ(in->GetRemaining(), 0);
-        EXPECT_TRUE(link.inbound.empty());
+        ASSERT_NE(in, nullptr) << row.name;
+        Got got;
+        row.read(*in, got);
+        text +=
+            "\n  " + Join(in->GetType(), "|") + Show(got) + Join("|", in->GetRemaining(), link.inbound.size()) + "\n";
     }
     TestSupport::WriteFuzzSeed("game_messages", "every_type", stream);
+    TestSupport::ExpectMatchesGoldenText("game/shell/protocol/golden", "game_messages", text);
 }
 
 // Short messages read as the defaults; texts over their limit are ignored.
@@ -285,8 +185,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     uint32_t id = 0;
     int16_t ammo = 0, clip = 0;
     ReadWeaponUpdate(p, &id, &ammo, &clip);
-    EXPECT_EQ(ammo, 12);
-    EXPECT_EQ(clip, 0);
+    EXPECT_EQ(std::make_pair(ammo, clip), std::make_pair(int16_t(12), int16_t(0)));
 
     p.Begin(uint16_t(GameMessage::PlayerSlotUpdate));
     p.WriteBytes(six, 6);
@@ -308,8 +207,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     p.Begin(uint16_t(GameMessage::Chat));
     p.WriteByte(0);
     p.WriteChars(text.c_str(), 255);
-    EXPECT_TRUE(ReadFlaggedText(p, &flag, &out));
-    EXPECT_EQ(out.size(), 255u);
+    EXPECT_TRUE(ReadFlaggedText(p, &flag, &out) && out.size() == 255u);
     p.WriteByte(0);
     p.SetReceived(uint16_t(GameMessage::Chat), 512);
     EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
@@ -321,19 +219,16 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_FALSE(ReadFloats(p, v, 4));
     p.Begin(1);
     std::u16string big(509, u'a');
-    EXPECT_TRUE(p.WriteChars(big.c_str(), 509));
-    EXPECT_FALSE(p.Write32(1));
-    EXPECT_TRUE(p.Write16(2));
-    EXPECT_FALSE(p.WriteByte(3));
-    EXPECT_EQ(p.GetLength(), 1020);
+    EXPECT_EQ(
+        (std::vector<int>{p.WriteChars(big.c_str(), 509), p.Write32(1), p.Write16(2), p.WriteByte(3), p.GetLength()}),
+        (std::vector<int>{1, 0, 1, 0, 1020}));
 
     // A 64-unit uid fills the field with no zero byte; a long name is cut to
     // 63 units so that the server never ignores the join.
     std::u16string uid(70, u'k'), name(80, u'n');
     WriteJoin(p, uid.c_str(), name.c_str(), 0);
     EXPECT_EQ(p.GetLength(), 68 + 126);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(p.GetPayload()[i], 'k');
+    EXPECT_EQ(std::string(p.GetPayload(), p.GetPayload() + 64), std::string(64, 'k'));
     // A join received shorter than its fixed part, or with a name past 63
     // units, is refused before anything is read.
     JoinRequest j;

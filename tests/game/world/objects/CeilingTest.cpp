@@ -18,15 +18,13 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
     ObjectManager& objects = *Services().objects;
     ILight* first = CreateTimedLight(10.0f, 10.0f, 1.0f, 100.0f, 1.0f);
     ASSERT_NE(first, nullptr);
-    const float expected[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f};
+    std::vector<long> steps; // thousandths of power, and 10000 once done
     for (int i = 0; i < 10; ++i) {
         const bool done = first->Update(0.1f);
-        EXPECT_NEAR(first->GetPower(), expected[i], 1e-4f) << i;
-        if (i < 9) {
-            EXPECT_FALSE(done) << i;
-        }
+        steps.push_back(10000 * done + std::lround(first->GetPower() * 1000));
     }
-    EXPECT_TRUE(first->Update(0.1f));
+    steps.push_back(first->Update(0.1f));
+    EXPECT_EQ(steps, (std::vector<long>{0, 200, 400, 600, 800, 0, 200, 400, 600, 10800, 1}));
     delete first;
     EXPECT_EQ(objects.CountLights(), 0);
 

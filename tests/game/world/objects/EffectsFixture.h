@@ -18,6 +18,7 @@ namespace EffectsTest {
 
 constexpr int kGlass = 0x4000001;
 constexpr int kWood = 0x4000002;
+constexpr int kEither = 0x4000003; // glass or wood, drawn at random
 
 inline SoundResource* AddSound(ResourceManager* resources, int id, const char16_t* file)
 {
@@ -46,6 +47,8 @@ protected:
         resources_ = new ResourceManager(nullptr, engine_, audio_);
         AddSound(resources_, kGlass, u"weapons/hit_glass.ogg");
         AddSound(resources_, kWood, u"weapons/hit_wood.ogg");
+        AddSound(resources_, kEither, u"weapons/hit_glass.ogg")
+            ->AddSound(resources_->LoadSound(u"weapons/hit_wood.ogg"));
     }
     static void TearDownTestSuite()
     {

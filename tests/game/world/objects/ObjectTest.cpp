@@ -16,9 +16,12 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     auto definition = Definition({Numbers(u"health", {100}), Word(u"material", u"glass")});
     ProbeObject crate(ObjectKind::Prop, definition.get());
     crate.LoadProperties();
-    ASSERT_EQ(std::make_pair(crate.IsBreakable(), crate.GetMaterial()), std::make_pair(true, 4));
-    ASSERT_EQ(crate.GetDamageStateCount(), 1);
-    EXPECT_FLOAT_EQ(crate.GetDamageState(0)->threshold, 50.0f);
+    ASSERT_EQ(std::make_tuple(crate.IsBreakable(), crate.GetDamageStateCount(), crate.GetDamageState(0)->threshold),
+              std::make_tuple(true, 1, 50.0f));
+    std::vector<int> materials;
+    for (const char16_t* name : {u"wood", u"metal", u"wall", u"glass", u"electronic", u"stone"})
+        materials.push_back(ProbeObject(0, Definition({Word(u"material", name)}).get()).GetMaterial());
+    EXPECT_EQ(materials, (std::vector<int>{1, 2, 3, 4, 5, 0}));
 
     // Health after a hit, bad numbers, a blast and a killing hit.
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -31,38 +34,32 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     EXPECT_EQ(std::make_pair(health, crate.IsAlive()), std::make_pair(std::vector<float>{70, 70, 50, 0}, false));
 
     // Players take their damage elsewhere; objects without health ignore hits.
-    ProbeObject player(ObjectKind::Player, definition.get());
-    player.LoadProperties();
-    player.TakeHit(30, false, 0, 0, 0, 0);
-    ProbeObject rock;
-    rock.LoadProperties();
-    rock.TakeHit(30, false, 0, 0, 0, 0);
+    ProbeObject player(ObjectKind::Player, definition.get()), rock;
+    player.LoadProperties(), rock.LoadProperties();
+    player.TakeHit(30, false, 0, 0, 0, 0), rock.TakeHit(30, false, 0, 0, 0, 0);
     EXPECT_EQ(std::make_pair(player.GetHealth(), rock.GetHealth()), std::make_pair(100.0f, 0.0f));
 }
 
+// Within the cover's radius and 64 a shot always passes; beyond it the pass
+// chance decides. Bullets are blocked unless block_bullet says 0.
 TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
 {
-    ProbeObject shooter;
     auto cover = [&](float pass) {
         return Definition({Numbers(u"cover", {16, pass, 50, 1}), Numbers(u"block_bullet", {0})});
     };
     auto open = cover(100), solid = cover(0);
-    ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get());
+    ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get()), shooter, bare;
     a.LoadProperties(), b.LoadProperties();
     ASSERT_TRUE(b.GetCover() && b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
-
     Util::SeedRandom(5);
     float factor = 0;
-    shooter.SetPosition(79.9f, 0); // within radius + 64: always passes
-    EXPECT_FALSE(b.CoverStopsShot(&shooter, &factor));
-    EXPECT_FLOAT_EQ(factor, 0.5f);
-    shooter.SetPosition(80, 0); // distant: the pass chance decides
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_TRUE(b.CoverStopsShot(&shooter, &factor));
-        EXPECT_FALSE(a.CoverStopsShot(&shooter, &factor));
-    }
-    ProbeObject bare;
-    EXPECT_TRUE(bare.CoverStopsShot(&shooter, &factor));
+    shooter.SetPosition(79.9f, 0);
+    std::vector<int> stops = {b.CoverStopsShot(&shooter, &factor), int(factor * 10), 0, 0};
+    shooter.SetPosition(80, 0);
+    for (int i = 0; i < 20; ++i)
+        stops[2] += b.CoverStopsShot(&shooter, &factor), stops[3] += a.CoverStopsShot(&shooter, &factor);
+    stops.push_back(bare.CoverStopsShot(&shooter, &factor));
+    EXPECT_EQ(stops, (std::vector<int>{0, 5, 20, 0, 1}));
 
     auto one = Definition({Numbers(u"block_bullet", {1})});
     auto real = Definition({Numbers(u"block_bullet", {0.5f})});
@@ -71,12 +68,12 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
                                  ProbeObject(0, real.get()).BlocksBullets()}),
               (std::vector<bool>{false, true, true, true}));
 
-    ProbeObject viewer;
-    bool far = false;
-    viewer.SetPosition(711.9f, -583.9f);
-    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(true, false));
-    viewer.SetPosition(712, 0);
-    EXPECT_EQ(std::make_pair(viewer.IsNear(0, 0, &far), far), std::make_pair(false, true));
+    bool far[2] = {};
+    bare.SetPosition(711.9f, -583.9f);
+    const bool near = bare.IsNear(0, 0, &far[0]);
+    bare.SetPosition(712, 0);
+    EXPECT_EQ(std::make_tuple(near, far[0], bare.IsNear(0, 0, &far[1]), far[1]),
+              std::make_tuple(true, false, false, true));
 }
 
 TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)

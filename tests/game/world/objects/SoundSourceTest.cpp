@@ -3,13 +3,19 @@
 // for a holder or the handler to touch.
 #include "EffectsFixture.h"
 
+#include "engine/audio/AudioBuffer.h"
 #include "engine/audio/AudioEnvironment.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/StateFixture.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +90,9 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_NE(sounds.GetShared(kGlass, 500.0f, 0.0f), pooled);
     // Volumes go on the wire as a byte: rounded, full at 25.5 and above.
     std::vector<int> bytes;
-    for (float volume : {25.43f, 25.46f, 30.0f, -1.0f})
+    for (float volume : {25.43f, 25.46f, 25.55f, 30.0f, -1.0f})
         bytes.push_back(sounds.PlayAt(kGlass, 0.0f, 0.0f, volume)->volume);
-    EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 0}));
+    EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 255, 0}));
     sounds.Clear();
     EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);
@@ -102,17 +108,23 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     delete copy;
     EXPECT_EQ(sounds.Count(), 0);
 
-    // A sound with a delay starts that long after its trigger.
+    // A sound with a delay starts that long after its trigger; one triggered
+    // while another waits waits its whole delay after that one starts. The
+    // device is held still so that no voice ends meanwhile.
     auto* wood = static_cast<SoundResource*>(resources_->GetById(kWood));
     wood->SetVolume(0.25f);
     SoundSourcePtr late(sounds.CreateAttached(kWood, 0));
-    late->Trigger(1, 0.0f);
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    alcDevicePauseSOFT(device);
     std::vector<int> voices;
-    for (float dt : {0.0f, 0.2f, 0.1f}) {
+    for (float dt : {0.0f, 0.125f, 0.0625f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f}) {
+        if (voices.size() % 2 == 0 && voices.size() < 4)
+            late->Trigger(int(voices.size()), 0.0f);
         sounds.Update(dt);
         voices.push_back(late->CountVoices());
     }
-    EXPECT_EQ(voices, (std::vector<int>{0, 0, 1}));
+    alcDeviceResumeSOFT(device);
+    EXPECT_EQ(voices, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2}));
     wood->SetVolume(0.0f);
 }
 
@@ -130,11 +142,45 @@ TEST_F(Effects, ReverbsPlayCountersAndTheFarSide)
     EXPECT_EQ(source->playCounter, 254);
     source->Trigger(-1, 0.0f);
     EXPECT_EQ(source->playCounter, 1);
-    bool far = false;
-    EXPECT_TRUE(source->IsNear(999.0f, 0.0f, &far));
-    EXPECT_FALSE(source->IsNear(1001.0f, 0.0f, &far));
-    EXPECT_TRUE(far);
-    EXPECT_FALSE(source->IsNear(std::nanf(""), 0.0f, &far)) << "a bad viewpoint counts as far";
+    // Near, far, a bad viewpoint (far), and near once the trigger is stale.
+    bool far[3] = {};
+    std::vector<bool> near = {source->IsNear(999.0f, 0.0f, &far[0]), source->IsNear(1001.0f, 0.0f, &far[1]),
+                              source->IsNear(std::nanf(""), 0.0f, &far[2])};
     Services().sounds->ExpireSources(1.0f);
-    EXPECT_FALSE(source->IsNear(0.0f, 0.0f, &far));
+    near.insert(near.end(), {source->IsNear(0.0f, 0.0f, nullptr), far[0], far[1], far[2]});
+    EXPECT_EQ(near, (std::vector<bool>{true, false, false, false, false, true, true}));
+}
+
+// More triggers than voices, the device held still so that none ends: five
+// voices play, and each trigger beyond them cuts the oldest and starts it
+// again where the source now is, with the sample drawn for it.
+TEST_F(Effects, TriggersBeyondTheVoicesCutTheOldest)
+{
+    GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
+    auto* either = static_cast<SoundResource*>(resources_->GetById(kEither));
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    alcDevicePauseSOFT(device);
+    SoundSourcePtr source(Services().sounds->CreateAttached(kEither, 0));
+    Util::SeedRandom(3);
+    for (int i = 1; i <= 7; ++i) {
+        source->x = 100.0f * i;
+        source->Trigger(i, 0.0f);
+        Services().sounds->Update(0.01f);
+    }
+    std::vector<std::pair<float, bool>> playing; // where, and whether the second sample
+    for (ALuint id = 1; id < 256; ++id) {
+        ALint state = AL_STOPPED, buffer = 0;
+        ALfloat x = 0, y = 0, z = 0;
+        if (alIsSource(id))
+            alGetSourcei(id, AL_SOURCE_STATE, &state), alGetSource3f(id, AL_POSITION, &x, &y, &z),
+                alGetSourcei(id, AL_BUFFER, &buffer);
+        if (state == AL_PLAYING)
+            playing.push_back({x * AudioSource::kUnitsPerAudioUnit,
+                               ALuint(buffer) == static_cast<AudioBuffer*>(either->GetSample(1))->GetId()});
+    }
+    alcDeviceResumeSOFT(device);
+    std::sort(playing.begin(), playing.end());
+    EXPECT_EQ(std::make_pair(source->CountVoices(), playing),
+              std::make_pair(5, std::vector<std::pair<float, bool>>{
+                                    {300, false}, {400, true}, {500, true}, {600, true}, {700, false}}));
 }

@@ -135,7 +135,8 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
 {
     const struct {
         float angle, closed, opening;
-    } table[] = {{120, 90, 30.0f / 90}, {95, 90, 0}, {85, 90, 0}, {5, 0, 0}, {-30, 270, 60.0f / 90}};
+    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0}, {85, 90, 0},         {5, 0, 0},
+                 {-30, 270, 60.0f / 90}, {355, 0, 0}, {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}};
     for (const auto& row : table) {
         Door* door = Make<Door>(kDoor, 0, 0);
         ASSERT_NE(door, nullptr);
@@ -225,7 +226,8 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
                              [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
     };
     // Kind, health, alive, breakable, cover (none recorded), then the
-    // effects two hits raised: fragments and dust by material, sparks.
+    // effects two hits and a killing one raised: fragments and dust by
+    // material, sparks.
     std::ostringstream took;
     Util::SeedRandom(3);
     for (Object* o : std::initializer_list<Object*>{door, window, tree, ammo, Make<Object>(39583744, 500, 100),
@@ -237,6 +239,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
              << o->CoverStopsShot(nullptr, &cover);
+        o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0); // and a killing hit
         for (MPAPI::Object* made : server_.added)
             if (auto* fragments = dynamic_cast<BreakParticle*>(made))
                 took << " fragments " << int(fragments->type);
@@ -244,9 +247,10 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
                 took << " dust " << int(dust->type);
         took << "\n";
     }
-    EXPECT_EQ(took.str(), "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1\n13 9 1 1 1 fragments 24 dust 1 "
-                          "fragments 24 dust 1\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 fragments 22 "
-                          "dust 1\n0 19 1 1 1 fragments 21 fragments 21\n");
+    EXPECT_EQ(took.str(),
+              "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1 fragments 1\n13 9 1 1 1 fragments 24 dust "
+              "1 fragments 24 dust 1 fragments 4\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 "
+              "fragments 22 dust 1 fragments 2\n0 19 1 1 1 fragments 21 fragments 21 fragments 1\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
@@ -276,13 +280,14 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(sounds.heard, (std::vector<std::vector<float>>{{500, 500, 0, 0.1f}}));
     game_->Update(1.0f / 60);
     EXPECT_FALSE(Registered(corpse));
-    // The pieces fly off away from the blast, which stood to the left.
-    enginePhysics_.StepOnce(0.05f);
-    game_->Update(1.0f / 60);
-    int flown = 0;
+    // The pieces fly off away from the blast, which stood to the left: each
+    // one's place and turn, whole.
+    for (int step = 0; step < 4; ++step)
+        enginePhysics_.StepOnce(0.05f), game_->Update(1.0f / 60);
+    std::ostringstream path;
     for (Object* o : Services().objects->Objects())
-        flown += o->GetKind() == int(ObjectKind::Mess) && o->GetX() > 500.2f;
-    EXPECT_EQ(flown, 6);
+        if (o->GetKind() == int(ObjectKind::Mess))
+            path << "piece " << o->GetX() << " " << o->GetY() << " " << o->GetAngle() << "\n";
 
     // A grenade thrown at a wall bounces back off it and off a table: its
     // path, whole.
@@ -293,13 +298,15 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     ASSERT_TRUE(resources_->ApplyItemDefinitions(Services().weapons));
     GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
     g->SetAngle(80.0f);
-    std::ostringstream path;
+    // And a pistol thrown the same way from lower down, its five rounds in it.
+    Weapon* pistol = CreateThrownWeapon(kPistol, 250, 400, 90, 5, 0);
     for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
         Frames(1);
-        path << g->GetX() << " " << g->GetY() << "\n";
+        path << g->GetX() << " " << g->GetY() << " | " << pistol->GetX() << " " << pistol->GetY() << " "
+             << pistol->GetAngle() << "\n";
     }
     game_->SetEnginePhysics(nullptr);
-    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "grenade_path", path.str());
+    TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "debris_grenade_and_pistol_paths", path.str());
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
