@@ -416,7 +416,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "view_tools", strip, kCrop.w * kCrop.count,
                                          kCrop.h);
         drive.Key(Letter('V'));
-        EXPECT_TRUE(ui->ExportGameMap(Util::Widen((shots + "/gamemap.png").c_str()).c_str()));
+        const std::u16string picture = Util::Widen((shots + "/gamemap.png").c_str());
+        EXPECT_TRUE(ui->ExportGameMap(picture.c_str()));
+        // A picture that will not load is refused; the exported one loads back.
+        EXPECT_FALSE(ui->ImportGameMap((picture + u".none").c_str()));
+        EXPECT_TRUE(ui->ImportGameMap(picture.c_str()));
 
         // Saved through a descriptor; saved again, the same bytes.
         ASSERT_TRUE(SaveTo(ui, saved));
