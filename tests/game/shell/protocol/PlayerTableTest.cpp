@@ -97,6 +97,7 @@ TEST(PlayerTable, JoinTellsTheClientAndRefusesATakenName)
 {
     RecordingHandler h;
     FakeRoster roster;
+    EXPECT_EQ(h.GetPlayerFrags(3) + h.GetPlayerTeam(3), 0) << "a handler without its roster knows nobody";
     h.SetRoster(&roster);
     MemoryConnection link;
     GamePacket join;
