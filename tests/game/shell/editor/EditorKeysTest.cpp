@@ -132,8 +132,13 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     pick(u"Floors", u"grass");
     ui->KeyDown(view, Ctrl);
     drive.Key(Letter('V'));
-    ui->KeyUp(view, Ctrl);
     EXPECT_EQ(ui->GetTool(), 2);
+    ui->KeyDown(view, Alt);
+    drive.Key(Letter('F'));
+    EXPECT_EQ(ui->GetTool(), 9) << "Ctrl and then Alt are no Ctrl either";
+    ui->KeyUp(view, Alt);
+    ui->KeyUp(view, Ctrl);
+    drive.Key(Letter('B'));
     ui->KeyDown(view, Alt);
     ui->KeyDown(view, Ctrl);
     ui->MouseMove(view, 20 * 32 + 5, 20 * 32 + 5);
