@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -88,9 +90,7 @@ std::vector<Row> Rows()
          [](GamePacket& p) {
              JoinRequest j;
              EXPECT_TRUE(ReadJoin(p, &j));
-             EXPECT_STREQ(j.uid, "u1");
-             EXPECT_EQ(j.name, u"Bo");
-             EXPECT_EQ(j.flag, 1u);
+             EXPECT_EQ(std::make_tuple(std::string(j.uid), j.name, j.flag), std::make_tuple("u1", u"Bo", 1u));
          }},
         {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, {0x03, 0x00, 0x04, 0x00, 42, 0, 0, 0}, Value(42)},
         {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); },
@@ -147,8 +147,7 @@ std::vector<Row> Rows()
              const uint8_t* data = nullptr;
              int size = 0;
              ReadWallState(p, &start, &next, &data, &size);
-             EXPECT_EQ(start, 0u);
-             EXPECT_EQ(next, 5u);
+             EXPECT_EQ(std::make_pair(start, next), std::make_pair(0u, 5u));
              ASSERT_EQ(size, 2);
              EXPECT_EQ(data[0], 0xFF);
          }},
@@ -187,8 +186,7 @@ std::vector<Row> Rows()
          [](GamePacket& p) {
              FirstChunk c;
              ASSERT_TRUE(ReadFirstChunk(p, &c));
-             EXPECT_EQ(c.total, 3u);
-             EXPECT_EQ(c.name, u"l.v");
+             EXPECT_EQ(std::make_pair(c.total, c.name), std::make_pair(3u, std::u16string(u"l.v")));
              ASSERT_EQ(c.size, 3);
              EXPECT_EQ(c.data[2], 3);
          }},
@@ -285,8 +283,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     uint32_t id = 0;
     int16_t ammo = 0, clip = 0;
     ReadWeaponUpdate(p, &id, &ammo, &clip);
-    EXPECT_EQ(ammo, 12);
-    EXPECT_EQ(clip, 0);
+    EXPECT_EQ(std::make_pair(ammo, clip), std::make_pair(int16_t(12), int16_t(0)));
 
     p.Begin(uint16_t(GameMessage::PlayerSlotUpdate));
     p.WriteBytes(six, 6);
@@ -332,8 +329,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     std::u16string uid(70, u'k'), name(80, u'n');
     WriteJoin(p, uid.c_str(), name.c_str(), 0);
     EXPECT_EQ(p.GetLength(), 68 + 126);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(p.GetPayload()[i], 'k');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.GetPayload()), 64), std::string(64, 'k'));
     // A join received shorter than its fixed part, or with a name past 63
     // units, is refused before anything is read.
     JoinRequest j;
