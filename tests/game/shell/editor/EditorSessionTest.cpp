@@ -245,8 +245,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ASSERT_NE(door, nullptr);
         EXPECT_TRUE(ui->MouseMove(view, cx, cy)) << "hovered";
         drive.Drag(cx, cy, cx + 64, cy);
-        EXPECT_EQ(door->GetX(), 448.0f);
-        EXPECT_EQ(door->GetY(), 512.0f);
+        EXPECT_EQ(std::make_pair(door->GetX(), door->GetY()), std::make_pair(448.0f, 512.0f));
         EXPECT_TRUE(ui->TakeLevelEdit());
         // The window dragged a cell down its wall covers that cell instead;
         // back, the door chosen again.
@@ -269,6 +268,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->RightButtonUp(view, cx + 64, cy);
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
+        drive.Drag(700, 100, 760, 100); // a press on bare ground lets the door go
+        EXPECT_EQ(std::make_pair(door->GetX(), door->GetY()), std::make_pair(448.0f, 512.0f));
         ui->LeftButtonDown(view, 498, 402);
         ASSERT_NE(ui->GetSelectedLight(), nullptr);
         ui->MouseMove(view, 560, 420);
