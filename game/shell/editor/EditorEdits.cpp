@@ -50,9 +50,8 @@ std::vector<uint32_t> EditorUI::PlacedFields() const
         Light* l = e.light;
         float r, g, b;
         l->GetColor(&r, &g, &b);
-        for (float v : {l->GetX(), l->GetY(), l->GetAngle(), l->GetSize(), l->GetPower(), r, g, b})
+        for (float v : {l->GetX(), l->GetY(), l->GetAngle(), l->GetSize(), l->GetPower(), r, g, b, float(l->GetType())})
             d.Add(v);
-        d.Add(uint32_t(l->GetType()));
     }
     if (const World* world = game_->GetWorld()) {
         d.Add(uint32_t(world->GetLightBoxCount()));

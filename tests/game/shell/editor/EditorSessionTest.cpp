@@ -255,6 +255,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             ui->MouseMove(view, wx, wy + 32 - dy);
             drive.Drag(wx, wy + 32 - dy, wx, wy + dy);
             EXPECT_EQ(windowRows(), dy > 0 ? "." + rows.substr(0, 29) : rows);
+            EXPECT_TRUE(ui->TakeLevelEdit());
         }
         ui->MouseMove(view, cx + 64, cy);
         drive.Click(cx + 64, cy);
@@ -266,6 +267,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, cx + 64, cy); // the warp's own motion
         EXPECT_EQ(door->GetAngle(), 30.0f);
         ui->RightButtonUp(view, cx + 64, cy);
+        EXPECT_TRUE(ui->TakeLevelEdit()) << "a turn is an edit";
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
         drive.Drag(700, 100, 760, 100); // a press on bare ground lets the door go
