@@ -186,9 +186,11 @@ struct Driver {
         ui->MouseMove(view, x1, y1);
         ui->LeftButtonUp(view, x1, y1);
     }
-    void Key(unsigned key)
+    void Key(unsigned key, const std::function<void()>& held = {})
     {
         ui->KeyDown(view, key);
+        if (held)
+            held();
         ui->KeyUp(view, key);
     }
 };

@@ -101,9 +101,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             ui->ResizeLevel(bad.first, bad.second, 0, 0);
         int w = 0, h = 0, l = -1, t = -1, r = -1, b = -1;
         ui->GetLevelSize(&w, &h);
-        EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 30));
         ui->GetUsedArea(&l, &t, &r, &b);
-        EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({0, 0, 39, 29}));
+        EXPECT_EQ(std::vector<int>({w, h, l, t, r, b}), std::vector<int>({40, 30, 0, 0, 39, 29}));
         ui->SetLevelName(u"Editor made, with a name longer than the sixty-four units a level keeps");
         EXPECT_EQ(std::u16string(ui->GetLevelName()).size(), 64u);
         ui->SetLevelName(u"Editor Made");
@@ -124,9 +123,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         pick(u"Floors", u"concrete");
         EXPECT_EQ(ui->GetTool(), 9) << "a palette pick keeps the fill tool";
         drive.Key(Letter('B'));
-        ui->KeyDown(view, Ctrl);
-        drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5);
-        ui->KeyUp(view, Ctrl);
+        drive.Key(Ctrl, [&] { drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5); });
         pick(u"Walls", u"brick wall");
         ui->KeyDown(view, Shift);
         ui->MouseMove(view, 10 * 32 + 5, 5 * 32 + 5);
@@ -155,8 +152,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // The engine's own input has the mouse: the view's moves do nothing.
         ASSERT_TRUE(ui->AttachInput(s.window));
         EXPECT_FALSE(ui->MouseMove(view, 10, 10));
-        EXPECT_TRUE(ui->DetachInput());
-        EXPECT_FALSE(ui->IsInputAttached());
+        EXPECT_TRUE(ui->DetachInput() && !ui->IsInputAttached());
         drive.Key(OemMinus);
         drive.Key(OemMinus);
         // Grass, the yard, the wall's column, dirt three tiles square at each
@@ -503,17 +499,16 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
     // tests' concern.
     LevelContents contents;
     ASSERT_TRUE(TestGame::ReadLevelFile(saved, &contents));
-    EXPECT_EQ(contents.header.name, u"Editor Made");
-    EXPECT_EQ(contents.header.gameMode, 1) << "capture the flag";
     ASSERT_GT(contents.picture.size(), 8u) << "the game map's picture";
     EXPECT_EQ(std::string(contents.picture.begin() + 1, contents.picture.begin() + 4), "PNG");
-    EXPECT_EQ(std::make_tuple(contents.world.width, contents.world.height, contents.world.compressed,
-                              contents.world.boxes.size(), contents.objects.size(), contents.lights.size()),
-              std::make_tuple(40, 30, true, size_t(1), size_t(6), size_t(1)));
-    int starts = 0;
-    for (const LevelObject& o : contents.objects)
-        starts += (o.definitionId == finland || o.definitionId == russia) ? 1 : 0;
-    EXPECT_EQ(starts, 2);
+    const auto starts = std::count_if(contents.objects.begin(), contents.objects.end(), [&](const LevelObject& o) {
+        return o.definitionId == finland || o.definitionId == russia;
+    });
+    // Capture the flag, 40 x 30, compressed; an area, six objects (two starts), a light.
+    EXPECT_EQ(std::make_tuple(contents.header.name, contents.header.gameMode, contents.world.width,
+                              contents.world.height, contents.world.compressed, contents.world.boxes.size(),
+                              contents.objects.size(), starts, contents.lights.size()),
+              std::make_tuple(std::u16string(u"Editor Made"), 1, 40, 30, true, size_t(1), size_t(6), 2l, size_t(1)));
 
     // The real server hosts it; a player of each team downloads it and plays.
     TestSupport::TempDir hosting;

@@ -30,8 +30,7 @@ TEST(PlayerTable, SlotsClaimClampAndCut)
 
     std::u16string longName(70, u'z');
     h.AddPlayer(6, longName.c_str(), nullptr);
-    EXPECT_EQ(std::u16string(h.GetPlayerName(6)), longName.substr(0, 63));
-    EXPECT_EQ(std::u16string(h.GetPlayerName(99)), u"Unknown");
+    EXPECT_EQ(h.GetPlayerName(6) + (u"|" + std::u16string(h.GetPlayerName(99))), longName.substr(0, 63) + u"|Unknown");
 
     for (int id = 1000; id < 1062; ++id)
         ASSERT_NE(h.GetOrAddPlayerSlot(id), nullptr);
@@ -147,8 +146,7 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     AsFake(guest)->figures.team = 7;
 
     h.HandleChat(u"!kick Guest", op, false);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0], u"kick Guest");
+    EXPECT_EQ(commands, std::vector<std::u16string>{u"kick Guest"});
     EXPECT_TRUE(h.broadcasts.empty());
 
     h.HandleChat(u"!kick Op", guest, false);
