@@ -35,8 +35,7 @@ TEST(PlayerTable, SlotsClaimClampAndCut)
     for (int id = 1000; id < 1062; ++id)
         ASSERT_NE(h.GetOrAddPlayerSlot(id), nullptr);
     EXPECT_EQ(h.GetOrAddPlayerSlot(2000), nullptr);
-    EXPECT_TRUE(h.RemovePlayer(1000));
-    EXPECT_FALSE(h.RemovePlayer(1000));
+    EXPECT_TRUE(h.RemovePlayer(1000) && !h.RemovePlayer(1000));
     EXPECT_NE(h.GetOrAddPlayerSlot(2000), nullptr);
 }
 
