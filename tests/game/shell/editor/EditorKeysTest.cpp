@@ -64,10 +64,10 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // The tiles' variants are drawn at random; the minimap's picture is golden.
     Util::SeedRandom(7);
 
-    // A held 1 or 3 paints the first or third variant where the pointer
-    // goes, until let go: on row 5, then on row 7.
+    // A held 1 or 4 paints the first or fourth variant where the pointer
+    // goes, until let go: on row 4, then on row 7.
     pick(u"Floors", u"grass");
-    for (int d : {3, 1}) {
+    for (int d : {4, 1}) {
         const int y = 8 - d;
         ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
         drive.Key(Digit(d), [&] { ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5)); });
