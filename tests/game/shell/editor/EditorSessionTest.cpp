@@ -97,7 +97,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // used whole.
         ui->NewLevel();
         ui->ResizeLevel(40, 30, 0, 0);
-        for (auto bad : {std::pair<int, int>{0, 30}, {-3, 30}, {5000, 30}, {40, 0}})
+        for (auto bad : {std::pair<int, int>{0, 30}, {-3, 30}, {5000, 30}, {40, 0}, {40, 5000}})
             ui->ResizeLevel(bad.first, bad.second, 0, 0);
         int w = 0, h = 0, l = -1, t = -1, r = -1, b = -1;
         ui->GetLevelSize(&w, &h);
