@@ -5,30 +5,25 @@
 #include "game/world/map/World.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// FNV-1a over the fields in order: any move, turn, resize, recolour,
-// addition or removal gives another number.
-class Digest {
+// Every field in order, by its bits: any move, turn, resize, recolour,
+// addition or removal gives another list.
+class Fields {
 public:
     void Add(float v)
     {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        Add(uint64_t(bits));
+        bits_.push_back(bits);
     }
-    void Add(uint64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            hash_ ^= (v >> (8 * i)) & 0xff;
-            hash_ *= 1099511628211ull;
-        }
-    }
-    uint64_t Value() const { return hash_; }
+    void Add(uint32_t v) { bits_.push_back(v); }
+    std::vector<uint32_t> Take() { return std::move(bits_); }
 
 private:
-    uint64_t hash_ = 14695981039346656037ull;
+    std::vector<uint32_t> bits_;
 };
 
 } // namespace
@@ -40,34 +35,33 @@ bool EditorUI::TakeLevelEdit()
     return edited;
 }
 
-uint64_t EditorUI::PlacedDigest() const
+std::vector<uint32_t> EditorUI::PlacedFields() const
 {
-    Digest d;
-    d.Add(uint64_t(objects_.size()));
+    Fields d;
+    d.Add(uint32_t(objects_.size()));
     for (const EditorObjectEntry& e : objects_) {
-        d.Add(uint64_t(uint32_t(e.definitionId)));
+        d.Add(uint32_t(e.definitionId));
         d.Add(e.x);
         d.Add(e.y);
         d.Add(e.angle);
     }
-    d.Add(uint64_t(lights_.size()));
+    d.Add(uint32_t(lights_.size()));
     for (const EditorLightEntry& e : lights_) {
         Light* l = e.light;
         float r, g, b;
         l->GetColor(&r, &g, &b);
-        for (float v : {l->GetX(), l->GetY(), l->GetAngle(), l->GetSize(), l->GetPower(), r, g, b})
+        for (float v : {l->GetX(), l->GetY(), l->GetAngle(), l->GetSize(), l->GetPower(), r, g, b, float(l->GetType())})
             d.Add(v);
-        d.Add(uint64_t(uint32_t(l->GetType())));
     }
     if (const World* world = game_->GetWorld()) {
-        d.Add(uint64_t(world->GetLightBoxCount()));
+        d.Add(uint32_t(world->GetLightBoxCount()));
         for (int i = 0; i < world->GetLightBoxCount(); ++i) {
             const World::LightBox* box = world->GetLightBox(i);
             for (float v : {box->x0, box->y0, box->x1, box->y1, box->intensity, box->red, box->green, box->blue})
                 d.Add(v);
         }
     }
-    return d.Value();
+    return d.Take();
 }
 
 void EditorUI::PutTile(World* world, int x, int y, int block, int variant)

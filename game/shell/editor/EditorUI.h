@@ -148,16 +148,16 @@ private:
     friend class EditorLevelShell;
 
     // Edits of the level (EditorEdits.cpp): what an input call changed.
-    // The placed objects, lights and light areas as one number.
-    uint64_t PlacedDigest() const;
+    // The placed objects, lights and light areas, field by field.
+    std::vector<uint32_t> PlacedFields() const;
     // Watches one input call: the level is edited when its placed things
     // came out other than they went in (the tiles note their own changes).
     class EditWatch {
     public:
-        explicit EditWatch(EditorUI& ui) : ui_(ui), before_(ui.PlacedDigest()) {}
+        explicit EditWatch(EditorUI& ui) : ui_(ui), before_(ui.PlacedFields()) {}
         ~EditWatch()
         {
-            if (ui_.PlacedDigest() != before_)
+            if (ui_.PlacedFields() != before_)
                 ui_.levelEdited_ = true;
         }
         EditWatch(const EditWatch&) = delete;
@@ -165,7 +165,7 @@ private:
 
     private:
         EditorUI& ui_;
-        uint64_t before_;
+        std::vector<uint32_t> before_;
     };
     // One cell painted through the world; an edit when the cell changed.
     void PutTile(World* world, int x, int y, int block, int variant);

@@ -24,11 +24,7 @@ constexpr int kMismatchPauseMs = 2000;
 
 } // namespace
 
-ClientHandler::ClientHandler(GameSystem* game) : MultiplayerHandler(game)
-{
-    outgoing_.Reset();
-    incoming_.Reset();
-}
+ClientHandler::ClientHandler(GameSystem* game) : MultiplayerHandler(game) {}
 
 ClientHandler::~ClientHandler() { download_.Reset(); }
 

@@ -129,9 +129,7 @@ TEST_F(ConsoleCommand, SettingsFollowTheWords)
 
 TEST_F(ConsoleCommand, QuitInAnyCaseAndFailedLevelChangeIsReported)
 {
-    bool quit = false;
-    Run(u"QuIt", nullptr, &quit);
-    EXPECT_TRUE(quit);
+    EXPECT_TRUE(ExecuteConsoleCommand(u"QuIt", nullptr, &game_));
     handler_.levelLoads = false;
     EXPECT_EQ(Run(u"changemap"), "Unable to load level.\n");
     EXPECT_TRUE(levelLost_) << "no server handler plays a level";

@@ -64,26 +64,21 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // The tiles' variants are drawn at random; the minimap's picture is golden.
     Util::SeedRandom(7);
 
-    // A held 1 or 3 paints the first or third variant where the pointer
-    // goes, until let go: on row 5, then on row 7.
+    // A held 1 or 4 paints the first or fourth variant where the pointer
+    // goes, until let go: on row 4, then on row 7.
     pick(u"Floors", u"grass");
-    for (int d : {3, 1}) {
+    for (int d : {4, 1}) {
         const int y = 8 - d;
         ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
-        ui->KeyDown(view, Digit(d));
-        ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5));
-        ui->KeyUp(view, Digit(d));
+        drive.Key(Digit(d), [&] { ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5)); });
         ui->MouseMove(view, 7 * 32 + 5, float(y * 32 + 5));
         EXPECT_EQ(std::vector<int>({variant(5, y), variant(6, y), world->GetBlockAt(7, y)}),
                   std::vector<int>({d - 1, d - 1, -1}));
     }
     // With R held a line takes every third cell, on the upper row of its drag.
     pick(u"Walls", u"brick wall");
-    ui->KeyDown(view, Letter('R'));
-    ui->KeyDown(view, Shift);
-    drive.Drag(2 * 32 + 5, 12 * 32 + 5, 11 * 32 + 5, 10 * 32 + 5);
-    ui->KeyUp(view, Shift);
-    ui->KeyUp(view, Letter('R'));
+    drive.Key(Letter('R'),
+              [&] { drive.Key(Shift, [&] { drive.Drag(2 * 32 + 5, 12 * 32 + 5, 11 * 32 + 5, 10 * 32 + 5); }); });
     // E with the fill tool paints the empty region's cells along its edges
     // with other blocks.
     pick(u"Floors", u"grass");
@@ -94,12 +89,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // X keeps the object tool's preview on its row, Y on its column.
     pick(u"Objects", u"metal barrel");
     ui->MouseMove(view, 400, 300);
-    ui->KeyDown(view, Letter('X'));
-    ui->MouseMove(view, 500, 380);
-    ui->KeyUp(view, Letter('X'));
-    ui->KeyDown(view, Letter('Y'));
-    ui->MouseMove(view, 600, 420);
-    ui->KeyUp(view, Letter('Y'));
+    drive.Key(Letter('X'), [&] { ui->MouseMove(view, 500, 380); });
+    drive.Key(Letter('Y'), [&] { ui->MouseMove(view, 600, 420); });
     ui->LeftButtonDown(view, 600, 420);
     ui->LeftButtonUp(view, 600, 420);
     IResource* barrel = s.palette.Find(u"Objects", u"metal barrel");
@@ -132,8 +123,13 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     pick(u"Floors", u"grass");
     ui->KeyDown(view, Ctrl);
     drive.Key(Letter('V'));
-    ui->KeyUp(view, Ctrl);
     EXPECT_EQ(ui->GetTool(), 2);
+    ui->KeyDown(view, Alt);
+    drive.Key(Letter('F'));
+    EXPECT_EQ(ui->GetTool(), 9) << "Ctrl and then Alt are no Ctrl either";
+    ui->KeyUp(view, Alt);
+    ui->KeyUp(view, Ctrl);
+    drive.Key(Letter('B'));
     ui->KeyDown(view, Alt);
     ui->KeyDown(view, Ctrl);
     ui->MouseMove(view, 20 * 32 + 5, 20 * 32 + 5);

@@ -123,6 +123,8 @@ struct Session {
         ui->SetListener(&palette);
         if (!renderer->InitForWindow(1024, 768, window))
             return *why = "renderer on the window", false;
+        if (ui->AttachInput(window))
+            return *why = "input taken before the game has an engine", false;
         game->Init(engine.get());
         game->SetRenderer(renderer);
         ui->SetViewSize(1024, 768);
@@ -184,9 +186,11 @@ struct Driver {
         ui->MouseMove(view, x1, y1);
         ui->LeftButtonUp(view, x1, y1);
     }
-    void Key(unsigned key)
+    void Key(unsigned key, const std::function<void()>& held = {})
     {
         ui->KeyDown(view, key);
+        if (held)
+            held();
         ui->KeyUp(view, key);
     }
 };

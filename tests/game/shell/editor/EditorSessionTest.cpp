@@ -97,13 +97,12 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // used whole.
         ui->NewLevel();
         ui->ResizeLevel(40, 30, 0, 0);
-        for (auto bad : {std::pair<int, int>{0, 30}, {-3, 30}, {5000, 30}, {40, 0}})
+        for (auto bad : {std::pair<int, int>{0, 30}, {-3, 30}, {5000, 30}, {40, 0}, {40, 5000}})
             ui->ResizeLevel(bad.first, bad.second, 0, 0);
         int w = 0, h = 0, l = -1, t = -1, r = -1, b = -1;
         ui->GetLevelSize(&w, &h);
-        EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 30));
         ui->GetUsedArea(&l, &t, &r, &b);
-        EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({0, 0, 39, 29}));
+        EXPECT_EQ(std::vector<int>({w, h, l, t, r, b}), std::vector<int>({40, 30, 0, 0, 39, 29}));
         ui->SetLevelName(u"Editor made, with a name longer than the sixty-four units a level keeps");
         EXPECT_EQ(std::u16string(ui->GetLevelName()).size(), 64u);
         ui->SetLevelName(u"Editor Made");
@@ -124,9 +123,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         pick(u"Floors", u"concrete");
         EXPECT_EQ(ui->GetTool(), 9) << "a palette pick keeps the fill tool";
         drive.Key(Letter('B'));
-        ui->KeyDown(view, Ctrl);
-        drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5);
-        ui->KeyUp(view, Ctrl);
+        drive.Key(Ctrl, [&] { drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5); });
         pick(u"Walls", u"brick wall");
         ui->KeyDown(view, Shift);
         ui->MouseMove(view, 10 * 32 + 5, 5 * 32 + 5);
@@ -155,8 +152,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // The engine's own input has the mouse: the view's moves do nothing.
         ASSERT_TRUE(ui->AttachInput(s.window));
         EXPECT_FALSE(ui->MouseMove(view, 10, 10));
-        EXPECT_TRUE(ui->DetachInput());
-        EXPECT_FALSE(ui->IsInputAttached());
+        EXPECT_TRUE(ui->DetachInput() && !ui->IsInputAttached());
         drive.Key(OemMinus);
         drive.Key(OemMinus);
         // Grass, the yard, the wall's column, dirt three tiles square at each
@@ -245,8 +241,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ASSERT_NE(door, nullptr);
         EXPECT_TRUE(ui->MouseMove(view, cx, cy)) << "hovered";
         drive.Drag(cx, cy, cx + 64, cy);
-        EXPECT_EQ(door->GetX(), 448.0f);
-        EXPECT_EQ(door->GetY(), 512.0f);
+        EXPECT_EQ(std::make_pair(door->GetX(), door->GetY()), std::make_pair(448.0f, 512.0f));
         EXPECT_TRUE(ui->TakeLevelEdit());
         // The window dragged a cell down its wall covers that cell instead;
         // back, the door chosen again.
@@ -256,6 +251,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             ui->MouseMove(view, wx, wy + 32 - dy);
             drive.Drag(wx, wy + 32 - dy, wx, wy + dy);
             EXPECT_EQ(windowRows(), dy > 0 ? "." + rows.substr(0, 29) : rows);
+            EXPECT_TRUE(ui->TakeLevelEdit());
         }
         ui->MouseMove(view, cx + 64, cy);
         drive.Click(cx + 64, cy);
@@ -267,8 +263,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, cx + 64, cy); // the warp's own motion
         EXPECT_EQ(door->GetAngle(), 30.0f);
         ui->RightButtonUp(view, cx + 64, cy);
+        EXPECT_TRUE(ui->TakeLevelEdit()) << "a turn is an edit";
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
+        drive.Drag(700, 100, 760, 100); // a press on bare ground lets the door go
+        EXPECT_EQ(std::make_pair(door->GetX(), door->GetY()), std::make_pair(448.0f, 512.0f));
         ui->LeftButtonDown(view, 498, 402);
         ASSERT_NE(ui->GetSelectedLight(), nullptr);
         ui->MouseMove(view, 560, 420);
@@ -416,7 +415,11 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "view_tools", strip, kCrop.w * kCrop.count,
                                          kCrop.h);
         drive.Key(Letter('V'));
-        EXPECT_TRUE(ui->ExportGameMap(Util::Widen((shots + "/gamemap.png").c_str()).c_str()));
+        const std::u16string picture = Util::Widen((shots + "/gamemap.png").c_str());
+        EXPECT_TRUE(ui->ExportGameMap(picture.c_str()));
+        // A picture that will not load is refused; the exported one loads back.
+        EXPECT_FALSE(ui->ImportGameMap((picture + u".none").c_str()));
+        EXPECT_TRUE(ui->ImportGameMap(picture.c_str()));
 
         // Saved through a descriptor; saved again, the same bytes.
         ASSERT_TRUE(SaveTo(ui, saved));
@@ -496,17 +499,16 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
     // tests' concern.
     LevelContents contents;
     ASSERT_TRUE(TestGame::ReadLevelFile(saved, &contents));
-    EXPECT_EQ(contents.header.name, u"Editor Made");
-    EXPECT_EQ(contents.header.gameMode, 1) << "capture the flag";
     ASSERT_GT(contents.picture.size(), 8u) << "the game map's picture";
     EXPECT_EQ(std::string(contents.picture.begin() + 1, contents.picture.begin() + 4), "PNG");
-    EXPECT_EQ(std::make_tuple(contents.world.width, contents.world.height, contents.world.compressed,
-                              contents.world.boxes.size(), contents.objects.size(), contents.lights.size()),
-              std::make_tuple(40, 30, true, size_t(1), size_t(6), size_t(1)));
-    int starts = 0;
-    for (const LevelObject& o : contents.objects)
-        starts += (o.definitionId == finland || o.definitionId == russia) ? 1 : 0;
-    EXPECT_EQ(starts, 2);
+    const auto starts = std::count_if(contents.objects.begin(), contents.objects.end(), [&](const LevelObject& o) {
+        return o.definitionId == finland || o.definitionId == russia;
+    });
+    // Capture the flag, 40 x 30, compressed; an area, six objects (two starts), a light.
+    EXPECT_EQ(std::make_tuple(contents.header.name, contents.header.gameMode, contents.world.width,
+                              contents.world.height, contents.world.compressed, contents.world.boxes.size(),
+                              contents.objects.size(), starts, contents.lights.size()),
+              std::make_tuple(std::u16string(u"Editor Made"), 1, 40, 30, true, size_t(1), size_t(6), 2l, size_t(1)));
 
     // The real server hosts it; a player of each team downloads it and plays.
     TestSupport::TempDir hosting;

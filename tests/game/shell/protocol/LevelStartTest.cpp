@@ -337,8 +337,8 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     EXPECT_EQ(std::string() + state(anna) + state(carl), "xc");
     EXPECT_EQ(server_->bans, std::vector<uint32_t>{0x0A00000A});
     ASSERT_EQ(game_->Options().GetBanCount(), 1);
-    EXPECT_EQ(std::u16string(game_->Options().GetBanName(0)), u"anna");
-    EXPECT_EQ(game_->Options().GetBanAddress(0), 0x0A00000Au);
+    EXPECT_EQ(std::make_pair(std::u16string(game_->Options().GetBanName(0)), game_->Options().GetBanAddress(0)),
+              std::make_pair(std::u16string(u"anna"), 0x0A00000Au));
     EXPECT_EQ(OfType(Drain(carl), GameMessage::Message),
               (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")}}));
     // Unbanning needs a server, and finds the name in any case.

@@ -30,14 +30,12 @@ TEST(PlayerTable, SlotsClaimClampAndCut)
 
     std::u16string longName(70, u'z');
     h.AddPlayer(6, longName.c_str(), nullptr);
-    EXPECT_EQ(std::u16string(h.GetPlayerName(6)), longName.substr(0, 63));
-    EXPECT_EQ(std::u16string(h.GetPlayerName(99)), u"Unknown");
+    EXPECT_EQ(h.GetPlayerName(6) + (u"|" + std::u16string(h.GetPlayerName(99))), longName.substr(0, 63) + u"|Unknown");
 
     for (int id = 1000; id < 1062; ++id)
         ASSERT_NE(h.GetOrAddPlayerSlot(id), nullptr);
     EXPECT_EQ(h.GetOrAddPlayerSlot(2000), nullptr);
-    EXPECT_TRUE(h.RemovePlayer(1000));
-    EXPECT_FALSE(h.RemovePlayer(1000));
+    EXPECT_TRUE(h.RemovePlayer(1000) && !h.RemovePlayer(1000));
     EXPECT_NE(h.GetOrAddPlayerSlot(2000), nullptr);
 }
 
@@ -97,6 +95,7 @@ TEST(PlayerTable, JoinTellsTheClientAndRefusesATakenName)
 {
     RecordingHandler h;
     FakeRoster roster;
+    EXPECT_EQ(h.GetPlayerFrags(3) + h.GetPlayerTeam(3), 0) << "a handler without its roster knows nobody";
     h.SetRoster(&roster);
     MemoryConnection link;
     GamePacket join;
@@ -146,8 +145,7 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     AsFake(guest)->figures.team = 7;
 
     h.HandleChat(u"!kick Guest", op, false);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0], u"kick Guest");
+    EXPECT_EQ(commands, std::vector<std::u16string>{u"kick Guest"});
     EXPECT_TRUE(h.broadcasts.empty());
 
     h.HandleChat(u"!kick Op", guest, false);
