@@ -149,7 +149,7 @@ const ScriptRunner::Handler ScriptRunner::kHandlers[] = {
     {"tab", &ScriptRunner::DoTab},           {"status", &ScriptRunner::DoStatus},
     {"items", &ScriptRunner::DoItems},       {"print", &ScriptRunner::DoPrint},
     {"expect", &ScriptRunner::DoExpect},     {"exit", &ScriptRunner::DoExit},
-    {"stay", &ScriptRunner::DoStay},
+    {"stay", &ScriptRunner::DoStay},         {"menus", &ScriptRunner::DoMenus},
 };
 
 bool ScriptRunner::Run(const ScriptLine& line)
@@ -473,6 +473,42 @@ bool ScriptRunner::DoStatus(const ScriptLine& line)
     std::printf("status %d: %s\n", pane, bar->GetStatusText(pane).utf8_string().c_str());
     std::fflush(stdout);
     return true;
+}
+
+namespace {
+
+// A menu's entries as they show when it opens, a submenu's below its entry.
+void PrintMenu(wxFrame* frame, wxMenu* menu, const std::string& indent)
+{
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu), close(wxEVT_MENU_CLOSE, 0, menu);
+    frame->ProcessWindowEvent(open);
+    frame->ProcessWindowEvent(close);
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        std::string text = item->IsSeparator() ? "----" : item->GetItemLabel().utf8_string();
+        std::replace(text.begin(), text.end(), '\t', '|');
+        if (item->IsCheckable())
+            text += item->IsChecked() ? " [x]" : " [ ]";
+        if (!item->IsEnabled())
+            text += " (off)";
+        if (!item->GetHelp().empty())
+            text += " : " + item->GetHelp().utf8_string();
+        std::printf("menus: %s%s\n", indent.c_str(), text.c_str());
+        if (item->GetSubMenu())
+            PrintMenu(frame, item->GetSubMenu(), indent + "  ");
+    }
+}
+
+} // namespace
+
+bool ScriptRunner::DoMenus(const ScriptLine&)
+{
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    for (size_t m = 0; bar && m < bar->GetMenuCount(); ++m) {
+        std::printf("menus: %s\n", bar->GetMenuLabel(m).utf8_string().c_str());
+        PrintMenu(frame_, bar->GetMenu(m), "  ");
+    }
+    std::fflush(stdout);
+    return bar != nullptr;
 }
 
 bool ScriptRunner::DoPrint(const ScriptLine& line)

@@ -1,6 +1,7 @@
 // The Editor's commands as its script runs them, and what it does when they fail.
 #include "EditorWindowRig.h"
 
+#include <sstream>
 #include <tuple>
 
 TEST_F(EditorWindow, EveryCommandDoesWhatItSaysToTheLevel)
@@ -159,12 +160,14 @@ move 300 150
 key r
 click 300 150
 menu "Tools/Move Tool"
+menu File/Save
 # a bigger map with the level centred in it, by the shortcut's dialog
 dialog "Map Properties" shot=)" +
             shots +
             R"(/dialog2.png "?Name=Made Here" "?Game mode=King of the Hill" "?Compress block data=1" "?Border Right=11" "?Border Bottom=9" Width=3 "press=Calculate Size" ?Width=12 ?Height=10 Width=14 Height=12 Alignment=Center ?Left=2 ?Top=2 press=OK
 command 32775
 expect drawn
+expect modified 1
 # the bars, the Clipboard, the greyed Release, the Play entries that do nothing
 command 59392
 expect checked View/Toolbar 0
@@ -175,10 +178,9 @@ where LevelView
 expect checked "View/Status Bar" 0
 command 59393
 command 32795
-expect checked View/Clipboard 1
+menus
 shot )" + shots +
             R"(/clipboard.png Clipboard
-expect enabled Map/Release 0
 menu File/Save
 menu "Tools/Pan Tool"
 menu "Map/Play on server"
@@ -249,6 +251,13 @@ exit
     // the wall line of row 0 at row 2, tiles 5 to 8; the light area and the
     // light as their dialogs left them; the barrel turned, the one pine, the
     // scatter's barrels turned.
+    // Every menu entry, its keys, help, tick and state, with the bars and the Clipboard shown.
+    std::istringstream lines(out);
+    std::string menus;
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("menus: ", 0) == 0)
+            menus += l.substr(7) + "\n";
+    TestSupport::ExpectMatchesGoldenText("editor/app/golden", "menus", menus);
     for (const char* level : {"empty", "new"})
         TestSupport::ExpectMatchesGoldenText("editor/app/golden", level,
                                              TestGame::LevelText(Level(level + std::string(".lvl"))));
@@ -416,6 +425,10 @@ menu "Tools/Block Brush"
 move 200 200
 key 1
 expect modified 1
+# another level asks first, and Cancel keeps this one
+answer Cancel
+menu File/Open...
+expect title "tdm_riotcity.lvl - Editor"
 # a save that cannot be written is said, and the changes stay unsaved
 menu File/Save
 expect modified 1
