@@ -59,8 +59,9 @@ expect checked "View/Lighting/Noon" 1
 expect checked "View/Lighting/Evening" 0
 shot )" + shots +
             R"(/noon.png
+# the untitled level is saved where the chooser says
 file levels/new.lvl
-menu "File/Save As..."
+menu File/Save
 expect modified 0
 expect title "new.lvl - Editor"
 # a light area and its dialog
