@@ -208,8 +208,10 @@ command 32785
 command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
-# a long word widens the palette's cells to one a row
-rename Objects "metal barrel" galvanizedbarrels
+# a long word widens the palette's cells to one a row; one too long for the widest is cut short
+rename Objects "metal barrel" "galvanizedsteelbarrelsstackedalongtheharbourwall row"
+pick Objects "galvanizedsteelbarrelsstackedalongtheharbourwall row"
+menu "Tools/Move Tool"
 minimap 20 30 100 100
 move 400 400
 status 4
