@@ -78,6 +78,14 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Ctrl+O's chooser opens the path typed there.
+    x.Chord("Control_L", "o");
+    const XWindow chooser = x.WaitForWindow("Select a file");
+    ASSERT_NE(chooser, 0u);
+    x.Focus(chooser);
+    x.Type(Level("ctf_harbour.lvl") + "\n");
+    EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
+    x.Focus(main);
     x.Chord("Alt_L", "f");
     x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
