@@ -257,6 +257,16 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(x.DropFile(main, 400, 300, Level("ctf_harbour.lvl")));
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
+    // Save As's chooser saves it under the name typed there, with the extension added.
+    x.Focus(main);
+    x.Chord("Alt_L", "f");
+    x.Key("a");
+    const XWindow chooser = x.WaitForWindow("Select a file");
+    ASSERT_NE(chooser, 0u);
+    x.Focus(chooser);
+    x.Chord("Control_L", "a");
+    x.Type("copy\n");
+    EXPECT_NE(x.WaitForWindow("copy.lvl - Editor"), 0u);
     x.Focus(main);
     x.Chord("Alt_L", "f");
     x.Key("x");
