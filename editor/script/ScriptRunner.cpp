@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -478,7 +479,7 @@ bool ScriptRunner::DoStatus(const ScriptLine& line)
 namespace {
 
 // A menu's entries as they show when it opens, a submenu's below its entry.
-void PrintMenu(wxFrame* frame, wxMenu* menu, const std::string& indent)
+void ListMenu(wxFrame* frame, wxMenu* menu, const std::string& indent, std::string* out)
 {
     wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu), close(wxEVT_MENU_CLOSE, 0, menu);
     frame->ProcessWindowEvent(open);
@@ -492,23 +493,26 @@ void PrintMenu(wxFrame* frame, wxMenu* menu, const std::string& indent)
             text += " (off)";
         if (!item->GetHelp().empty())
             text += " : " + item->GetHelp().utf8_string();
-        std::printf("menus: %s%s\n", indent.c_str(), text.c_str());
+        *out += indent + text + "\n";
         if (item->GetSubMenu())
-            PrintMenu(frame, item->GetSubMenu(), indent + "  ");
+            ListMenu(frame, item->GetSubMenu(), indent + "  ", out);
     }
 }
 
 } // namespace
 
-bool ScriptRunner::DoMenus(const ScriptLine&)
+bool ScriptRunner::DoMenus(const ScriptLine& line)
 {
     const wxMenuBar* bar = frame_->GetMenuBar();
-    for (size_t m = 0; bar && m < bar->GetMenuCount(); ++m) {
-        std::printf("menus: %s\n", bar->GetMenuLabel(m).utf8_string().c_str());
-        PrintMenu(frame_, bar->GetMenu(m), "  ");
+    if (line.words.size() != 2 || !bar)
+        return false;
+    std::string text;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        text += bar->GetMenuLabel(m).utf8_string() + "\n";
+        ListMenu(frame_, bar->GetMenu(m), "  ", &text);
     }
-    std::fflush(stdout);
-    return bar != nullptr;
+    std::ofstream file(line.words[1]);
+    return bool(file << text);
 }
 
 bool ScriptRunner::DoPrint(const ScriptLine& line)

@@ -27,7 +27,7 @@ class wxWindow;
 //   dialog TITLE name=value... press=BUTTON shot=FILE
 //   answer Yes|No|Cancel|Ok   file PATH (or "" to cancel)
 //   wait-draw   shot FILE   where WINDOW (waits for it)   tab TITLE (a palette tab)   print TEXT
-//   status N (prints the status bar's pane N)   menus (prints every menu entry)
+//   status N (prints the status bar's pane N)   menus FILE (writes every menu entry)
 //   expect tool N | modified 0|1 | title TEXT | checked|enabled MENU/ENTRY 0|1 | drawn
 //   exit   stay
 class ScriptRunner : public wxEvtHandler {

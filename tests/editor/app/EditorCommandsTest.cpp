@@ -1,7 +1,6 @@
 // The Editor's commands as its script runs them, and what it does when they fail.
 #include "EditorWindowRig.h"
 
-#include <sstream>
 #include <tuple>
 
 TEST_F(EditorWindow, EveryCommandDoesWhatItSaysToTheLevel)
@@ -179,7 +178,7 @@ where LevelView
 expect checked "View/Status Bar" 0
 command 59393
 command 32795
-menus
+menus )" + shots + R"(/menus.txt
 shot )" + shots +
             R"(/clipboard.png Clipboard
 menu File/Save
@@ -255,12 +254,7 @@ exit
     // light as their dialogs left them; the barrel turned, the one pine, the
     // scatter's barrels turned.
     // Every menu entry, its keys, help, tick and state, with the bars and the Clipboard shown.
-    std::istringstream lines(out);
-    std::string menus;
-    for (std::string l; std::getline(lines, l);)
-        if (l.rfind("menus: ", 0) == 0)
-            menus += l.substr(7) + "\n";
-    TestSupport::ExpectMatchesGoldenText("editor/app/golden", "menus", menus);
+    TestSupport::ExpectMatchesGoldenText("editor/app/golden", "menus", TestSupport::ReadText(shots + "/menus.txt"));
     for (const char* level : {"empty", "new"})
         TestSupport::ExpectMatchesGoldenText("editor/app/golden", level,
                                              TestGame::LevelText(Level(level + std::string(".lvl"))));
@@ -273,17 +267,16 @@ exit
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
     EXPECT_NE(TestSupport::ReadText(path).find("Fill Tool"), std::string::npos) << path;
-    const Rect last = Where(out, "LevelView");
     // Without the status bar the view had its room.
     const size_t bare = out.find("script: menu \"View/Status Bar\"");
     EXPECT_GT(
         Where(out.substr(bare, out.find("script: expect checked \"View/Status Bar\"", bare) - bare), "LevelView").h,
-        last.h);
+        view.h);
     // The status bar's tile under the pointer, before and after the minimap
     // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
     // the move after the button went up moved nothing.
-    const std::string tile = "status 4: X: " + std::to_string((624 - last.w / 2) / 32) +
-                             ", Y: " + std::to_string((624 - last.h / 2) / 32) + "\n";
+    const std::string tile = "status 4: X: " + std::to_string((624 - view.w / 2) / 32) +
+                             ", Y: " + std::to_string((624 - view.h / 2) / 32) + "\n";
     for (const std::string& said :
          {tile, std::string("status 4: X: 9, Y: 6\n"), std::string("box: Vornhal Editor: File can't be loaded.\n"),
           std::string("view: light area menu at 100 100\n"), std::string("view: object menu at 200 248\n")})
