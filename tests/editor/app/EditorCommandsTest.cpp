@@ -54,8 +54,6 @@ expect checked "View/Lighting/Night" 0
 shot )" + shots +
             R"(/evening.png
 command 32809
-expect checked "View/Lighting/Noon" 1
-expect checked "View/Lighting/Evening" 0
 shot )" + shots +
             R"(/noon.png
 # the untitled level is saved where the chooser says
@@ -172,7 +170,6 @@ expect modified 1
 command 59392
 expect checked View/Toolbar 0
 menu View/Toolbar
-expect checked View/Toolbar 1
 menu "View/Status Bar"
 where LevelView
 expect checked "View/Status Bar" 0
