@@ -175,7 +175,8 @@ where LevelView
 expect checked "View/Status Bar" 0
 command 59393
 command 32795
-menus )" + shots + R"(/menus.txt
+menus )" + shots +
+            R"(/menus.txt
 shot )" + shots +
             R"(/clipboard.png Clipboard
 menu File/Save
