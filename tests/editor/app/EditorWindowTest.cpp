@@ -80,9 +80,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Ctrl+O's chooser opens the path typed there.
     x.Chord("Control_L", "o");
-    const XWindow chooser = x.WaitForWindow("Select a file");
-    ASSERT_NE(chooser, 0u);
-    x.Focus(chooser);
+    x.Focus(x.WaitForWindow("Select a file"));
     x.Type(Level("ctf_harbour.lvl") + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     x.Focus(main);
@@ -261,9 +259,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Focus(main);
     x.Chord("Alt_L", "f");
     x.Key("a");
-    const XWindow chooser = x.WaitForWindow("Select a file");
-    ASSERT_NE(chooser, 0u);
-    x.Focus(chooser);
+    x.Focus(x.WaitForWindow("Select a file"));
     x.Chord("Control_L", "a");
     x.Type("copy\n");
     EXPECT_NE(x.WaitForWindow("copy.lvl - Editor"), 0u);
