@@ -445,11 +445,14 @@ menu "Map/Game Map"
 dialog "Map Properties" Width=0 press=OK Width=12 Height=4097 press=OK press=Cancel
 menu Map/Properties
 # the package: the version is checked before anything is asked or written,
-# and the game.data the editor reads is never the target
+# the game.data the editor reads is never the target, a chooser left keeps the
+# dialog, and a package that cannot be written is said
 dialog "Make Package" Version=2000000 press=OK press=Cancel
 menu "Map/Make Package"
-dialog "Make Package" Version=3 press=OK press=Cancel
+dialog "Make Package" Version=3 press=OK press=OK press=OK
 file game.data
+file ""
+file /nonexistent/folder/p.data
 menu "Map/Make Package"
 # leaving asks first
 answer No
@@ -464,7 +467,7 @@ exit
           "box: Error!: Cannot write /nonexistent/folder/x.lvl", "rename: refused\n", "rename: taken\n",
           "box: Editor: Save changes to tdm_riotcity.lvl?", "box: Vornhal Editor: File can't be saved.",
           "box: Error!: Enter a version between 0 and 1000000.",
-          "box: Error!: The editor reads its data from this game.data"})
+          "box: Error!: The editor reads its data from this game.data", "box: Error!: Writing package failed"})
         EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
     EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos);
     EXPECT_EQ(TestSupport::ReadAll(folder_ + "/game.data"), data);
