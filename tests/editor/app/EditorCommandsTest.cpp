@@ -435,11 +435,13 @@ rename Objects "metal barrel" )" +
                             longName + R"(
 rename Objects "metal barrel" "steel barrel"
 # the game map twice: each leaves nothing behind; an export that cannot be
-# written is said
+# written is said, and a chooser left does nothing
 dialog "Game Map" press=Render press=Export press=Close
 file /nonexistent/folder/map.png
 menu "Map/Game Map"
-dialog "Game Map" press=Close
+dialog "Game Map" press=Export press=Import press=Close
+file ""
+file ""
 menu "Map/Game Map"
 # sides out of range are refused, the dialog kept open
 dialog "Map Properties" Width=0 press=OK Width=12 Height=4097 press=OK press=Cancel
@@ -471,6 +473,7 @@ exit
         EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
     EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos);
     EXPECT_EQ(TestSupport::ReadAll(folder_ + "/game.data"), data);
+    EXPECT_EQ(out.find("box: Vornhal Editor: File can't"), out.rfind("box: Vornhal Editor: File can't"));
     // Nothing was saved over the level; the script holds the new name.
     EXPECT_EQ(farBytes(nullptr), level);
     ::close(top);
