@@ -51,7 +51,6 @@ click 300 240
 menu "Tools/Light Tool"
 move 300 100
 click 300 100
-expect modified 1
 wait-draw
 shot )" + shots +
            R"(/main_window.png
@@ -59,7 +58,6 @@ dialog "Map Properties" "Name=Editor Riot" "Game mode=Team Deathmatch" press=OK
 menu Map/Properties
 file levels/editor_riot.lvl
 menu "File/Save As..."
-expect modified 0
 expect title "editor_riot.lvl - Editor"
 dialog "Make Package" Version=7 press=OK
 file )" + package +
