@@ -124,7 +124,7 @@ std::vector<wxString> PaletteList::LabelLines(int item) const
     size_t cut = label.rfind(' ');
     if (GetTextExtent(label).x <= width || cut == wxString::npos)
         return {CutToFit(label, width)};
-    while (cut > 0 && GetTextExtent(label.Left(cut)).x > width)
+    while (cut != wxString::npos && cut > 0 && GetTextExtent(label.Left(cut)).x > width)
         cut = label.rfind(' ', cut - 1);
     if (cut == 0 || cut == wxString::npos)
         return {CutToFit(label, width)};

@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -149,7 +150,7 @@ const ScriptRunner::Handler ScriptRunner::kHandlers[] = {
     {"tab", &ScriptRunner::DoTab},           {"status", &ScriptRunner::DoStatus},
     {"items", &ScriptRunner::DoItems},       {"print", &ScriptRunner::DoPrint},
     {"expect", &ScriptRunner::DoExpect},     {"exit", &ScriptRunner::DoExit},
-    {"stay", &ScriptRunner::DoStay},
+    {"stay", &ScriptRunner::DoStay},         {"menus", &ScriptRunner::DoMenus},
 };
 
 bool ScriptRunner::Run(const ScriptLine& line)
@@ -473,6 +474,45 @@ bool ScriptRunner::DoStatus(const ScriptLine& line)
     std::printf("status %d: %s\n", pane, bar->GetStatusText(pane).utf8_string().c_str());
     std::fflush(stdout);
     return true;
+}
+
+namespace {
+
+// A menu's entries as they show when it opens, a submenu's below its entry.
+void ListMenu(wxFrame* frame, wxMenu* menu, const std::string& indent, std::string* out)
+{
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu), close(wxEVT_MENU_CLOSE, 0, menu);
+    frame->ProcessWindowEvent(open);
+    frame->ProcessWindowEvent(close);
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        std::string text = item->IsSeparator() ? "----" : item->GetItemLabel().utf8_string();
+        std::replace(text.begin(), text.end(), '\t', '|');
+        if (item->IsCheckable())
+            text += item->IsChecked() ? " [x]" : " [ ]";
+        if (!item->IsEnabled())
+            text += " (off)";
+        if (!item->GetHelp().empty())
+            text += " : " + item->GetHelp().utf8_string();
+        *out += indent + text + "\n";
+        if (item->GetSubMenu())
+            ListMenu(frame, item->GetSubMenu(), indent + "  ", out);
+    }
+}
+
+} // namespace
+
+bool ScriptRunner::DoMenus(const ScriptLine& line)
+{
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    if (line.words.size() != 2 || !bar)
+        return false;
+    std::string text;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        text += bar->GetMenuLabel(m).utf8_string() + "\n";
+        ListMenu(frame_, bar->GetMenu(m), "  ", &text);
+    }
+    std::ofstream file(line.words[1]);
+    return bool(file << text);
 }
 
 bool ScriptRunner::DoPrint(const ScriptLine& line)

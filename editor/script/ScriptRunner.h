@@ -27,7 +27,7 @@ class wxWindow;
 //   dialog TITLE name=value... press=BUTTON shot=FILE
 //   answer Yes|No|Cancel|Ok   file PATH (or "" to cancel)
 //   wait-draw   shot FILE   where WINDOW (waits for it)   tab TITLE (a palette tab)   print TEXT
-//   status N (prints the status bar's pane N)
+//   status N (prints the status bar's pane N)   menus FILE (writes every menu entry)
 //   expect tool N | modified 0|1 | title TEXT | checked|enabled MENU/ENTRY 0|1 | drawn
 //   exit   stay
 class ScriptRunner : public wxEvtHandler {
@@ -69,6 +69,7 @@ private:
     bool DoItems(const ScriptLine& line);
     bool DoTab(const ScriptLine& line);
     bool DoStatus(const ScriptLine& line);
+    bool DoMenus(const ScriptLine& line);
     bool DoPrint(const ScriptLine& line);
     bool DoExpect(const ScriptLine& line);
     bool ExpectMenuEntry(const ScriptLine& line);

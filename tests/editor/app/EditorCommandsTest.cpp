@@ -54,12 +54,11 @@ expect checked "View/Lighting/Night" 0
 shot )" + shots +
             R"(/evening.png
 command 32809
-expect checked "View/Lighting/Noon" 1
-expect checked "View/Lighting/Evening" 0
 shot )" + shots +
             R"(/noon.png
+# the untitled level is saved where the chooser says
 file levels/new.lvl
-menu "File/Save As..."
+menu File/Save
 expect modified 0
 expect title "new.lvl - Editor"
 # a light area and its dialog
@@ -159,26 +158,27 @@ move 300 150
 key r
 click 300 150
 menu "Tools/Move Tool"
+menu File/Save
 # a bigger map with the level centred in it, by the shortcut's dialog
 dialog "Map Properties" shot=)" +
             shots +
             R"(/dialog2.png "?Name=Made Here" "?Game mode=King of the Hill" "?Compress block data=1" "?Border Right=11" "?Border Bottom=9" Width=3 "press=Calculate Size" ?Width=12 ?Height=10 Width=14 Height=12 Alignment=Center ?Left=2 ?Top=2 press=OK
 command 32775
 expect drawn
+expect modified 1
 # the bars, the Clipboard, the greyed Release, the Play entries that do nothing
 command 59392
 expect checked View/Toolbar 0
 menu View/Toolbar
-expect checked View/Toolbar 1
 menu "View/Status Bar"
 where LevelView
 expect checked "View/Status Bar" 0
 command 59393
 command 32795
-expect checked View/Clipboard 1
+menus )" + shots +
+            R"(/menus.txt
 shot )" + shots +
             R"(/clipboard.png Clipboard
-expect enabled Map/Release 0
 menu File/Save
 menu "Tools/Pan Tool"
 menu "Map/Play on server"
@@ -205,8 +205,10 @@ command 32785
 command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
-# a long word widens the palette's cells to one a row
-rename Objects "metal barrel" galvanizedbarrels
+# a long word widens the palette's cells to one a row; one too long for the widest is cut short
+rename Objects "metal barrel" "galvanizedsteelbarrelsstackedalongtheharbourwall row"
+pick Objects "galvanizedsteelbarrelsstackedalongtheharbourwall row"
+menu "Tools/Move Tool"
 minimap 20 30 100 100
 move 400 400
 status 4
@@ -249,6 +251,8 @@ exit
     // the wall line of row 0 at row 2, tiles 5 to 8; the light area and the
     // light as their dialogs left them; the barrel turned, the one pine, the
     // scatter's barrels turned.
+    // Every menu entry, its keys, help, tick and state, with the bars and the Clipboard shown.
+    TestSupport::ExpectMatchesGoldenText("editor/app/golden", "menus", TestSupport::ReadText(shots + "/menus.txt"));
     for (const char* level : {"empty", "new"})
         TestSupport::ExpectMatchesGoldenText("editor/app/golden", level,
                                              TestGame::LevelText(Level(level + std::string(".lvl"))));
@@ -261,17 +265,16 @@ exit
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
     EXPECT_NE(TestSupport::ReadText(path).find("Fill Tool"), std::string::npos) << path;
-    const Rect last = Where(out, "LevelView");
     // Without the status bar the view had its room.
     const size_t bare = out.find("script: menu \"View/Status Bar\"");
     EXPECT_GT(
         Where(out.substr(bare, out.find("script: expect checked \"View/Status Bar\"", bare) - bare), "LevelView").h,
-        last.h);
+        view.h);
     // The status bar's tile under the pointer, before and after the minimap
     // was dragged to centre the 14 x 12 level's point (224, 224) in the view;
     // the move after the button went up moved nothing.
-    const std::string tile = "status 4: X: " + std::to_string((624 - last.w / 2) / 32) +
-                             ", Y: " + std::to_string((624 - last.h / 2) / 32) + "\n";
+    const std::string tile = "status 4: X: " + std::to_string((624 - view.w / 2) / 32) +
+                             ", Y: " + std::to_string((624 - view.h / 2) / 32) + "\n";
     for (const std::string& said :
          {tile, std::string("status 4: X: 9, Y: 6\n"), std::string("box: Vornhal Editor: File can't be loaded.\n"),
           std::string("view: light area menu at 100 100\n"), std::string("view: object menu at 200 248\n")})
@@ -416,6 +419,10 @@ menu "Tools/Block Brush"
 move 200 200
 key 1
 expect modified 1
+# another level asks first, and Cancel keeps this one
+answer Cancel
+menu File/Open...
+expect title "tdm_riotcity.lvl - Editor"
 # a save that cannot be written is said, and the changes stay unsaved
 menu File/Save
 expect modified 1
@@ -428,21 +435,26 @@ rename Objects "metal barrel" )" +
                             longName + R"(
 rename Objects "metal barrel" "steel barrel"
 # the game map twice: each leaves nothing behind; an export that cannot be
-# written is said
+# written is said, and a chooser left does nothing
 dialog "Game Map" press=Render press=Export press=Close
 file /nonexistent/folder/map.png
 menu "Map/Game Map"
-dialog "Game Map" press=Close
+dialog "Game Map" press=Export press=Import press=Close
+file ""
+file ""
 menu "Map/Game Map"
 # sides out of range are refused, the dialog kept open
 dialog "Map Properties" Width=0 press=OK Width=12 Height=4097 press=OK press=Cancel
 menu Map/Properties
 # the package: the version is checked before anything is asked or written,
-# and the game.data the editor reads is never the target
+# the game.data the editor reads is never the target, a chooser left keeps the
+# dialog, and a package that cannot be written is said
 dialog "Make Package" Version=2000000 press=OK press=Cancel
 menu "Map/Make Package"
-dialog "Make Package" Version=3 press=OK press=Cancel
+dialog "Make Package" Version=3 press=OK press=OK press=OK
 file game.data
+file ""
+file /nonexistent/folder/p.data
 menu "Map/Make Package"
 # leaving asks first
 answer No
@@ -457,10 +469,11 @@ exit
           "box: Error!: Cannot write /nonexistent/folder/x.lvl", "rename: refused\n", "rename: taken\n",
           "box: Editor: Save changes to tdm_riotcity.lvl?", "box: Vornhal Editor: File can't be saved.",
           "box: Error!: Enter a version between 0 and 1000000.",
-          "box: Error!: The editor reads its data from this game.data"})
+          "box: Error!: The editor reads its data from this game.data", "box: Error!: Writing package failed"})
         EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
     EXPECT_NE(out.find("box: Error!: Width and height must be between 1 and 4096.", side + 1), std::string::npos);
     EXPECT_EQ(TestSupport::ReadAll(folder_ + "/game.data"), data);
+    EXPECT_EQ(out.find("box: Vornhal Editor: File can't"), out.rfind("box: Vornhal Editor: File can't"));
     // Nothing was saved over the level; the script holds the new name.
     EXPECT_EQ(farBytes(nullptr), level);
     ::close(top);

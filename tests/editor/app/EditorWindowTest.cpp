@@ -78,6 +78,12 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Ctrl+O's chooser opens the path typed there.
+    x.Chord("Control_L", "o");
+    x.Focus(x.WaitForWindow("Select a file"));
+    x.Type(Level("ctf_harbour.lvl") + "\n");
+    EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
+    x.Focus(main);
     x.Chord("Alt_L", "f");
     x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
@@ -249,6 +255,14 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(x.DropFile(main, 400, 300, Level("ctf_harbour.lvl")));
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
+    // Save As's chooser saves it under the name typed there, with the extension added.
+    x.Focus(main);
+    x.Chord("Alt_L", "f");
+    x.Key("a");
+    x.Focus(x.WaitForWindow("Select a file"));
+    x.Chord("Control_L", "a");
+    x.Type("copy\n");
+    EXPECT_NE(x.WaitForWindow("copy.lvl - Editor"), 0u);
     x.Focus(main);
     x.Chord("Alt_L", "f");
     x.Key("x");
