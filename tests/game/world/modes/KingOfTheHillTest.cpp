@@ -62,12 +62,7 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
 
 TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
 {
-    RecordingEngine engine;
-    FakeTexture image(100, 40);
-    engine.answer = &image;
-    Hud hud;
-    ModeWorld w(2, &engine);
-    w.game->SetRenderer(&hud);
+    DrawnMode w(2);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerBalanced(false);
@@ -118,12 +113,12 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     anna->SetPosition(40.0f, 40.0f);
     // A player at his own team's flag starts nothing.
     run(10.0f);
-    std::string drawn = hud.Draw(hill, engine);
 
     // With a team-mate a capture takes nine seconds; then Russia holds all.
     boris->SetPosition(110.0f, 510.0f);
     vera->SetPosition(90.0f, 490.0f);
     run(8.5f);
+    std::string drawn = w.Drawn();
     run(0.6f);
     EXPECT_EQ(w.ScoresOf(boris).objective, 5);
     // A client told of the win shows it five seconds while its clock runs on.
@@ -139,7 +134,7 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
     w.game->SetActiveHandler(&w.server);
     TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
-                                         drawn + "==\n" + hud.Draw(hill, engine));
+                                         drawn + "==\n" + w.Drawn());
 
     // While the win shows no second one is scored and nothing is captured;
     // then the flags start over and everybody is placed anew.

@@ -34,7 +34,7 @@ float FloatAt(const std::vector<uint8_t>& payload, int n)
 
 TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGameOver)
 {
-    ModeWorld w(0);
+    DrawnMode w(0);
     w.Limits(10, 3, 0);
     w.Options().SetServerBalanced(false);
     w.Mode()->Start();
@@ -85,7 +85,7 @@ TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGam
     for (float seconds : {0.1f, 19.5f, 1.0f})
         w.Run(seconds), over.push_back(w.Mode()->IsGameOver() * 10 + w.server.levelStarts);
     EXPECT_EQ(over, (std::vector<int>{10, 10, 11}));
-    EXPECT_EQ(static_cast<TeamDM*>(w.Mode())->GetResultImage(), std::u16string(u"gui/finland_wins.png"));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "team_result", w.Drawn());
 }
 
 // Either team's frags, summed over its players, end the match at the team
