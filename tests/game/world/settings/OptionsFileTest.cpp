@@ -368,14 +368,11 @@ TEST_F(OptionsFileTest, HostileFilesLoadWithoutHarm)
                        huge + "><serverport>42</serverport>";
     GameOptions o;
     ASSERT_TRUE(Load(o, file));
-    EXPECT_EQ(std::u16string(o.GetServerName()).size(), 64u);
-    ASSERT_EQ(o.GetOperatorCount(), 1);
-    EXPECT_EQ(std::u16string(o.GetOperator(0)).size(), 2047u);
-    // The reader keeps 2047 characters, so the colon is cut off with the rest.
-    ASSERT_EQ(o.GetBanCount(), 1);
-    EXPECT_EQ(std::u16string(o.GetBanName(0)), u"");
-    EXPECT_EQ(o.GetBanAddress(0), 0u);
-    EXPECT_EQ(o.GetServerPort(), 42);
+    ASSERT_EQ(std::make_pair(o.GetOperatorCount(), o.GetBanCount()), std::make_pair(1, 1));
+    // The reader keeps 2047 characters, so the ban's colon is cut off with the rest.
+    EXPECT_EQ(std::make_tuple(std::u16string(o.GetServerName()).size(), std::u16string(o.GetOperator(0)).size(),
+                              std::u16string(o.GetBanName(0)), o.GetBanAddress(0), o.GetServerPort()),
+              std::make_tuple(size_t(64), size_t(2047), std::u16string(), 0u, 42));
     std::string out = Written(o);
     GameOptions again;
     ASSERT_TRUE(Load(again, out));
