@@ -60,7 +60,8 @@ std::vector<int> Types(const std::vector<uint8_t>& bytes)
 // breath and health. Diagonals are normalised, sprint and crouch scale, water
 // slows, a wall stops the step across and keeps the part along it, the map's
 // edge holds, relative moving turns the keys with the facing, a crouched
-// diver loses breath and the dead stand still.
+// diver loses breath, then health each second until he drowns, and the
+// dead stand still.
 TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
 {
     PlayerWorld w;
@@ -80,7 +81,8 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
                         {100, 100, 45, In::Up, 16, 1},
                         {100, 100, 200, In::Left, 16, 1},
                         {100, 100, 90, In::Right | In::Down, 24, 0},
-                        {100, 400, 0, In::Crouch, 128, 0},
+                        {100, 400, 0, In::Crouch, 1024, 0},
+                        {100, 400, 0, In::Crouch, 512, 0},
                         {100, 100, 0, In::Right, 10, 2}};
     std::string trace;
     for (const Leg& leg : legs) {
