@@ -100,6 +100,12 @@ struct ModeWorld {
 
 // The HUD as drawn: texts with their place and colour, images as quads.
 struct Hud : RecordingRenderer {
+    int wide = 0; // a desktop font's pixels a character; 0 for the recorder's
+    int GetTextWidth(const char16_t* t) override
+    {
+        return wide ? wide * int(std::u16string(t).size()) : RecordingRenderer::GetTextWidth(t);
+    }
+    int GetTextHeight() override { return wide ? wide + 4 : 13; }
     void DrawText(int x, int y, const char16_t* t, int r, int g, int b) override
     {
         calls.push_back({"DrawText " + Util::Narrow(t), {x, y, r, g, b}, {}, {}});

@@ -238,34 +238,15 @@ TEST(TeamDM, ClientLearnsTheServersLimitsAtEveryLevel)
 
 // The score weight's rank bonus reads the ranks of the player table: each
 // the rank the master gave the player's account.
-// A desktop's font, wider and taller than the built-in one.
-struct WideFont : RecordingRenderer {
-    struct Box {
-        int x, y, w;
-    };
-    std::vector<Box> texts;
-    int GetTextWidth(const char16_t* t) override { return 16 * int(std::u16string(t).size()); }
-    int GetTextHeight() override { return 20; }
-    void DrawText(int x, int y, const char16_t* t, int, int, int) override { texts.push_back({x, y, GetTextWidth(t)}); }
-};
-
 TEST(TeamDM, PlayerTableCarriesTheAccountsRankAndItsScoreboardFitsAWideFont)
 {
-    ModeWorld w(0);
+    DrawnMode w(0);
     Player* anna = w.Join(u"Aleksanteri", 1);
     w.ScoresOf(anna).rank = 6;
     anna->Update(0.01f);
     EXPECT_EQ(w.server.GetPlayerRankAt(0), 6);
 
     w.Join(u"Bot2", 1), w.Join(u"Vladimir", 2);
-    WideFont font;
-    w.game->SetRenderer(&font);
-    w.Mode()->DrawScoreboard();
-    ASSERT_EQ(font.texts.size(), 10u);
-    for (size_t i = 0; i < font.texts.size(); ++i)
-        for (size_t j = i + 1; j < font.texts.size(); ++j) {
-            const WideFont::Box &a = font.texts[i], &b = font.texts[j];
-            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + 20 && b.y < a.y + 20)
-                << "texts " << i << " and " << j << " overlap";
-        }
+    w.hud.wide = 16;
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "wide_scoreboard", w.Drawn());
 }
