@@ -253,16 +253,23 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     Player* second = w.Spawn(7, 100, 100);
     first->PickUpWeapon(kRifle, -1);
     second->PickUpWeapon(kRifle, -1);
+    MemoryConnection told;
+    first->SetConnection(&told);
     int taken = 0;
     for (Player* who : {first, first, first, first, second})
         taken += who->PickUpAmmo(kRifleBox);
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
+    // The owner is told each new amount of his ammunition type 80.
+    EXPECT_EQ(told.sent, (std::vector<uint8_t>{6, 0, 6, 0, 0, 0, 80, 0, 30, 0, 6, 0, 6, 0, 0, 0, 80, 0, 55, 0,
+                                               6, 0, 6, 0, 0, 0, 80, 0, 60, 0}));
+    first->SetConnection(nullptr);
 
-    p->SetHealth(100);
-    // Armour only at full health, then nothing left to gain.
-    EXPECT_EQ((std::vector<float>{float(p->PickUpItem(kMedkit)), p->GetArmour(), float(p->PickUpItem(kMedkit)),
-                                  float(p->PickUpItem(kMedkit))}),
-              (std::vector<float>{1, 50, 1, 0}));
+    p->SetHealth(60);
+    // Health and armour up to full, then nothing left to gain.
+    std::vector<float> gained;
+    for (int i = 0; i < 3; ++i)
+        gained.insert(gained.end(), {float(p->PickUpItem(kMedkit)), p->GetHealth(), p->GetArmour()});
+    EXPECT_EQ(gained, (std::vector<float>{1, 85, 50, 1, 100, 100, 0, 100, 100}));
 }
 
 TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
