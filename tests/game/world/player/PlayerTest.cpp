@@ -94,9 +94,9 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
         float x, y, vx, vy;
         p->GetPosition(&x, &y);
         p->GetVelocity(&vx, &vy);
-        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx, vy,
-                              p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
-                              p->GetHealth());
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f kills %d\n", x,
+                              y, vx, vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(),
+                              p->GetBreath(), p->GetHealth(), w.mode->kills);
     }
     TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
 }
@@ -114,8 +114,8 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags() & Player::Firing),
               std::make_pair(2, int(Player::Firing)));
     Frames(p, In::Shoot, 14);
-    EXPECT_EQ(Clip(p, kRifle), 0);
-    EXPECT_GT(p->GetReloadTimer(), 0.0f) << "an empty clip starts the clip change";
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetReloadTimer() > 0.0f), std::make_pair(0, true))
+        << "an empty clip starts the clip change";
     // The game's frames run the clip change and the bar's time left alike.
     auto frames = [&](int n) {
         p->SetInputState(0, 0, 0, 0, 0);
@@ -192,11 +192,9 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
     a->SetHealth(100);
     a->SetArmour(5);
     a->TakeBlastDamageFrom(0, 0, 30, nullptr, -1);
-    EXPECT_FLOAT_EQ(a->GetHealth(), 75.0f);
-
     Player* spectator = w.Spawn(-1, 300, 300);
     spectator->TakeBulletDamage(50, 0, a, 0, 0, false, kRifle);
-    EXPECT_FLOAT_EQ(spectator->GetHealth(), 100.0f);
+    EXPECT_EQ(std::make_pair(a->GetHealth(), spectator->GetHealth()), std::make_pair(75.0f, 100.0f));
 
     Player* victim = w.Spawn(7, 400, 100);
     victim->PickUpWeapon(kRifle, -1);
@@ -215,9 +213,8 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
               std::make_tuple(1, a, -1, 0));
 
     Frames(victim, In::Respawn | In::Right, 319); // 4.98 s
-    EXPECT_FALSE(victim->IsAlive());
-    EXPECT_FLOAT_EQ(Distance(victim, 400, 100), 0.0f);
-    EXPECT_EQ(w.mode->spawns, 0);
+    EXPECT_EQ(std::make_tuple(victim->IsAlive(), Distance(victim, 400, 100), w.mode->spawns),
+              std::make_tuple(false, 0.0f, 0));
     Frames(victim, In::Respawn, 1);
     // Back at the mode's start point of team 7.
     EXPECT_EQ(std::make_tuple(victim->IsAlive(), w.mode->spawns, victim->GetHealth(), victim->GetArmour(),
