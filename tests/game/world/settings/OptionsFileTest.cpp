@@ -214,7 +214,8 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<serverport>12", " <serverport> +0080 </serverport><serverport></serverport>", "<servername>x</servername",
         "<brightness>dim</brightness>", "\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
         "<serverupstream>-1</serverupstream>", "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n",
-        "<serverport><x>9</x></serverport>",
+        "<serverport><x>9</x></serverport>", "<bans>\n<banplayer>x</bans\n>", "\n<!-- open", "<?xml\n<serverport>9",
+        "\xEF\xBB\xBF<serverport>13</serverport>",
         // A declaration and comments are no damage.
         "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"};
     GameOptions defaults;
