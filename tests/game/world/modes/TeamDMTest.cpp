@@ -104,7 +104,8 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         EXPECT_FALSE(w.Mode()->IsGameOver()) << "two each: " << scoring;
         w.Kill(mate, b);
         w.Run(0.1f);
-        EXPECT_TRUE(w.Mode()->IsGameOver()) << "three: " << scoring;
+        EXPECT_EQ(std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
+                  std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
     }
     // A limit of one ends the match at the first frag.
     ModeWorld w(0);
