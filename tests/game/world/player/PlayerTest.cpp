@@ -61,7 +61,7 @@ std::vector<int> Types(const std::vector<uint8_t>& bytes)
 // slows, a wall stops the step across and keeps the part along it, the map's
 // edge holds, relative moving turns the keys with the facing, a crouched
 // diver loses breath, then health each second until he drowns, and the
-// dead stand still.
+// dead stand still, or fly over the map looking around.
 TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
 {
     PlayerWorld w;
@@ -83,12 +83,16 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
                         {100, 100, 90, In::Right | In::Down, 24, 0},
                         {100, 400, 0, In::Crouch, 1024, 0},
                         {100, 400, 0, In::Crouch, 512, 0},
-                        {100, 100, 0, In::Right, 10, 2}};
+                        {100, 100, 0, In::Right, 10, 2},
+                        {100, 100, 0, In::LookAround | In::Right | In::Down, 10, 3},
+                        {100, 100, 0, In::LookAround | In::Left | In::Up, 20, 3}};
     std::string trace;
     for (const Leg& leg : legs) {
         p->SetJoinFlag(leg.relative);
-        if (leg.relative == 2)
+        if (leg.relative >= 2)
             p->SetHealth(0);
+        if (leg.relative == 3) // the host's own, looking around
+            w.server.SetLocalPlayerId(p->GetNetworkId());
         p->SetPositionAngle(leg.x, leg.y, leg.angle);
         Frames(p, leg.keys, leg.frames);
         float x, y, vx, vy;
