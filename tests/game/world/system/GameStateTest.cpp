@@ -124,8 +124,8 @@ TEST_F(GameState, LevelsChangeWhole)
     std::vector<uint8_t> bytes = TestSupport::ReadAll(dir_->File("levels/c_good.lvl"));
     bytes.resize(bytes.size() - 7);
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
-    EXPECT_FALSE(game_->LoadLevel(u"levels/c_cut.lvl"));
-    EXPECT_FALSE(game_->LoadLevel(u"levels/c_missing.lvl"));
+    EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl")}),
+              (std::vector<bool>{false, false}));
     EXPECT_EQ(state(), first);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
 }
