@@ -133,8 +133,7 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
             seen.insert(seen.end(), {view.GetRoundWinner(), std::lround((told - view.GetTimeLeft()) * 10)});
     EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
     w.game->SetActiveHandler(&w.server);
-    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
-                                         drawn + "==\n" + w.Drawn());
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud", drawn + "==\n" + w.Drawn());
 
     // While the win shows no second one is scored and nothing is captured;
     // then the flags start over and everybody is placed anew.

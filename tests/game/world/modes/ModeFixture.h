@@ -112,7 +112,8 @@ struct Hud : RecordingRenderer {
     }
     void DrawScreenQuad(const Quad* q, bool, float alpha) override
     {
-        calls.push_back({"DrawScreenQuad", {}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y}, {}});
+        calls.push_back(
+            {"DrawScreenQuad", {}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y}, {}});
     }
     // Banner, map flags at (10, 20) scaled a quarter across and half down,
     // scoreboard, the flags' own bars; each image file the first time it is drawn.

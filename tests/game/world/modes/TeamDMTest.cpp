@@ -104,8 +104,9 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         EXPECT_FALSE(w.Mode()->IsGameOver()) << "two each: " << scoring;
         w.Kill(mate, b);
         w.Run(0.1f);
-        EXPECT_EQ(std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
-                  std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
+        EXPECT_EQ(
+            std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
+            std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
     }
     // A limit of one ends the match at the first frag.
     ModeWorld w(0);
@@ -164,10 +165,10 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     // A minute alive counts once it is whole.
     for (int i = 0; i < 1195; ++i)
         anna->Update(0.05f);
-    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 0);
+    EXPECT_EQ(w.ScoresOf(anna).round, (std::array<int, 3>{0, 0, 0}));
     for (int i = 0; i < 10; ++i)
         anna->Update(0.05f);
-    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 1);
+    EXPECT_EQ(w.ScoresOf(anna).round, (std::array<int, 3>{1, 0, 1})) << "present and alive";
     w.Run(30.0f);
     EXPECT_EQ(w.Mode()->GetPhase(), 0) << "the first phase lasts a minute";
     // A limit raised mid-match keeps the half minute played.

@@ -98,9 +98,9 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
         float x, y, vx, vy;
         p->GetPosition(&x, &y);
         p->GetVelocity(&vx, &vy);
-        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f kills %d\n", x,
-                              y, vx, vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(),
-                              p->GetBreath(), p->GetHealth(), w.mode->kills);
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f kills %d\n", x, y,
+                              vx, vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
+                              p->GetHealth(), w.mode->kills);
     }
     TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
 }
@@ -261,8 +261,8 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
         taken += who->PickUpAmmo(kRifleBox);
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
     // The owner is told each new amount of his ammunition type 80.
-    EXPECT_EQ(told.sent, (std::vector<uint8_t>{6, 0, 6, 0, 0, 0, 80, 0, 30, 0, 6, 0, 6, 0, 0, 0, 80, 0, 55, 0,
-                                               6, 0, 6, 0, 0, 0, 80, 0, 60, 0}));
+    EXPECT_EQ(told.sent, (std::vector<uint8_t>{6, 0,  6, 0,  0, 0, 80, 0, 30, 0, 6, 0,  6, 0,  0,
+                                               0, 80, 0, 55, 0, 6, 0,  6, 0,  0, 0, 80, 0, 60, 0}));
     first->SetConnection(nullptr);
 
     p->SetHealth(60);

@@ -122,8 +122,8 @@ TEST_F(EditMode, IdInFrontOfATouchingNameKeepsTheWordApart)
     auto id = [&](const char16_t* name) { return std::to_string(Named(name)->GetId()); };
     ASSERT_TRUE(script_->SaveBack());
     std::string saved = ReadText(dir_.File("test.cfg"));
-    EXPECT_EQ(saved, "floor " + id(u"Tight") + " \"Tight\"()\nwall/**/" + id(u"Gap") + " \"Gap\"()\ntree?" + id(u"Ask") +
-                         " \"Ask\"()\nlamp\xA0" + id(u"Nbsp") + " \"Nbsp\"()");
+    EXPECT_EQ(saved, "floor " + id(u"Tight") + " \"Tight\"()\nwall/**/" + id(u"Gap") + " \"Gap\"()\ntree?" +
+                         id(u"Ask") + " \"Ask\"()\nlamp\xA0" + id(u"Nbsp") + " \"Nbsp\"()");
     RecordingManager again;
     ASSERT_TRUE(Load(saved, true, "test.cfg", &again));
     EXPECT_EQ(again.GetByName(u"Tight")->GetId(), Named(u"Tight")->GetId());

@@ -93,7 +93,8 @@ TEST_F(ScriptParse, EmptyScriptsAndSmallBlocks)
     ASSERT_TRUE(Load("weapon 12 \"Rifle\" ()"));
     ObjectResource* rifle = Block(12);
     ASSERT_NE(rifle, nullptr);
-    EXPECT_EQ(std::make_pair(rifle->GetClassId(), Narrow(rifle->GetName())), std::make_pair(int(ResourceClass::Weapon), std::string("Rifle")));
+    EXPECT_EQ(std::make_pair(rifle->GetClassId(), Narrow(rifle->GetName())),
+              std::make_pair(int(ResourceClass::Weapon), std::string("Rifle")));
     EXPECT_EQ(manager_.finished, (std::vector<IResource*>{rifle}));
 
     ASSERT_TRUE(Load("floor \"Plain\" ()"));
