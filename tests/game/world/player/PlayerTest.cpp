@@ -187,7 +187,7 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
 {
     PlayerWorld w;
     Player* a = w.Spawn(0, 100, 100);
-    for (auto [armour, health, left] : {std::tuple{10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
+    for (auto [armour, health, left] : {std::tuple{0.f, 50.f, 0.f}, {10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
         a->SetHealth(100);
         a->SetArmour(armour);
         a->TakeBulletDamage(50, 0, nullptr, 0, 0, false, kRifle);
@@ -321,9 +321,14 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_EQ((std::vector<long>{facing(0, 0.5f), facing(1, 0), facing(-1, 0), facing(1, 1)}),
               (std::vector<long>{1800, 900, 2700, 1350}));
 
-    // Replication makes a player for type id 2.
+    // Replication makes a player for type id 2, of this wire layout: per
+    // field its type, member, delivery flag, zero and forced-vector member.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));
-    EXPECT_EQ(replica ? replica->GetKind() : -1, 2);
+    ASSERT_EQ(replica ? replica->GetKind() : -1, 2);
+    std::string layout;
+    for (const MPAPI::FieldRecord* f = replica->GetFieldTable(); layout.empty() || f[-1].type; ++f)
+        layout += Util::Format("%d %d %d %d %d\n", f->type, f->member, f->flags, f->zero, f->extra);
+    TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "wire_layout", layout);
     p->SetConnection(nullptr);
 }
 
