@@ -187,7 +187,8 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
 {
     PlayerWorld w;
     Player* a = w.Spawn(0, 100, 100);
-    for (auto [armour, health, left] : {std::tuple{0.f, 50.f, 0.f}, {10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
+    for (auto [armour, health, left] :
+         {std::tuple{0.f, 50.f, 0.f}, {10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
         a->SetHealth(100);
         a->SetArmour(armour);
         a->TakeBulletDamage(50, 0, nullptr, 0, 0, false, kRifle);
