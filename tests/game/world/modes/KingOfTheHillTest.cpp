@@ -3,6 +3,8 @@
 #include "engine/net/FieldLayout.h"
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
+#include "game/world/net/GameMessage.h"
+#include "game/world/net/GamePacket.h"
 
 #include <cmath>
 #include <cstring>
@@ -131,7 +133,13 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     for (float dt : {5.0f, 0.1f})
         view.CheckLimits(dt),
             seen.insert(seen.end(), {view.GetRoundWinner(), std::lround((told - view.GetTimeLeft()) * 10)});
-    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
+    // Of a team told, only Finland's or Russia's win shows.
+    for (uint32_t team : {0u, 1u, 6u, 8u, 7u}) {
+        GamePacket p;
+        p.Begin(uint16_t(GameMessage::GameModeCapture)), p.Write32(team);
+        seen.push_back(view.HandleMessage(nullptr, &p) ? view.GetRoundWinner() : -9);
+    }
+    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51, 0, -1, -1, -1, 7}));
     w.game->SetActiveHandler(&w.server);
     TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud", drawn + "==\n" + w.Drawn());
 
