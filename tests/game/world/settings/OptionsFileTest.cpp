@@ -133,9 +133,8 @@ TEST_F(OptionsFileTest, DefaultsWriteTheGoldenFile)
 TEST_F(OptionsFileTest, MissingOrEmptyFileKeepsDefaults)
 {
     GameOptions o;
-    EXPECT_FALSE(ReadOptionsFile(&files_, &o, nullptr));
-    EXPECT_FALSE(Load(o, ""));
-    EXPECT_EQ(o.GetServerPort(), 8887);
+    EXPECT_EQ((std::vector<int>{ReadOptionsFile(&files_, &o, nullptr), Load(o, ""), o.GetServerPort()}),
+              (std::vector<int>{false, false, 8887}));
 }
 
 TEST_F(OptionsFileTest, EverySettingSurvivesReadWriteRead)
