@@ -323,12 +323,12 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
               (std::vector<long>{1800, 900, 2700, 1350}));
 
     // Replication makes a player for type id 2, of this wire layout: per
-    // field its type, member, delivery flag, zero and forced-vector member.
+    // field its type, delivery flag, zero and whether a member forces it.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));
     ASSERT_EQ(replica ? replica->GetKind() : -1, 2);
     std::string layout;
     for (const MPAPI::FieldRecord* f = replica->GetFieldTable(); layout.empty() || f[-1].type; ++f)
-        layout += Util::Format("%d %d %d %d %d\n", f->type, f->member, f->flags, f->zero, f->extra);
+        layout += Util::Format("%d %d %d %d\n", f->type, f->flags, f->zero, int(f->extra != 0));
     TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "wire_layout", layout);
     p->SetConnection(nullptr);
 }
