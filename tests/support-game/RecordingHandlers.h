@@ -50,7 +50,7 @@ public:
     void SetServer(MPAPI::IServer* s) override { server = s; }
     MPAPI::IServer* GetServer() override { return server; }
     void SetLevelCheckValue(int32_t v) override { checkValue = v; }
-    void BroadcastBlast(float, float, float, float) override { ++blasts; }
+    void BroadcastBlast(float x, float y, float a, float r) override { ++blasts, lastBlast = {x, y, a, r}; }
     void SendPlayerStatus() override { ++statusReports; }
     void Broadcast(GamePacket* p, MPAPI::IConnection* except) override
     {
@@ -87,6 +87,7 @@ public:
     std::map<int32_t, int> teams;
     int32_t checkValue = 0;
     int blasts = 0, statusReports = 0, levelStarts = 0;
+    std::vector<float> lastBlast; // place, amount and reach
 };
 
 class RecordingClient : public ClientHandler {

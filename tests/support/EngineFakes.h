@@ -14,6 +14,7 @@
 #include "engine/web/IPlayerScores.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -310,9 +311,12 @@ public:
     void AddCaptures(int n) override { captures += n; }
     int GetCaptures() override { return captures; }
     void AddObjectivePoints(int n) override { objective += n; }
-    void AddRoundStats(int, int, int m) override { minutesAlive += m; }
+    void AddRoundStats(int present, int rounds, int alive) override
+    {
+        round[0] += present, round[1] += rounds, round[2] += alive;
+    }
     int GetAccountId() override { return accountId; }
     int accountId;
-    int minutesAlive = 0;
+    std::array<int, 3> round{}; // minutes present, rounds played, minutes alive
     int points = 0, frags = 0, deaths = 0, suicides = 0, captures = 0, objective = 0, rank = 0;
 };

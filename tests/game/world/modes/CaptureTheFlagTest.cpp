@@ -9,16 +9,9 @@ using namespace modetest;
 
 TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMatch)
 {
-    RecordingEngine engine;
-    FakeTexture image(100, 40);
-    engine.answer = &image;
-    Hud hud;
-    ModeWorld w(1, &engine);
-    w.game->SetRenderer(&hud);
+    DrawnMode w(1);
     DefineFlagLevel(w);
-    w.Options().SetServerTimeLimit(2);
-    w.Options().SetServerFragLimit(0);
-    w.Options().SetServerTeamFragLimit(0);
+    w.Limits(2, 0, 0);
     w.Options().SetServerBalanced(false);
     auto* ctf = dynamic_cast<CaptureTheFlag*>(w.Mode());
     ASSERT_NE(ctf, nullptr);
@@ -83,7 +76,7 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     std::string told;
     for (const std::u16string& m : w.server.messages)
         told += Util::Narrow(m) + "\n";
-    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", told + hud.Draw(ctf, engine));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", told + w.Drawn());
 
     // Every client hears who scored and shows it for seven seconds.
     CaptureTheFlag clientView;

@@ -3,6 +3,8 @@
 #include "engine/net/FieldLayout.h"
 #include "game/world/modes/KingOfTheHill.h"
 #include "game/world/modes/MissionItemFlag.h"
+#include "game/world/net/GameMessage.h"
+#include "game/world/net/GamePacket.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,12 +64,7 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
 
 TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
 {
-    RecordingEngine engine;
-    FakeTexture image(100, 40);
-    engine.answer = &image;
-    Hud hud;
-    ModeWorld w(2, &engine);
-    w.game->SetRenderer(&hud);
+    DrawnMode w(2);
     DefineFlagLevel(w);
     w.Options().SetServerTimeLimit(2);
     w.Options().SetServerBalanced(false);
@@ -118,12 +115,12 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     anna->SetPosition(40.0f, 40.0f);
     // A player at his own team's flag starts nothing.
     run(10.0f);
-    std::string drawn = hud.Draw(hill, engine);
 
     // With a team-mate a capture takes nine seconds; then Russia holds all.
     boris->SetPosition(110.0f, 510.0f);
     vera->SetPosition(90.0f, 490.0f);
     run(8.5f);
+    std::string drawn = w.Drawn();
     run(0.6f);
     EXPECT_EQ(w.ScoresOf(boris).objective, 5);
     // A client told of the win shows it five seconds while its clock runs on.
@@ -136,10 +133,15 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     for (float dt : {5.0f, 0.1f})
         view.CheckLimits(dt),
             seen.insert(seen.end(), {view.GetRoundWinner(), std::lround((told - view.GetTimeLeft()) * 10)});
-    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51}));
+    // Of a team told, only Finland's or Russia's win shows.
+    for (uint32_t team : {0u, 1u, 6u, 8u, 7u}) {
+        GamePacket p;
+        p.Begin(uint16_t(GameMessage::GameModeCapture)), p.Write32(team);
+        seen.push_back(view.HandleMessage(nullptr, &p) ? view.GetRoundWinner() : -9);
+    }
+    EXPECT_EQ(seen, (std::vector<long>{7, 7, 50, -1, 51, 0, -1, -1, -1, 7}));
     w.game->SetActiveHandler(&w.server);
-    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud",
-                                         drawn + "==\n" + hud.Draw(hill, engine));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_hud", drawn + "==\n" + w.Drawn());
 
     // While the win shows no second one is scored and nothing is captured;
     // then the flags start over and everybody is placed anew.

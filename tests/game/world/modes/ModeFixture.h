@@ -5,11 +5,14 @@
 #include "game/shell/protocol/MemoryConnection.h"
 #include "game/world/map/World.h"
 #include "game/world/modes/GameMod.h"
+#include "game/world/objects/MissionItem.h"
 #include "game/world/player/Player.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/ObjectResource.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/resources/ResourceClass.h"
 #include "game/world/resources/ResourceManager.h"
+#include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/ObjectFactory.h"
@@ -97,23 +100,52 @@ struct ModeWorld {
 
 // The HUD as drawn: texts with their place and colour, images as quads.
 struct Hud : RecordingRenderer {
+    int wide = 0; // a desktop font's pixels a character; 0 for the recorder's
+    int GetTextWidth(const char16_t* t) override
+    {
+        return wide ? wide * int(std::u16string(t).size()) : RecordingRenderer::GetTextWidth(t);
+    }
+    int GetTextHeight() override { return wide ? wide + 4 : 13; }
     void DrawText(int x, int y, const char16_t* t, int r, int g, int b) override
     {
         calls.push_back({"DrawText " + Util::Narrow(t), {x, y, r, g, b}, {}, {}});
     }
+    void DrawScreenQuad(const Quad* q, bool, float alpha) override
+    {
+        calls.push_back(
+            {"DrawScreenQuad", {}, {alpha, q->topLeft.x, q->topLeft.y, q->bottomRight.x, q->bottomRight.y}, {}});
+    }
     // Banner, map flags at (10, 20) scaled a quarter across and half down,
-    // scoreboard; each image file the first time it is drawn.
+    // scoreboard, the flags' own bars; each image file the first time it is drawn.
     std::string Draw(GameMod* mode, RecordingEngine& engine)
     {
         calls.clear(), engine.loads.clear();
         mode->DrawHud();
         mode->DrawMapFlags(10.0f, 20.0f, 0.25f, 0.5f);
         mode->DrawScoreboard();
+        Services().objects->ForEachObject([](Object* o) {
+            if (auto* item = dynamic_cast<MissionItem*>(o))
+                item->DrawIndicator();
+        });
         std::string loads;
         for (const RecordingEngine::Load& l : engine.loads)
             loads += "load " + Util::Narrow(l.path) + "\n";
         return loads + Text();
     }
+};
+
+// A mode's world whose images all load as one 100 x 40 picture, drawn
+// through a recording HUD.
+struct DrawnParts {
+    RecordingEngine engine;
+    FakeTexture image{100, 40};
+    Hud hud;
+    CommonMedia media;
+    DrawnParts() { engine.answer = media.textures[2] = &image; }
+};
+struct DrawnMode : DrawnParts, ModeWorld {
+    explicit DrawnMode(int mode) : ModeWorld(mode, &engine) { game->SetRenderer(&hud), Services().media = &media; }
+    std::string Drawn() { return hud.Draw(Mode(), engine); }
 };
 
 } // namespace modetest

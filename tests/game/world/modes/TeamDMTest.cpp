@@ -34,7 +34,7 @@ float FloatAt(const std::vector<uint8_t>& payload, int n)
 
 TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGameOver)
 {
-    ModeWorld w(0);
+    DrawnMode w(0);
     w.Limits(10, 3, 0);
     w.Options().SetServerBalanced(false);
     w.Mode()->Start();
@@ -85,7 +85,7 @@ TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGam
     for (float seconds : {0.1f, 19.5f, 1.0f})
         w.Run(seconds), over.push_back(w.Mode()->IsGameOver() * 10 + w.server.levelStarts);
     EXPECT_EQ(over, (std::vector<int>{10, 10, 11}));
-    EXPECT_EQ(static_cast<TeamDM*>(w.Mode())->GetResultImage(), std::u16string(u"gui/finland_wins.png"));
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "team_result", w.Drawn());
 }
 
 // Either team's frags, summed over its players, end the match at the team
@@ -104,7 +104,9 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         EXPECT_FALSE(w.Mode()->IsGameOver()) << "two each: " << scoring;
         w.Kill(mate, b);
         w.Run(0.1f);
-        EXPECT_TRUE(w.Mode()->IsGameOver()) << "three: " << scoring;
+        EXPECT_EQ(
+            std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
+            std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
     }
     // A limit of one ends the match at the first frag.
     ModeWorld w(0);
@@ -163,10 +165,10 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     // A minute alive counts once it is whole.
     for (int i = 0; i < 1195; ++i)
         anna->Update(0.05f);
-    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 0);
+    EXPECT_EQ(w.ScoresOf(anna).round, (std::array<int, 3>{0, 0, 0}));
     for (int i = 0; i < 10; ++i)
         anna->Update(0.05f);
-    EXPECT_EQ(w.ScoresOf(anna).minutesAlive, 1);
+    EXPECT_EQ(w.ScoresOf(anna).round, (std::array<int, 3>{1, 0, 1})) << "present and alive";
     w.Run(30.0f);
     EXPECT_EQ(w.Mode()->GetPhase(), 0) << "the first phase lasts a minute";
     // A limit raised mid-match keeps the half minute played.
@@ -238,34 +240,15 @@ TEST(TeamDM, ClientLearnsTheServersLimitsAtEveryLevel)
 
 // The score weight's rank bonus reads the ranks of the player table: each
 // the rank the master gave the player's account.
-// A desktop's font, wider and taller than the built-in one.
-struct WideFont : RecordingRenderer {
-    struct Box {
-        int x, y, w;
-    };
-    std::vector<Box> texts;
-    int GetTextWidth(const char16_t* t) override { return 16 * int(std::u16string(t).size()); }
-    int GetTextHeight() override { return 20; }
-    void DrawText(int x, int y, const char16_t* t, int, int, int) override { texts.push_back({x, y, GetTextWidth(t)}); }
-};
-
 TEST(TeamDM, PlayerTableCarriesTheAccountsRankAndItsScoreboardFitsAWideFont)
 {
-    ModeWorld w(0);
+    DrawnMode w(0);
     Player* anna = w.Join(u"Aleksanteri", 1);
     w.ScoresOf(anna).rank = 6;
     anna->Update(0.01f);
     EXPECT_EQ(w.server.GetPlayerRankAt(0), 6);
 
     w.Join(u"Bot2", 1), w.Join(u"Vladimir", 2);
-    WideFont font;
-    w.game->SetRenderer(&font);
-    w.Mode()->DrawScoreboard();
-    ASSERT_EQ(font.texts.size(), 10u);
-    for (size_t i = 0; i < font.texts.size(); ++i)
-        for (size_t j = i + 1; j < font.texts.size(); ++j) {
-            const WideFont::Box &a = font.texts[i], &b = font.texts[j];
-            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + 20 && b.y < a.y + 20)
-                << "texts " << i << " and " << j << " overlap";
-        }
+    w.hud.wide = 16;
+    TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "wide_scoreboard", w.Drawn());
 }

@@ -197,8 +197,9 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     const int debris = w.CountKind(ObjectKind::Mess), blasts = w.server.blasts;
     ASSERT_EQ(w.world->GetDamage(8, 2), 0);
     w.game->DamageEverything(14);
-    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::DeadPlayer), w.CountKind(ObjectKind::Mess), w.server.blasts),
-              std::make_tuple(1, debris + 6, blasts + 36));
+    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::DeadPlayer), w.CountKind(ObjectKind::Mess), w.server.blasts,
+                              w.server.lastBlast),
+              std::make_tuple(1, debris + 6, blasts + 36, std::vector<float>{500, 500, 140, 200}));
     EXPECT_GT(w.world->GetDamage(8, 2), 0);
 
     // Fire burns 200 less the distance into whoever lives within 200 and in

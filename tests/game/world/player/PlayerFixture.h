@@ -23,22 +23,11 @@
 
 namespace playertest {
 
-enum : int {
-    kGrass = 1,
-    kWater = 6,
-    kBrick = 51,
-    kRifle = 10 << 18,
-    kShotgun = 11 << 18,
-    kCharge = 12 << 18,
-    kDetonator = 13 << 18,
-    kKnife = 15 << 18,
-    kRifleAmmo = 20 << 18,
-    kShells = 21 << 18,
-    kRifleBox = 22 << 18,
-    kCharges = 23 << 18,
-    kMedkit = 30 << 18,
-    kSandbags = 40 << 18,
-};
+// Tiles, then definitions: weapons, ammunition, pick-ups.
+enum : int { kGrass = 1, kWater = 6, kBrick = 51 };
+enum : int { kRifle = 10 << 18, kShotgun = 11 << 18, kCharge = 12 << 18, kDetonator = 13 << 18, kKnife = 15 << 18 };
+enum : int { kRifleAmmo = 20 << 18, kShells = 21 << 18, kRifleBox = 22 << 18, kCharges = 23 << 18 };
+enum : int { kMedkit = 30 << 18, kSandbags = 40 << 18 };
 
 // Counts kills; places spawning players at a fixed point of their team.
 class CountingMode : public GameMod {

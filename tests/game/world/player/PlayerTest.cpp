@@ -60,7 +60,8 @@ std::vector<int> Types(const std::vector<uint8_t>& bytes)
 // breath and health. Diagonals are normalised, sprint and crouch scale, water
 // slows, a wall stops the step across and keeps the part along it, the map's
 // edge holds, relative moving turns the keys with the facing, a crouched
-// diver loses breath and the dead stand still.
+// diver loses breath, then health each second until he drowns, and the
+// dead stand still, or fly over the map looking around.
 TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
 {
     PlayerWorld w;
@@ -80,21 +81,26 @@ TEST(PlayerMovement, EveryLegOfKeysLeavesItsExactMotionState)
                         {100, 100, 45, In::Up, 16, 1},
                         {100, 100, 200, In::Left, 16, 1},
                         {100, 100, 90, In::Right | In::Down, 24, 0},
-                        {100, 400, 0, In::Crouch, 128, 0},
-                        {100, 100, 0, In::Right, 10, 2}};
+                        {100, 400, 0, In::Crouch, 1024, 0},
+                        {100, 400, 0, In::Crouch, 512, 0},
+                        {100, 100, 0, In::Right, 10, 2},
+                        {100, 100, 0, In::LookAround | In::Right | In::Down, 10, 3},
+                        {100, 100, 0, In::LookAround | In::Left | In::Up, 20, 3}};
     std::string trace;
     for (const Leg& leg : legs) {
         p->SetJoinFlag(leg.relative);
-        if (leg.relative == 2)
+        if (leg.relative >= 2)
             p->SetHealth(0);
+        if (leg.relative == 3) // the host's own, looking around
+            w.server.SetLocalPlayerId(p->GetNetworkId());
         p->SetPositionAngle(leg.x, leg.y, leg.angle);
         Frames(p, leg.keys, leg.frames);
         float x, y, vx, vy;
         p->GetPosition(&x, &y);
         p->GetVelocity(&vx, &vy);
-        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f\n", x, y, vx, vy,
-                              p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
-                              p->GetHealth());
+        trace += Util::Format("%.2f %.2f v %.2f %.2f walk %.3f %d spread %.3f breath %.2f health %.1f kills %d\n", x, y,
+                              vx, vy, p->GetWalkPhase(), int(p->IsStrafing()), p->GetDispersionValue(), p->GetBreath(),
+                              p->GetHealth(), w.mode->kills);
     }
     TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "movement", trace);
 }
@@ -112,8 +118,8 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags() & Player::Firing),
               std::make_pair(2, int(Player::Firing)));
     Frames(p, In::Shoot, 14);
-    EXPECT_EQ(Clip(p, kRifle), 0);
-    EXPECT_GT(p->GetReloadTimer(), 0.0f) << "an empty clip starts the clip change";
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetReloadTimer() > 0.0f), std::make_pair(0, true))
+        << "an empty clip starts the clip change";
     // The game's frames run the clip change and the bar's time left alike.
     auto frames = [&](int n) {
         p->SetInputState(0, 0, 0, 0, 0);
@@ -181,7 +187,8 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
 {
     PlayerWorld w;
     Player* a = w.Spawn(0, 100, 100);
-    for (auto [armour, health, left] : {std::tuple{10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
+    for (auto [armour, health, left] :
+         {std::tuple{0.f, 50.f, 0.f}, {10.f, 60.f, 0.f}, {40.f, 90.f, 0.f}, {100.f, 90.f, 60.f}}) {
         a->SetHealth(100);
         a->SetArmour(armour);
         a->TakeBulletDamage(50, 0, nullptr, 0, 0, false, kRifle);
@@ -190,11 +197,9 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
     a->SetHealth(100);
     a->SetArmour(5);
     a->TakeBlastDamageFrom(0, 0, 30, nullptr, -1);
-    EXPECT_FLOAT_EQ(a->GetHealth(), 75.0f);
-
     Player* spectator = w.Spawn(-1, 300, 300);
     spectator->TakeBulletDamage(50, 0, a, 0, 0, false, kRifle);
-    EXPECT_FLOAT_EQ(spectator->GetHealth(), 100.0f);
+    EXPECT_EQ(std::make_pair(a->GetHealth(), spectator->GetHealth()), std::make_pair(75.0f, 100.0f));
 
     Player* victim = w.Spawn(7, 400, 100);
     victim->PickUpWeapon(kRifle, -1);
@@ -213,9 +218,8 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
               std::make_tuple(1, a, -1, 0));
 
     Frames(victim, In::Respawn | In::Right, 319); // 4.98 s
-    EXPECT_FALSE(victim->IsAlive());
-    EXPECT_FLOAT_EQ(Distance(victim, 400, 100), 0.0f);
-    EXPECT_EQ(w.mode->spawns, 0);
+    EXPECT_EQ(std::make_tuple(victim->IsAlive(), Distance(victim, 400, 100), w.mode->spawns),
+              std::make_tuple(false, 0.0f, 0));
     Frames(victim, In::Respawn, 1);
     // Back at the mode's start point of team 7.
     EXPECT_EQ(std::make_tuple(victim->IsAlive(), w.mode->spawns, victim->GetHealth(), victim->GetArmour(),
@@ -251,16 +255,23 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     Player* second = w.Spawn(7, 100, 100);
     first->PickUpWeapon(kRifle, -1);
     second->PickUpWeapon(kRifle, -1);
+    MemoryConnection told;
+    first->SetConnection(&told);
     int taken = 0;
     for (Player* who : {first, first, first, first, second})
         taken += who->PickUpAmmo(kRifleBox);
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
+    // The owner is told each new amount of his ammunition type 80.
+    EXPECT_EQ(told.sent, (std::vector<uint8_t>{6, 0,  6, 0,  0, 0, 80, 0, 30, 0, 6, 0,  6, 0,  0,
+                                               0, 80, 0, 55, 0, 6, 0,  6, 0,  0, 0, 80, 0, 60, 0}));
+    first->SetConnection(nullptr);
 
-    p->SetHealth(100);
-    // Armour only at full health, then nothing left to gain.
-    EXPECT_EQ((std::vector<float>{float(p->PickUpItem(kMedkit)), p->GetArmour(), float(p->PickUpItem(kMedkit)),
-                                  float(p->PickUpItem(kMedkit))}),
-              (std::vector<float>{1, 50, 1, 0}));
+    p->SetHealth(60);
+    // Health and armour up to full, then nothing left to gain.
+    std::vector<float> gained;
+    for (int i = 0; i < 3; ++i)
+        gained.insert(gained.end(), {float(p->PickUpItem(kMedkit)), p->GetHealth(), p->GetArmour()});
+    EXPECT_EQ(gained, (std::vector<float>{1, 85, 50, 1, 100, 100, 0, 100, 100}));
 }
 
 TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
@@ -311,9 +322,14 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_EQ((std::vector<long>{facing(0, 0.5f), facing(1, 0), facing(-1, 0), facing(1, 1)}),
               (std::vector<long>{1800, 900, 2700, 1350}));
 
-    // Replication makes a player for type id 2.
+    // Replication makes a player for type id 2, of this wire layout: per
+    // field its type, delivery flag, zero and whether a member forces it.
     std::unique_ptr<Object> replica(CreateReplicatedObject(2, -1));
-    EXPECT_EQ(replica ? replica->GetKind() : -1, 2);
+    ASSERT_EQ(replica ? replica->GetKind() : -1, 2);
+    std::string layout;
+    for (const MPAPI::FieldRecord* f = replica->GetFieldTable(); layout.empty() || f[-1].type; ++f)
+        layout += Util::Format("%d %d %d %d\n", f->type, f->flags, f->zero, int(f->extra != 0));
+    TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "wire_layout", layout);
     p->SetConnection(nullptr);
 }
 

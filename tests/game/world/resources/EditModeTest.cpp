@@ -114,15 +114,16 @@ TEST_F(EditMode, FloorWithoutIdGetsATileIdAndOneBlank)
 }
 
 // A bare "%d " in front of a name that touches its class word would
-// make the id part of the word.
+// make the id part of the word; any other character is a blank and keeps
+// the id from the word on its own.
 TEST_F(EditMode, IdInFrontOfATouchingNameKeepsTheWordApart)
 {
-    ASSERT_TRUE(Load("floor\"Tight\"()\nwall/**/\"Gap\"()", true));
-    std::string tight = std::to_string(Named(u"Tight")->GetId());
-    std::string gap = std::to_string(Named(u"Gap")->GetId());
+    ASSERT_TRUE(Load("floor\"Tight\"()\nwall/**/\"Gap\"()\ntree?\"Ask\"()\nlamp\xA0\"Nbsp\"()", true));
+    auto id = [&](const char16_t* name) { return std::to_string(Named(name)->GetId()); };
     ASSERT_TRUE(script_->SaveBack());
     std::string saved = ReadText(dir_.File("test.cfg"));
-    EXPECT_EQ(saved, "floor " + tight + " \"Tight\"()\nwall/**/" + gap + " \"Gap\"()");
+    EXPECT_EQ(saved, "floor " + id(u"Tight") + " \"Tight\"()\nwall/**/" + id(u"Gap") + " \"Gap\"()\ntree?" +
+                         id(u"Ask") + " \"Ask\"()\nlamp\xA0" + id(u"Nbsp") + " \"Nbsp\"()");
     RecordingManager again;
     ASSERT_TRUE(Load(saved, true, "test.cfg", &again));
     EXPECT_EQ(again.GetByName(u"Tight")->GetId(), Named(u"Tight")->GetId());

@@ -16,18 +16,8 @@ using namespace weapontest;
 
 namespace {
 
-enum : int {
-    kRifle = 1001,
-    kPistol = 1002,
-    kGrenade = 1003,
-    kMine = 1004,
-    kDetonator = 1005,
-    kSmg = 1006,
-    kCarbine = 1007,
-    kRifleAmmo = 2001,
-    kPistolAmmo = 2002,
-    kGrenadeAmmo = 2003,
-};
+enum : int { kRifle = 1001, kPistol, kGrenade, kMine, kDetonator, kSmg, kCarbine };
+enum : int { kRifleAmmo = 2001, kPistolAmmo, kGrenadeAmmo };
 
 class InventoryTest : public ::testing::Test {
 protected:

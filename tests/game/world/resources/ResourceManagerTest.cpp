@@ -185,11 +185,10 @@ TEST(ResourceManagerLoading, TexturesComeFromGfxThroughTheEngine)
     engine.answer = &tex;
     ResourceManager m(nullptr, &engine, nullptr);
 
-    EXPECT_EQ(m.LoadTextureA("walls\\brick.png", true, 2), &tex);
-    EXPECT_EQ(m.LoadTexture(u"x.png", false, 0), &tex);
-    EXPECT_EQ(m.LoadImageA("big\xE9.png", true, 1), &tex);
-    EXPECT_EQ(m.LoadImage(u"y.png", false, 3), &tex);
-    EXPECT_EQ(m.LoadTexture(nullptr, false, 0), nullptr);
+    EXPECT_EQ((std::vector<ITexture*>{m.LoadTextureA("walls\\brick.png", true, 2), m.LoadTexture(u"x.png", false, 0),
+                                      m.LoadImageA("big\xE9.png", true, 1), m.LoadImage(u"y.png", false, 3),
+                                      m.LoadTexture(nullptr, false, 0)}),
+              (std::vector<ITexture*>{&tex, &tex, &tex, &tex, nullptr}));
     // Path, packed, atlas group, and whether the image form was asked for.
     std::vector<std::u16string> loads;
     for (const RecordingEngine::Load& l : engine.loads)
@@ -335,11 +334,10 @@ TEST(ResourceManagerEditor, ListenersGetTheirPageOnlyInAStartedEditor)
     m.NotifyListenerA(r);
     m.NotifyListenerB(r);
     m.NotifyListenerC(r);
-    ASSERT_EQ(listener.items.size(), 3u);
-    EXPECT_EQ(listener.items[0].first, &host.pages[IResourceHost::FloorsPage]);
-    EXPECT_EQ(listener.items[1].first, &host.pages[IResourceHost::WallsPage]);
-    EXPECT_EQ(listener.items[2].first, &host.pages[IResourceHost::ObjectsPage]);
-    EXPECT_EQ(listener.items[2].second, r);
+    using Item = decltype(listener.items)::value_type;
+    EXPECT_EQ(listener.items, (std::vector<Item>{{&host.pages[IResourceHost::FloorsPage], r},
+                                                 {&host.pages[IResourceHost::WallsPage], r},
+                                                 {&host.pages[IResourceHost::ObjectsPage], r}}));
 
     // Without a game nothing is told and nothing breaks.
     ResourceManager alone(nullptr, &engine, nullptr);

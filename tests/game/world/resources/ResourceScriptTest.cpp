@@ -93,8 +93,8 @@ TEST_F(ScriptParse, EmptyScriptsAndSmallBlocks)
     ASSERT_TRUE(Load("weapon 12 \"Rifle\" ()"));
     ObjectResource* rifle = Block(12);
     ASSERT_NE(rifle, nullptr);
-    EXPECT_EQ(rifle->GetClassId(), ResourceClass::Weapon);
-    EXPECT_EQ(Narrow(rifle->GetName()), "Rifle");
+    EXPECT_EQ(std::make_pair(rifle->GetClassId(), Narrow(rifle->GetName())),
+              std::make_pair(int(ResourceClass::Weapon), std::string("Rifle")));
     EXPECT_EQ(manager_.finished, (std::vector<IResource*>{rifle}));
 
     ASSERT_TRUE(Load("floor \"Plain\" ()"));
@@ -135,8 +135,7 @@ TEST_F(ScriptParse, EveryClassKeywordGivesItsCode)
 TEST_F(ScriptParse, BoundingLimits)
 {
     ASSERT_TRUE(Load("tree 1 \"t\" ( bounding() )"));
-    EXPECT_TRUE(Block(1)->IsBreakable());
-    EXPECT_EQ(Block(1)->GetHealth(), 0);
+    EXPECT_EQ(std::make_pair(Block(1)->IsBreakable(), Block(1)->GetHealth()), std::make_pair(true, 0));
     ASSERT_TRUE(Load("tree 2 \"t\" ( bounding(1, 2, ) )"));
     EXPECT_EQ(Block(2)->GetHealth(), 1);
 

@@ -136,15 +136,13 @@ TEST_F(SaveBack, ReadsAreBoundedAndCompleteOrNothing)
         bool ok;
     };
     const int kLimit = 16 * 1024 * 1024;
-    const Case cases[] = {
-        {-1, 0, false},
-        {-2147483647 - 1, 0, false},
-        {kLimit + 1, kLimit + 1, false},
-        {2147483647, 0, false},
-        {100, 10, false},
-        {0, 0, true},
-        {kLimit, kLimit, true},
-    };
+    const Case cases[] = {{-1, 0, false},
+                          {-2147483647 - 1, 0, false},
+                          {kLimit + 1, kLimit + 1, false},
+                          {2147483647, 0, false},
+                          {100, 10, false},
+                          {0, 0, true},
+                          {kLimit, kLimit, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         ResourceScript script(&manager_, &proxy_);

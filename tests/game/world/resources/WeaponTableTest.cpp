@@ -217,9 +217,8 @@ TEST_F(WeaponTableTest, QueriesAnswerDefaultsForUnknownIds)
         return std::make_tuple(table.GetWeaponClass(id), table.GetWeaponCategory(id), table.GetClipSize(id),
                                table.GetClipChangeTime(id));
     };
-    EXPECT_EQ(table.FindWeapon(500)->id, 500);
+    EXPECT_EQ(std::make_pair(table.FindWeapon(500)->id, table.GetClipChangeTime(501)), std::make_pair(500, 0.0f));
     EXPECT_EQ(answers(500), std::make_tuple(2, 4, 3, 2.5f));
-    EXPECT_EQ(table.GetClipChangeTime(501), 0.0f);
     EXPECT_EQ(answers(502), std::make_tuple(0, 0, 0, 1.0f));
     EXPECT_EQ((std::vector<const void*>{table.FindWeapon(-1), table.FindWeapon(502), table.FindAmmoType(502),
                                         table.FindAmmoPickup(502)}),

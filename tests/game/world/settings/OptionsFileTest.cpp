@@ -133,9 +133,8 @@ TEST_F(OptionsFileTest, DefaultsWriteTheGoldenFile)
 TEST_F(OptionsFileTest, MissingOrEmptyFileKeepsDefaults)
 {
     GameOptions o;
-    EXPECT_FALSE(ReadOptionsFile(&files_, &o, nullptr));
-    EXPECT_FALSE(Load(o, ""));
-    EXPECT_EQ(o.GetServerPort(), 8887);
+    EXPECT_EQ((std::vector<int>{ReadOptionsFile(&files_, &o, nullptr), Load(o, ""), o.GetServerPort()}),
+              (std::vector<int>{false, false, 8887}));
 }
 
 TEST_F(OptionsFileTest, EverySettingSurvivesReadWriteRead)
@@ -214,7 +213,8 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<serverport>12", " <serverport> +0080 </serverport><serverport></serverport>", "<servername>x</servername",
         "<brightness>dim</brightness>", "\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
         "<serverupstream>-1</serverupstream>", "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n",
-        "<serverport><x>9</x></serverport>",
+        "<serverport><x>9</x></serverport>", "<bans>\n<banplayer>x</bans\n>", "\n<!-- open", "<?xml\n<serverport>9",
+        "\xEF\xBB\xBF<serverport>13</serverport>",
         // A declaration and comments are no damage.
         "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"};
     GameOptions defaults;
@@ -368,14 +368,11 @@ TEST_F(OptionsFileTest, HostileFilesLoadWithoutHarm)
                        huge + "><serverport>42</serverport>";
     GameOptions o;
     ASSERT_TRUE(Load(o, file));
-    EXPECT_EQ(std::u16string(o.GetServerName()).size(), 64u);
-    ASSERT_EQ(o.GetOperatorCount(), 1);
-    EXPECT_EQ(std::u16string(o.GetOperator(0)).size(), 2047u);
-    // The reader keeps 2047 characters, so the colon is cut off with the rest.
-    ASSERT_EQ(o.GetBanCount(), 1);
-    EXPECT_EQ(std::u16string(o.GetBanName(0)), u"");
-    EXPECT_EQ(o.GetBanAddress(0), 0u);
-    EXPECT_EQ(o.GetServerPort(), 42);
+    ASSERT_EQ(std::make_pair(o.GetOperatorCount(), o.GetBanCount()), std::make_pair(1, 1));
+    // The reader keeps 2047 characters, so the ban's colon is cut off with the rest.
+    EXPECT_EQ(std::make_tuple(std::u16string(o.GetServerName()).size(), std::u16string(o.GetOperator(0)).size(),
+                              std::u16string(o.GetBanName(0)), o.GetBanAddress(0), o.GetServerPort()),
+              std::make_tuple(size_t(64), size_t(2047), std::u16string(), 0u, 42));
     std::string out = Written(o);
     GameOptions again;
     ASSERT_TRUE(Load(again, out));

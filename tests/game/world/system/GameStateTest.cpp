@@ -124,8 +124,8 @@ TEST_F(GameState, LevelsChangeWhole)
     std::vector<uint8_t> bytes = TestSupport::ReadAll(dir_->File("levels/c_good.lvl"));
     bytes.resize(bytes.size() - 7);
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
-    EXPECT_FALSE(game_->LoadLevel(u"levels/c_cut.lvl"));
-    EXPECT_FALSE(game_->LoadLevel(u"levels/c_missing.lvl"));
+    EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl")}),
+              (std::vector<bool>{false, false}));
     EXPECT_EQ(state(), first);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
 }
@@ -162,11 +162,10 @@ TEST_F(GameState, ReplicationMakesTheClassOfTheTypeId)
     game_->SetActiveHandler(&client_);
     std::unique_ptr<MPAPI::Object> breakable(game_->CreateObject(0, kTable));
     std::unique_ptr<MPAPI::Object> plain(game_->CreateObject(0, kBush));
-    ASSERT_NE(dynamic_cast<DummyBreakableObject*>(breakable.get()), nullptr);
-    ASSERT_NE(dynamic_cast<DummyObject*>(plain.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<DummyBreakableObject*>(plain.get()), nullptr);
-    EXPECT_FLOAT_EQ(plain->GetX(), -10000.0f);
-    EXPECT_EQ(plain->GetSubTypeId(), kBush);
+    ASSERT_EQ(std::make_tuple(!dynamic_cast<DummyBreakableObject*>(breakable.get()),
+                              !dynamic_cast<DummyObject*>(plain.get()),
+                              !dynamic_cast<DummyBreakableObject*>(plain.get()), plain->GetX(), plain->GetSubTypeId()),
+              std::make_tuple(false, false, true, -10000.0f, kBush));
     // The last is not an effect type: no live object is handed to the networking layer.
     EXPECT_EQ((std::vector<const void*>{game_->CreateObject(0, 12345), game_->CreateObject(1, -1),
                                         game_->CreateEffectObject(0, 0)}),
@@ -230,8 +229,7 @@ TEST_F(GameState, TheLocalInventoryKnowsWhatItsWeaponsAre)
     game_->GetInventory()->SetWeapon(mine, 1, 1);
     const Inventory::WeaponEntry* g = game_->GetInventory()->FindWeapon(grenade, false);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->category, 4);
-    EXPECT_EQ(g->type, 1);
+    EXPECT_EQ(std::make_pair(g->category, g->type), std::make_pair(4, 1));
     EXPECT_NE(g->ammoType, game_->GetInventory()->FindWeapon(mine, false)->ammoType);
 }
 

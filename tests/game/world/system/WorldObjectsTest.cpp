@@ -201,10 +201,9 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
 
     door->TakeHit(1000, false, 0, 200, 200, 0);
     door->Update(1.0f / 60);
-    EXPECT_TRUE(door->IsBroken());
-    EXPECT_TRUE(Registered(door));
-    EXPECT_FALSE(door->GetBody()->IsEnabled());
-    EXPECT_EQ(door->GetVisibility(0, across, 400, across), 1.0f);
+    EXPECT_EQ(std::make_tuple(door->IsBroken(), Registered(door), door->GetBody()->IsEnabled(),
+                              door->GetVisibility(0, across, 400, across)),
+              std::make_tuple(true, true, false, 1.0f));
 }
 
 // What a hit and a blast do to each kind, and what cover they give.
@@ -415,10 +414,8 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     ApplyExplosionDamage(100, 200, 400, 300, 0, 0);
     float dx, dy;
     tree->GetShakeDirection(&dx, &dy);
-    EXPECT_GT(tree->GetShakeStrength(), 0.0f);
-    EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 1.0f);
-    EXPECT_NEAR(dx, (cx - 100) / std::hypot(cx - 100, cy - 200), 1e-4);
-    EXPECT_GT(dx, 0.0f);
+    EXPECT_EQ(std::make_pair(tree->GetShakeStrength() > 0.0f, tree->GetShakeTimer()), std::make_pair(true, 1.0f));
+    EXPECT_NEAR(dx, (cx - 100) / std::hypot(cx - 100, cy - 200), 1e-4); // away from the blast
 
     for (int i = 0; i < 20; ++i)
         tree->TakeBlastDamage(cx, cy, 1000, 0, 0);
