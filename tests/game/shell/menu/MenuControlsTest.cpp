@@ -342,7 +342,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
 
     // A drag from just right of the scroll bar scrolls nothing, one from its
     // last column scrolls.
-    data.rows.assign(40, {u"x", u"1"});
+    data.rows.assign(40, {u"x", u"1", u"10.0.0.1", u"Harbour"});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
     // A taller font measures the rows again.
@@ -357,6 +357,19 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
+    }
+    // Wider than its view: the lower bar's thumb lit on its last row and
+    // column, dragged, let go and left; then scrolled to where the first
+    // column ends at the left edge and the last starts at the right, the
+    // pointer on the left edge of the header.
+    list->AddColumn(u"Address", 280);
+    list->AddColumn(u"Map", 100);
+    for (auto [mx, my, down] :
+         {std::tuple{77, 300, false}, {77, 300, true}, {127, 300, true}, {127, 301, false}, {0, 10, false}}) {
+        // Each a frame to leave what it was on and one to take the pointer.
+        if (screen.Frame(mx, my, down), my == 10)
+            list->hbar.scroll = 150;
+        screen.Frame(mx, my, down), drawing();
     }
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
 }
