@@ -358,14 +358,14 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
-    // Wider than its view: the lower bar's thumb lit on its last row and
-    // column, dragged, let go and left; then scrolled to where the first
-    // column ends at the left edge and the last starts at the right, the
-    // pointer on the left edge of the header.
+    // Wider than its view: the lower bar's thumb lit on its first column,
+    // dragged, let go on its last column and row, left below it; then
+    // scrolled to where the first column ends at the left edge and the last
+    // starts at the right, the pointer on the left edge of the header.
     list->AddColumn(u"Address", 280);
     list->AddColumn(u"Map", 100);
-    for (auto [mx, my, down] :
-         {std::tuple{77, 300, false}, {77, 300, true}, {127, 300, true}, {127, 301, false}, {0, 10, false}}) {
+    for (auto [mx, my, down] : {std::tuple{1, 300, false}, {1, 300, true}, {51, 300, true}, {126, 300, false},
+                                {126, 301, false}, {0, 10, false}}) {
         // Each a frame to leave what it was on and one to take the pointer.
         if (screen.Frame(mx, my, down), my == 10)
             list->hbar.scroll = 150;
