@@ -115,12 +115,10 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
 
     // Ctrl+C copies the selection and types nothing; Ctrl+V pastes it over
     // a new selection.
-    edit->anchor = 2;
-    edit->cursor = 4;
+    edit->anchor = 2, edit->cursor = 4;
     screen.Type(u"c", {kCtrlActions[1]});
     EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
-    edit->anchor = 0;
-    edit->cursor = 6;
+    edit->anchor = 0, edit->cursor = 6;
     screen.Type(u"v", {kCtrlActions[0]});
     EXPECT_EQ(std::u16string(edit->GetText()), u"xA");
 
@@ -145,8 +143,7 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->SetText(u"abcd");
     std::vector<int> lengths;
     for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
-        edit->anchor = 3;
-        edit->cursor = 1;
+        edit->anchor = 3, edit->cursor = 1;
         edit->OnChar(key);
         lengths.push_back(edit->GetLength());
         edit->OnChar('x');
@@ -194,15 +191,13 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     MenuEdit* edit = screen.AddEdit(100, 100, 200, 20);
     edit->SetText(u"hello");
     edit->cursor = 2;
-    // At most 2 pixels right of the left edge: the cursor stays.
-    screen.Click(102, 110);
-    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(true, 2));
-    // Past the third character (8 pixels each, 2 of margin).
-    screen.Click(100 + 8 * 3 + 3, 110);
-    EXPECT_EQ(edit->cursor, 3);
-    // Right of the field in its rows: focus goes, cursor to the end.
-    screen.Click(400, 110);
-    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(false, 5));
+    // At most 2 pixels right of the left edge the cursor stays; past the
+    // third character (8 pixels each, 2 of margin); right of the field in
+    // its rows focus goes, the cursor to the end.
+    for (auto [mx, focused, cursor] : {std::tuple{102, true, 2}, {100 + 8 * 3 + 3, true, 3}, {400, false, 5}}) {
+        screen.Click(mx, 110);
+        EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(focused, cursor)) << mx;
+    }
     // Focused, the caret shows the first half of each second; the arrows
     // move it a character, each press at once.
     edit->focused = true;
@@ -330,12 +325,10 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
     screen.Frame(200, 10, false);
     drawing();
-    data.rows.resize(1);
-    list->Sort();
-    EXPECT_EQ(list->selectedRow, 0);
-    data.rows.clear();
-    list->Sort();
-    EXPECT_EQ(list->selectedRow, -1);
+    for (auto [rows, selected] : {std::pair{1, 0}, {0, -1}}) {
+        data.rows.resize(size_t(rows)), list->Sort();
+        EXPECT_EQ(list->selectedRow, selected) << rows;
+    }
     data.selected = -1;
     screen.Click(50, 40);
     EXPECT_EQ(std::make_pair(data.selected, list->GetDataRow(0)), std::make_pair(-1, -1));
