@@ -252,14 +252,15 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
         d->DrawList(&host.renderer);
         drawn += host.renderer.Text();
     };
+    // Pressed on the arrow and let go off it: still closed.
+    screen.Frame(arrowX, arrowY, true), screen.Frame(10, arrowY, true), screen.Frame(10, arrowY, false);
     screen.Frame(arrowX, arrowY, true);
     draw();
     screen.Frame(arrowX, arrowY, false);
     ASSERT_TRUE(d->open);
     draw();
     // Pressed on an item, released outside the list: nothing chosen.
-    screen.Frame(150, top + 20, true);
-    screen.Frame(150, 600, false);
+    screen.Frame(150, top + 20, true), screen.Frame(150, 600, false);
     draw();
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
@@ -270,8 +271,7 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column scrolls to the end.
     for (int thumbX : {350, 349}) {
-        screen.Frame(thumbX, top + 50, true);
-        screen.Frame(thumbX, top + 60, true);
+        screen.Frame(thumbX, top + 50, true), screen.Frame(thumbX, top + 60, true);
         draw();
         screen.Frame(thumbX, top + 60, false);
     }
