@@ -315,9 +315,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     };
     // Names both ways, then players both ways, names (descending) breaking ties.
     for (int x : {50, 50, 200, 200}) {
-        screen.Frame(x, 10, false);
-        screen.Click(x, 10);
-        drawing();
+        screen.Frame(x, 10, false), screen.Click(x, 10), drawing();
     }
 
     // Select the second display row; it stays at that position on re-sort.
@@ -342,8 +340,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     host.renderer.textHeight = 17;
     screen.Frame(500, 500, false);
     EXPECT_EQ(list->vbar.overflow, 630);
-    host.renderer.textHeight = 13;
-    screen.Frame(500, 500, false);
+    host.renderer.textHeight = 13, screen.Frame(500, 500, false);
     for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);
@@ -351,6 +348,8 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
+    // Below the rows, where no lower bar is, and on to the thumb: lit at once.
+    screen.Frame(100, 290, false), screen.Frame(390, 100, false), drawing();
     // Wider than its view: the lower bar's thumb lit on its first column,
     // dragged, let go on its last column and row, left below it; then
     // scrolled to where the first column ends at the left edge and the last
