@@ -348,8 +348,8 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
-    // Below the rows, where no lower bar is, and on to the thumb: lit at once.
-    screen.Frame(100, 290, false), screen.Frame(390, 100, false), drawing();
+    // Two frames below the rows, where no lower bar is, then on the thumb: lit.
+    screen.Frame(100, 290, false), screen.Frame(100, 290, false), screen.Frame(390, 100, false), drawing();
     // Wider than its view: the lower bar's thumb lit on its first column,
     // dragged, let go on its last column and row, left below it; then
     // scrolled to where the first column ends at the left edge and the last
