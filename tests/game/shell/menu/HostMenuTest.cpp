@@ -76,24 +76,18 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
     for (const Form& form : forms) {
         const std::string what = Util::Narrow(form.name.substr(0, 8) + u"/" + form.players + u"/" + form.frags + u"/" +
                                               form.teamFrags + u"/" + form.time + u"/" + form.password.substr(0, 8));
-        options.SetServerName(u"Sentinel");
-        options.SetServerMaxPlayers(7);
-        options.SetServerFragLimit(11);
-        options.SetServerTeamFragLimit(22);
-        options.SetServerTimeLimit(33);
-        options.SetServerLocked(false);
+        options.SetServerName(u"Sentinel"), options.SetServerMaxPlayers(7), options.SetServerFragLimit(11);
+        options.SetServerTeamFragLimit(22), options.SetServerTimeLimit(33), options.SetServerLocked(false);
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        menu.name->SetText(form.name.c_str());
-        menu.maxPlayers->SetText(form.players.c_str());
-        menu.fragLimit->SetText(form.frags.c_str());
-        menu.teamFragLimit->SetText(form.teamFrags.c_str());
-        menu.timeLimit->SetText(form.time.c_str());
+        for (auto [field, text] : {std::pair{menu.name, &form.name}, {menu.maxPlayers, &form.players},
+                                   {menu.fragLimit, &form.frags}, {menu.teamFragLimit, &form.teamFrags},
+                                   {menu.timeLimit, &form.time}, {menu.password, &form.password}})
+            field->SetText(text->c_str());
         menu.gameMode->selected = form.mode;
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
-        menu.password->SetText(form.password.c_str());
         menu.lighting->selected = int(&form - forms) % 2;
         // Where each control takes the pointer, and one refused form drawn
         // whole, a list open and the name selected.

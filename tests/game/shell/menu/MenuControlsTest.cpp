@@ -115,12 +115,10 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
 
     // Ctrl+C copies the selection and types nothing; Ctrl+V pastes it over
     // a new selection.
-    edit->anchor = 2;
-    edit->cursor = 4;
+    edit->anchor = 2, edit->cursor = 4;
     screen.Type(u"c", {kCtrlActions[1]});
     EXPECT_EQ(std::u16string(edit->GetText()), u"a~xAAx");
-    edit->anchor = 0;
-    edit->cursor = 6;
+    edit->anchor = 0, edit->cursor = 6;
     screen.Type(u"v", {kCtrlActions[0]});
     EXPECT_EQ(std::u16string(edit->GetText()), u"xA");
 
@@ -145,8 +143,7 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     edit->SetText(u"abcd");
     std::vector<int> lengths;
     for (int key : {kMenuLeft, kMenuRight, kMenuEnd, kMenuBackspace, kMenuDelete}) {
-        edit->anchor = 3;
-        edit->cursor = 1;
+        edit->anchor = 3, edit->cursor = 1;
         edit->OnChar(key);
         lengths.push_back(edit->GetLength());
         edit->OnChar('x');
@@ -194,15 +191,13 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     MenuEdit* edit = screen.AddEdit(100, 100, 200, 20);
     edit->SetText(u"hello");
     edit->cursor = 2;
-    // At most 2 pixels right of the left edge: the cursor stays.
-    screen.Click(102, 110);
-    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(true, 2));
-    // Past the third character (8 pixels each, 2 of margin).
-    screen.Click(100 + 8 * 3 + 3, 110);
-    EXPECT_EQ(edit->cursor, 3);
-    // Right of the field in its rows: focus goes, cursor to the end.
-    screen.Click(400, 110);
-    EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(false, 5));
+    // At most 2 pixels right of the left edge the cursor stays; past the
+    // third character (8 pixels each, 2 of margin); right of the field in
+    // its rows focus goes, the cursor to the end.
+    for (auto [mx, focused, cursor] : {std::tuple{102, true, 2}, {100 + 8 * 3 + 3, true, 3}, {400, false, 5}}) {
+        screen.Click(mx, 110);
+        EXPECT_EQ(std::make_pair(edit->focused, edit->cursor), std::make_pair(focused, cursor)) << mx;
+    }
     // Focused, the caret shows the first half of each second; the arrows
     // move it a character, each press at once.
     edit->focused = true;
@@ -257,14 +252,15 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
         d->DrawList(&host.renderer);
         drawn += host.renderer.Text();
     };
+    // Pressed on the arrow and let go off it: still closed.
+    screen.Frame(arrowX, arrowY, true), screen.Frame(10, arrowY, true), screen.Frame(10, arrowY, false);
     screen.Frame(arrowX, arrowY, true);
     draw();
     screen.Frame(arrowX, arrowY, false);
     ASSERT_TRUE(d->open);
     draw();
     // Pressed on an item, released outside the list: nothing chosen.
-    screen.Frame(150, top + 20, true);
-    screen.Frame(150, 600, false);
+    screen.Frame(150, top + 20, true), screen.Frame(150, 600, false);
     draw();
     // Chosen by press and release on an item.
     screen.Click(150, top + 40);
@@ -275,8 +271,7 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column scrolls to the end.
     for (int thumbX : {350, 349}) {
-        screen.Frame(thumbX, top + 50, true);
-        screen.Frame(thumbX, top + 60, true);
+        screen.Frame(thumbX, top + 50, true), screen.Frame(thumbX, top + 60, true);
         draw();
         screen.Frame(thumbX, top + 60, false);
     }
@@ -320,9 +315,7 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     };
     // Names both ways, then players both ways, names (descending) breaking ties.
     for (int x : {50, 50, 200, 200}) {
-        screen.Frame(x, 10, false);
-        screen.Click(x, 10);
-        drawing();
+        screen.Frame(x, 10, false), screen.Click(x, 10), drawing();
     }
 
     // Select the second display row; it stays at that position on re-sort.
@@ -330,33 +323,45 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     EXPECT_EQ(std::make_pair(list->selectedRow, data.selected), std::make_pair(1, 1));
     screen.Frame(200, 10, false);
     drawing();
-    data.rows.resize(1);
-    list->Sort();
-    EXPECT_EQ(list->selectedRow, 0);
-    data.rows.clear();
-    list->Sort();
-    EXPECT_EQ(list->selectedRow, -1);
+    for (auto [rows, selected] : {std::pair{1, 0}, {0, -1}}) {
+        data.rows.resize(size_t(rows)), list->Sort();
+        EXPECT_EQ(list->selectedRow, selected) << rows;
+    }
     data.selected = -1;
     screen.Click(50, 40);
     EXPECT_EQ(std::make_pair(data.selected, list->GetDataRow(0)), std::make_pair(-1, -1));
 
     // A drag from just right of the scroll bar scrolls nothing, one from its
     // last column scrolls.
-    data.rows.assign(40, {u"x", u"1"});
+    data.rows.assign(40, {u"x", u"1", u"10.0.0.1", u"Harbour"});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
     // A taller font measures the rows again.
     host.renderer.textHeight = 17;
     screen.Frame(500, 500, false);
     EXPECT_EQ(list->vbar.overflow, 630);
-    host.renderer.textHeight = 13;
-    screen.Frame(500, 500, false);
+    host.renderer.textHeight = 13, screen.Frame(500, 500, false);
     for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
         screen.Frame(barX, 40, true);
         screen.Frame(barX, 100, true);
         EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
+    }
+    // Two frames below the rows, where no lower bar is, then on the thumb: lit.
+    screen.Frame(100, 290, false), screen.Frame(100, 290, false), screen.Frame(390, 100, false), drawing();
+    // Wider than its view: the lower bar's thumb lit on its first column,
+    // dragged, let go on its last column and row, left below it; then
+    // scrolled to where the first column ends at the left edge and the last
+    // starts at the right, the pointer on the left edge of the header.
+    list->AddColumn(u"Address", 280);
+    list->AddColumn(u"Map", 100);
+    for (auto [mx, my, down] : {std::tuple{1, 300, false}, {1, 300, true}, {51, 300, true}, {126, 300, false},
+                                {126, 301, false}, {0, 10, false}}) {
+        // Each a frame to leave what it was on and one to take the pointer.
+        if (screen.Frame(mx, my, down), my == 10)
+            list->hbar.scroll = 150;
+        screen.Frame(mx, my, down), drawing();
     }
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
 }
