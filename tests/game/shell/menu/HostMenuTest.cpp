@@ -81,9 +81,12 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         MenuHost host;
         HostMenu menu(&host, game.GetScreenContext());
         menu.Build();
-        for (auto [field, text] : {std::pair{menu.name, &form.name}, {menu.maxPlayers, &form.players},
-                                   {menu.fragLimit, &form.frags}, {menu.teamFragLimit, &form.teamFrags},
-                                   {menu.timeLimit, &form.time}, {menu.password, &form.password}})
+        for (auto [field, text] : {std::pair{menu.name, &form.name},
+                                   {menu.maxPlayers, &form.players},
+                                   {menu.fragLimit, &form.frags},
+                                   {menu.teamFragLimit, &form.teamFrags},
+                                   {menu.timeLimit, &form.time},
+                                   {menu.password, &form.password}})
             field->SetText(text->c_str());
         menu.gameMode->selected = form.mode;
         menu.FillLevels();

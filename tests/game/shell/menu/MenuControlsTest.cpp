@@ -356,8 +356,12 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     // starts at the right, the pointer on the left edge of the header.
     list->AddColumn(u"Address", 280);
     list->AddColumn(u"Map", 100);
-    for (auto [mx, my, down] : {std::tuple{1, 300, false}, {1, 300, true}, {51, 300, true}, {126, 300, false},
-                                {126, 301, false}, {0, 10, false}}) {
+    for (auto [mx, my, down] : {std::tuple{1, 300, false},
+                                {1, 300, true},
+                                {51, 300, true},
+                                {126, 300, false},
+                                {126, 301, false},
+                                {0, 10, false}}) {
         // Each a frame to leave what it was on and one to take the pointer.
         if (screen.Frame(mx, my, down), my == 10)
             list->hbar.scroll = 150;
