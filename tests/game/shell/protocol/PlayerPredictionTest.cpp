@@ -100,11 +100,11 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
         for (int i = 0; i < frames; ++i) {
             frame();
             path.push_back({own->GetX(), own->GetY()});
-            float nearest = 1e9f;
+            std::vector<float> away;
             for (auto [x, y] : path)
-                nearest = std::min(nearest, std::hypot(x - player->GetX(), y - player->GetY()));
-            adrift = std::max(adrift, nearest);
-            farthest = std::max(farthest, std::hypot(player->GetX() - path[0].first, player->GetY() - path[0].second));
+                away.push_back(std::hypot(x - player->GetX(), y - player->GetY()));
+            adrift = std::max(adrift, *std::min_element(away.begin(), away.end()));
+            farthest = std::max(farthest, away[0]);
         }
         ends.push_back({own->GetX(), own->GetY()});
     }
@@ -114,16 +114,13 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
     for (int i = 0; i < 3000 && std::hypot(own->GetX() - player->GetX(), own->GetY() - player->GetY()) > 0.5f; ++i)
         frame();
 
-    EXPECT_NEAR(own->GetX(), player->GetX(), 0.5f);
-    EXPECT_NEAR(own->GetY(), player->GetY(), 0.5f);
+    EXPECT_LT(std::hypot(own->GetX() - player->GetX(), own->GetY() - player->GetY()), 0.5f);
     // A report's position is taken as it stands, and it came while walking.
     EXPECT_LT(adrift, 2.0f);
     EXPECT_GT(farthest, 200.0f);
-    EXPECT_NEAR(ends[1].first, 380.0f, 0.5f);
-    EXPECT_NEAR(ends[1].second, 320.0f, 0.5f);
+    EXPECT_LT(std::hypot(ends[1].first - 380.0f, ends[1].second - 320.0f), 0.5f);
     // The wall held the walk to the left, and the sprint slid up along it.
-    EXPECT_GT(ends[2].first, 288.0f);
-    EXPECT_LT(ends[2].first, 288.0f + 2 * Player::kBodyRadius);
+    EXPECT_LT(std::fabs(ends[2].first - 288.0f - Player::kBodyRadius), Player::kBodyRadius);
     EXPECT_NEAR(ends[3].first, ends[2].first, 0.5f);
     EXPECT_LT(ends[3].second, 300.0f);
     EXPECT_GT(ends[4].first, ends[3].first + 150.0f);
