@@ -13,11 +13,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
     const Rect view = Where(editor->Output(), "LevelView"), floors = Where(editor->Output(), "Floors"),
                objectsTab = Where(editor->Output(), "Objects tab");
-    ASSERT_GT(view.w, 300);
-    ASSERT_GT(floors.w, 60);
-
     XDriver x;
-    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(x.Ok() && view.w > 300 && floors.w > 60);
     const XWindow main = x.WaitForWindow("tdm_riotcity.lvl - Editor");
     ASSERT_NE(main, 0u);
     // A right click on the light placed and picked brought its menu (white
@@ -223,8 +220,9 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.Key("Prior");
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
-    // A pan drag in the view moves the minimap's frame with it; Ctrl+B there
-    // shows the Clipboard; the pan changed nothing, so leaving asks nothing.
+    // A name typed after F2 is taken when a pan drag in the view takes the keyboard; the drag moves the minimap's
+    // frame with it; Ctrl+B there shows the Clipboard; the pan changed nothing, so leaving asks nothing.
+    x.Key("F2"), x.Type("left name");
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
     x.Button(true);
@@ -270,7 +268,8 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     std::string names; // of whichever script holds the item
     for (const char* script : {"/objects.cfg", "/items.cfg", "/weapons_fin_vs_rus.cfg"})
         names += TestSupport::ReadText(folder_ + script);
-    EXPECT_NE(names.find("\"kept name\""), std::string::npos);
+    for (const char* kept : {"\"kept name\"", "\"left name\""})
+        EXPECT_NE(names.find(kept), std::string::npos) << kept;
     EXPECT_EQ(names.find("never kept"), std::string::npos);
 }
 
