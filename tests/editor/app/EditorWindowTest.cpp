@@ -69,8 +69,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Focus(clipboard);
     x.Key("b");
     EXPECT_TRUE(x.WaitGone(clipboard));
-    // File > Save by its accelerator, then File > Exit, which asks nothing
-    // once the level is saved.
+    // File > Save by its accelerator.
     x.Focus(main);
     x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
@@ -80,9 +79,11 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Focus(x.WaitForWindow("Select a file"));
     x.Type(Level("ctf_harbour.lvl") + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
+    // Closed while a pan is held in the view: the button let go as the window goes is nobody's.
     x.Focus(main);
-    x.Chord("Alt_L", "f");
-    x.Key("x");
+    x.Key("p");
+    x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
+    x.Button(true), x.Close(main), x.Button(false);
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
 
     LevelContents old, now;
