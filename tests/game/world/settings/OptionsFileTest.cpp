@@ -231,7 +231,11 @@ TEST_F(OptionsFileTest, ReadingRules)
         const bool whole = ReadOptionsFile(&files_, &o, nullptr, u"game.opt", &fault);
         read += "==";
         for (const char* c = file; *c; ++c)
-            read += *c == '\n' ? "\\n" : *c == '\r' ? "\\r" : *c == '\t' ? "\\t" : *c == 0x1f ? "\\x1f" : std::string(1, *c);
+            read += *c == '\n'   ? "\\n"
+                    : *c == '\r' ? "\\r"
+                    : *c == '\t' ? "\\t"
+                    : *c == 0x1f ? "\\x1f"
+                                 : std::string(1, *c);
         read += "\n" + (whole ? "whole" : fault) + "\n";
         std::istringstream got(Settings(o));
         size_t n = 0;
