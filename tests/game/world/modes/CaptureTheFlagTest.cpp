@@ -89,8 +89,13 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     clientView.CheckLimits(0.3f);
     EXPECT_EQ(clientView.GetScoringTeam(), -1);
 
-    // A team change drops what the player carries.
+    // With both flags out, the dropped one still hands over its own team's flag.
+    EXPECT_TRUE(boris->TakeMissionItem(finFlag));
     EXPECT_TRUE(anna->TakeMissionItem(rusFlag));
+    w.Kill(boris, anna);
+    EXPECT_FALSE(dmitri->TakeMissionItem(ItemsOfType(MissionItem::DroppedFinnish).at(0)));
+    EXPECT_EQ(dmitri->GetMissionItemCount(), 1);
+    // A team change drops what the player carries.
     w.server.ChangeTeam(anna, 2);
     EXPECT_EQ(std::make_tuple(anna->GetMissionItemCount(), ItemsOfType(MissionItem::DroppedRussian).size()),
               std::make_tuple(0, size_t(1)));

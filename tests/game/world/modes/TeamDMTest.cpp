@@ -108,14 +108,19 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
             std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
             std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
     }
-    // A limit of one ends the match at the first frag.
+    // A limit of one ends the match at the first frag, on a client too.
     ModeWorld w(0);
     w.Limits(0, 0, 1);
     w.Mode()->Start();
-    Player* foe = w.Join(u"Boris", 2);
-    w.Kill(foe, w.Join(u"Anna", 1));
+    Player *foe = w.Join(u"Boris", 2), *anna = w.Join(u"Anna", 1);
+    w.Kill(foe, anna);
     w.Run(0.1f);
-    EXPECT_TRUE(w.Mode()->IsGameOver());
+    w.game->SetActiveHandler(&w.client);
+    w.client.AddPlayer(anna->GetNetworkId(), u"Anna", nullptr);
+    TeamDM view;
+    w.Deliver(w.connections[1].get(), &view);
+    view.CheckLimits(0.1f);
+    EXPECT_EQ(std::make_pair(w.Mode()->IsGameOver(), view.IsGameOver()), std::make_pair(true, true));
 }
 
 // A balance asked for once lasts while the teams differ by two or more:

@@ -315,6 +315,14 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     Frames(p, 0, 30);
     EXPECT_EQ(std::make_pair(Types(c.sent), p->GetInventory().HasWeapon(kDetonator)),
               std::make_pair(std::vector<int>{int(GameMessage::RemoveWeapon)}, false));
+    // As does shooting with it in hand.
+    p->PickUpWeapon(kCharge, -1);
+    c.weapon = kCharge, c.flags = In::Shoot;
+    Frames(p, 0, 1);
+    const bool placed = p->GetInventory().HasWeapon(kDetonator);
+    c.weapon = kDetonator;
+    Frames(p, 0, 1);
+    EXPECT_EQ(std::make_pair(placed, p->GetInventory().HasWeapon(kDetonator)), std::make_pair(true, false));
 
     // The facing towards an aim point: half a unit below is down, not the
     // default 0; then to the right, the left and down the right diagonal.

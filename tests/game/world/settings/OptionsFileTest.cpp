@@ -214,7 +214,7 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<brightness>dim</brightness>", "\n<throwgrenadebutton>2147483648</throwgrenadebutton>",
         "<serverupstream>-1</serverupstream>", "<servertimelimit>20 min</servertimelimit>", "<serverport/>\n",
         "<serverport><x>9</x></serverport>", "<bans>\n<banplayer>x</bans\n>", "\n<!-- open", "<?xml\n<serverport>9",
-        "\xEF\xBB\xBF<serverport>13</serverport>",
+        "\xEF\xBB\xBF<serverport>13</serverport>", "<serverport>14</serverport>\x1f",
         // A declaration and comments are no damage.
         "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<serverport>11</serverport>\r\n"};
     GameOptions defaults;
@@ -231,7 +231,11 @@ TEST_F(OptionsFileTest, ReadingRules)
         const bool whole = ReadOptionsFile(&files_, &o, nullptr, u"game.opt", &fault);
         read += "==";
         for (const char* c = file; *c; ++c)
-            read += *c == '\n' ? "\\n" : *c == '\r' ? "\\r" : *c == '\t' ? "\\t" : std::string(1, *c);
+            read += *c == '\n'   ? "\\n"
+                    : *c == '\r' ? "\\r"
+                    : *c == '\t' ? "\\t"
+                    : *c == 0x1f ? "\\x1f"
+                                 : std::string(1, *c);
         read += "\n" + (whole ? "whole" : fault) + "\n";
         std::istringstream got(Settings(o));
         size_t n = 0;
