@@ -91,14 +91,16 @@ TEST(PhysicsStep, WhoBlocksWhom)
         bool wallEnabled;
         bool wallExcludable;
         float zoneX; // the ball's exclusion zone centre, radius 100
+        bool ballEnabled;
         bool bounces;
     };
     const Case cases[] = {
-        {"plain wall", true, false, 1e9f, true},
-        {"disabled wall", false, false, 1e9f, false},
-        {"excludable wall inside the zone", true, true, 0.0f, false},
-        {"excludable wall outside the zone", true, true, 500.0f, true},
-        {"wall without zone exclusion inside the zone", true, false, 0.0f, true},
+        {"plain wall", true, false, 1e9f, true, true},
+        {"disabled wall", false, false, 1e9f, true, false},
+        {"excludable wall inside the zone", true, true, 0.0f, true, false},
+        {"excludable wall outside the zone", true, true, 500.0f, true, true},
+        {"wall without zone exclusion inside the zone", true, false, 0.0f, true, true},
+        {"disabled ball", true, false, 1e9f, false, false},
     };
     for (const Case& c : cases) {
         Physics world;
@@ -109,18 +111,10 @@ TEST(PhysicsStep, WhoBlocksWhom)
         IPhysObject* ball = Ball(world, -30.0f, 300.0f);
         if (c.zoneX < 1e8f)
             ball->SetExclusionZone(c.zoneX, 0.0f, 100.0f);
+        ball->SetEnabled(c.ballEnabled);
         EXPECT_EQ(Bounced(world, ball), c.bounces) << c.name;
+        EXPECT_EQ(PositionX(ball) > 0.0f, !c.bounces) << c.name << ": passed through";
     }
-}
-
-TEST(PhysicsStep, DisabledBallPassesThrough)
-{
-    Physics world;
-    world.AddStaticBox(kWallEdges);
-    IPhysObject* ball = Ball(world, -30.0f, 300.0f);
-    ball->SetEnabled(false);
-    EXPECT_FALSE(Bounced(world, ball));
-    EXPECT_GT(PositionX(ball), 0.0f);
 }
 
 TEST(PhysicsStep, TwoMovingCirclesPassThroughEachOther)
@@ -398,12 +392,7 @@ TEST(PhysicsPass, StepTimeFollowsThePasses)
         body->ApplyImpulse(0.0f, 0.0f, 1000.0f * 15.0f, 0.0f);
         float next = world.RunPass(c.dt);
         EXPECT_NEAR(next, c.nextDt, 1e-6f) << c.name;
-        if (c.sleptMs < 0) {
-            EXPECT_TRUE(sleeps.empty()) << c.name;
-        } else {
-            ASSERT_EQ(sleeps.size(), 1u) << c.name;
-            EXPECT_EQ(sleeps[0], c.sleptMs) << c.name;
-        }
+        EXPECT_EQ(sleeps, c.sleptMs < 0 ? std::vector<int>{} : std::vector<int>{c.sleptMs}) << c.name;
         float speed = 1000.0f - c.dt * 2000.0f * Object::kInverseMass;
         EXPECT_NEAR(PositionX(body), c.dt * speed, 1e-4f) << c.name << ": the step used dt";
         EXPECT_EQ(world.GetPassCount(), 1);
