@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 TEST(InputState, KeyTableMapsKeysToActions)
@@ -270,18 +271,13 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     button.button.button = SDL_BUTTON_WHEELUP;
     ASSERT_EQ(SDL_PushEvent(&button), 0);
     EXPECT_FALSE(r.Present());
-    EXPECT_TRUE(input->IsActionDown(28));
-    EXPECT_TRUE(input->IsKeyDown('a'));
-    EXPECT_EQ(r.GetLastKey(), 'A');
-    ASSERT_EQ(r.GetTypedCharCount(), 1);
-    EXPECT_EQ(r.GetTypedChars()[0], u'a');
-    EXPECT_EQ(std::u16string(r.GetTextLine()), u"a");
-    EXPECT_TRUE(input->IsMouseButtonDown(1));
-    EXPECT_FLOAT_EQ(input->TakeWheelDelta(), 1.0f);
-    EXPECT_FLOAT_EQ(input->TakeMouseDeltaX(), 7.0f);
     int x = 0, y = 0;
     r.GetMousePosition(&x, &y);
-    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40, 30));
+    EXPECT_EQ(
+        (std::tuple{input->IsActionDown(28), input->IsKeyDown('a'), r.GetLastKey(),
+                    std::u16string(r.GetTypedChars(), size_t(r.GetTypedCharCount())), std::u16string(r.GetTextLine()),
+                    input->IsMouseButtonDown(1), input->TakeWheelDelta(), input->TakeMouseDeltaX(), x, y}),
+        (std::tuple{true, true, short('A'), std::u16string(u"a"), std::u16string(u"a"), true, 1.0f, 7.0f, 40, 30}));
 
     // A quit returns at once; what follows it waits for the next frame.
     PushKey(SDL_KEYUP, SDLK_a, 0);
@@ -289,12 +285,9 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 0);
     PushKey(SDL_KEYDOWN, SDLK_RETURN, 13);
-    EXPECT_TRUE(r.Present());
-    EXPECT_FALSE(input->IsActionDown(28));
-    EXPECT_FALSE(r.TakeEnterPressed());
-    EXPECT_FALSE(r.Present());
-    EXPECT_TRUE(input->IsActionDown(1));
-    EXPECT_TRUE(r.TakeEnterPressed());
+    EXPECT_EQ((std::vector<bool>{r.Present(), input->IsActionDown(28), r.TakeEnterPressed(), r.Present(),
+                                 input->IsActionDown(1), r.TakeEnterPressed()}),
+              (std::vector<bool>{true, false, false, false, true, true}));
 
     // A click pressed and released within one frame is down for that frame.
     SDL_Event click = {};
@@ -303,10 +296,8 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     ASSERT_EQ(SDL_PushEvent(&click), 0);
     click.type = SDL_MOUSEBUTTONUP;
     ASSERT_EQ(SDL_PushEvent(&click), 0);
-    EXPECT_FALSE(r.Present());
-    EXPECT_TRUE(input->IsMouseButtonDown(0));
-    EXPECT_FALSE(r.Present());
-    EXPECT_FALSE(input->IsMouseButtonDown(0));
+    EXPECT_EQ((std::vector<bool>{r.Present(), input->IsMouseButtonDown(0), r.Present(), input->IsMouseButtonDown(0)}),
+              (std::vector<bool>{false, true, false, false}));
     r.Shutdown();
 }
 
