@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <tuple>
+
 using namespace DrawTest;
 
 namespace {
@@ -27,14 +29,12 @@ TEST_F(DrawOperations, QuadsLinesAndPointsMatchTheirGoldenImage)
     const std::vector<uint32_t> px = Read();
 
     const uint32_t orange = PixelAt(px, 1024, 50, 30);
-    EXPECT_EQ(Red(orange), 255);
     EXPECT_NEAR(Green(orange), 128, 1);
-    EXPECT_EQ(Blue(orange), 0);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 250, 30)), 200);
-    EXPECT_EQ(Red(PixelAt(px, 1024, 150, 100)), 255);
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 5, 0)), 255); // the +0.4 line lies on row 0
-    EXPECT_EQ(Blue(PixelAt(px, 1024, 5, 1)), 0);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 600, 50)), 255);
+    // The +0.4 line lies on row 0.
+    EXPECT_EQ((std::vector<int>{Red(orange), Blue(orange), Green(PixelAt(px, 1024, 250, 30)),
+                                Red(PixelAt(px, 1024, 150, 100)), Blue(PixelAt(px, 1024, 5, 0)),
+                                Blue(PixelAt(px, 1024, 5, 1)), Green(PixelAt(px, 1024, 600, 50))}),
+              (std::vector<int>{255, 0, 200, 255, 255, 0, 255}));
     ExpectMatchesGolden("draw_primitives", px, 1024, 768);
 
     // Lines on whole-pixel coordinates may land on either neighbouring row,
@@ -57,9 +57,9 @@ TEST_F(DrawOperations, ScreenQuadsScaleFromTheLayoutToTheWindow)
     Quad q = Rect(512, 384, 1024, 768);
     renderer_->DrawScreenQuad(&q, true, 1.0f);
     const std::vector<uint32_t> px = ReadWindow(1280, 1024);
-    EXPECT_EQ(Red(PixelAt(px, 1280, 1279, 1023)), 255);
-    EXPECT_EQ(Red(PixelAt(px, 1280, 641, 513)), 255);
-    EXPECT_EQ(Red(PixelAt(px, 1280, 638, 510)), 0);
+    EXPECT_EQ((std::vector<int>{Red(PixelAt(px, 1280, 1279, 1023)), Red(PixelAt(px, 1280, 641, 513)),
+                                Red(PixelAt(px, 1280, 638, 510))}),
+              (std::vector<int>{255, 255, 0}));
     ExpectMatchesGolden("draw_screen_quad", px, 1280, 1024);
 }
 
@@ -70,11 +70,10 @@ TEST_F(DrawOperations, ClipRectangleKeepsDrawingInside)
     renderer_->FillQuad(&all, 0x00FF00, 1.0f);
     renderer_->ResetClipRect();
     const std::vector<uint32_t> px = Read();
-    EXPECT_EQ(Green(PixelAt(px, 1024, 100, 200)), 255);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 299, 399)), 255);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 99, 250)), 0);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 150, 400)), 0);
-    EXPECT_EQ(Green(PixelAt(px, 1024, 300, 250)), 0);
+    std::vector<int> green;
+    for (auto [x, y] : {std::pair{100, 200}, {299, 399}, {99, 250}, {150, 400}, {300, 250}})
+        green.push_back(Green(PixelAt(px, 1024, x, y)));
+    EXPECT_EQ(green, (std::vector<int>{255, 255, 0, 0, 0}));
     ExpectMatchesGolden("draw_clip", px, 1024, 768);
 }
 
@@ -149,17 +148,13 @@ TEST_F(DrawOperations, PointLightIsBrightestAtItsCentreAndCutByAnOccluder)
     renderer_->EndLightPass();
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    EXPECT_EQ(active, GL_TEXTURE0);
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
-    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    EXPECT_EQ((std::tuple{active, glIsEnabled(GL_VERTEX_PROGRAM_ARB), glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)}),
+              (std::tuple{GLint(GL_TEXTURE0), GLboolean(GL_FALSE), GLboolean(GL_FALSE)}));
     const std::vector<uint32_t> px = Read();
     const int centre = Red(PixelAt(px, 1024, 500, 400));
     const int near = Red(PixelAt(px, 1024, 420, 400));
     const int far = Red(PixelAt(px, 1024, 330, 400));
-    EXPECT_GT(centre, 240);
-    EXPECT_GT(centre, near);
-    EXPECT_GT(near, far);
-    EXPECT_GT(far, 0);
+    EXPECT_TRUE(centre > 240 && centre > near && near > far && far > 0) << centre << " " << near << " " << far;
     EXPECT_EQ(Red(PixelAt(px, 1024, 250, 400)), 0); // beyond the radius
     EXPECT_EQ(Red(PixelAt(px, 1024, 620, 400)), 0); // behind the occluder
     EXPECT_GT(Red(PixelAt(px, 1024, 580, 400)), 0); // just before it
