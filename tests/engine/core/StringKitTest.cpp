@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 using namespace Util;
 
@@ -79,20 +81,16 @@ TEST(StringKit, NarrowFormatTakesWideWithCapitalS)
 TEST(StringKit, NumbersIgnoreLocaleAndRejectJunk)
 {
     long long i = 0;
-    EXPECT_TRUE(ParseInt(u" -17", &i));
-    EXPECT_EQ(i, -17);
-    EXPECT_FALSE(ParseInt(u"12x", &i));
-    EXPECT_FALSE(ParseInt("99999999999999999999999999", &i));
     double d = 0;
-    EXPECT_TRUE(ParseFloat(u"2.5e1", &d));
-    EXPECT_DOUBLE_EQ(d, 25.0);
-    EXPECT_FALSE(ParseFloat("1e999", &d));
-    EXPECT_FALSE(ParseFloat("2,5", &d));
-    EXPECT_EQ(FloatToString(1.5, 2), "1.50");
-    EXPECT_EQ(FloatToString16(-0.25, 3), u"-0.250");
-    EXPECT_EQ(AtoI("  42abc"), 42);
-    EXPECT_EQ(AtoI(u"-7"), -7);
-    EXPECT_EQ(AtoI(std::string(300, '9').c_str()), 2147483647);
-    EXPECT_EQ(AtoI(("-" + std::string(300, '9')).c_str()), -2147483647 - 1);
+    EXPECT_EQ(
+        (std::vector<bool>{ParseInt(u"12x", &i), ParseInt("99999999999999999999999999", &i), ParseInt(u" -17", &i),
+                           ParseFloat("1e999", &d), ParseFloat("2,5", &d), ParseFloat(u"2.5e1", &d)}),
+        (std::vector<bool>{false, false, true, false, false, true}));
+    EXPECT_EQ(std::make_pair(i, d), std::make_pair(-17LL, 25.0));
+    EXPECT_EQ(std::make_pair(FloatToString(1.5, 2), FloatToString16(-0.25, 3)),
+              std::make_pair(std::string("1.50"), std::u16string(u"-0.250")));
+    EXPECT_EQ((std::vector<int>{AtoI("  42abc"), AtoI(u"-7"), AtoI(std::string(300, '9').c_str()),
+                                AtoI(("-" + std::string(300, '9')).c_str())}),
+              (std::vector<int>{42, -7, 2147483647, -2147483647 - 1}));
     EXPECT_DOUBLE_EQ(AtoF(u"1.25xyz"), 1.25);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -119,12 +120,9 @@ TEST(TextTokenizer, PositionsValuesAndConversions)
     EXPECT_EQ(shown, (std::vector<std::string>{"W[0,4) name=0", "S[6,8) 42=42", "R[10,15) 1.200000=1",
                                                "R[16,20) 9.990000=9", "Y[21,22) ;=59", "I[23,25) 77=77"}));
     ASSERT_EQ(k.size(), 6u);
-    EXPECT_DOUBLE_EQ(k[2]->GetRealValue(), 1.2);
-    EXPECT_EQ(k[4]->GetSymbol(), u';');
-    EXPECT_EQ(k[5]->GetIntValue(), 77);
-    EXPECT_EQ(t.GetRemaining(), 0);
-    EXPECT_EQ(t.NextToken(), nullptr);
-    EXPECT_EQ(t.GetRemaining(), 0);
+    EXPECT_EQ((std::tuple{k[2]->GetRealValue(), k[4]->GetSymbol(), k[5]->GetIntValue(), t.GetRemaining(), t.NextToken(),
+                          t.GetRemaining()}),
+              (std::tuple{1.2, u';', 77, 0, static_cast<TextToken*>(nullptr), 0}));
 }
 
 TEST(TextTokenizer, HugeNumbersStayInRange)
