@@ -93,32 +93,18 @@ TEST(PhysicsThread, NothingMovesOncePauseReturns)
     }
 }
 
-TEST(PhysicsThread, NominalPassesSleepTheNominalStep)
+TEST(PhysicsThread, NominalPassesSleepTheNominalStepAndOverrunningOnesNone)
 {
-    SleepLog log;
-    Physics world(ScriptedClock(0.001f, 0.005f), log.Sleeper());
-    Runner(world);
-    world.Start();
-    world.Resume();
-    ASSERT_TRUE(WaitFor([&] { return world.GetPassCount() >= 50; }));
-    world.Pause();
-    std::vector<int> sleeps = log.Taken();
-    ASSERT_GE(sleeps.size(), 50u);
-    for (int ms : sleeps)
-        ASSERT_EQ(ms, 5);
-    EXPECT_EQ(int64_t(sleeps.size()), world.GetPassCount());
-}
-
-TEST(PhysicsThread, OverrunningPassesDoNotSleep)
-{
-    SleepLog log;
-    Physics world(ScriptedClock(0.008f, 0.0f, 1.0e-6f), log.Sleeper());
-    Runner(world);
-    world.Start();
-    world.Resume();
-    ASSERT_TRUE(WaitFor([&] { return world.GetPassCount() >= 20; }));
-    world.Pause();
-    EXPECT_TRUE(log.Taken().empty());
+    for (bool overrun : {false, true}) {
+        SleepLog log;
+        Physics world(overrun ? ScriptedClock(0.008f, 0.0f, 1.0e-6f) : ScriptedClock(0.001f, 0.005f), log.Sleeper());
+        Runner(world);
+        world.Start();
+        world.Resume();
+        ASSERT_TRUE(WaitFor([&] { return world.GetPassCount() >= 50; }));
+        world.Pause();
+        EXPECT_EQ(log.Taken(), std::vector<int>(overrun ? 0 : size_t(world.GetPassCount()), 5)) << overrun;
+    }
 }
 
 TEST(PhysicsThread, StallsAreCappedAndPauseOrStopEndTheWait)
