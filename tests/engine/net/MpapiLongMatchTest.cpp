@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -137,13 +136,9 @@ TEST(MpapiLongMatch, SectionEndsWithItsTerminatorAtEveryRoomEdge)
         ASSERT_TRUE(wrote);
         if (limit % 100 == 0) {
             // A seed of the client reader's fuzz target: sequence, length, section.
-            int n = p.GetSize() - 1;
-            std::vector<uint8_t> seed(size_t(n) + 4);
-            std::memcpy(seed.data() + 4, p.GetData() + 1, size_t(n));
-            seed[0] = 0x34;
-            seed[1] = 0x12;
-            seed[2] = uint8_t(n);
-            seed[3] = uint8_t(n >> 8);
+            const int n = p.GetSize() - 1;
+            std::vector<uint8_t> seed = {0x34, 0x12, uint8_t(n), uint8_t(n >> 8)};
+            seed.insert(seed.end(), p.GetData() + 1, p.GetData() + 1 + n);
             TestSupport::WriteFuzzSeed("mpapi_client_objects", "section_" + std::to_string(limit), seed);
         }
         MPAPI::PacketBuffer r;
