@@ -388,14 +388,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
     press({'1'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), first);
-    // A spent detonator stays in hand, though a weapon has rounds.
+    // A spent detonator stays in hand, though other weapons have rounds; so
+    // does a rifle whose rounds are all in its clip.
     const int detonator = 81002496;
-    inventory.SetWeapon(rifle, 5, 10);
+    for (int id : {rifle, pistol})
+        inventory.SetWeapon(id, 5, 0);
     inventory.SetWeapon(detonator, 0, 0);
-    inventory.CancelCycle();
-    inventory.SelectWeapon(detonator);
-    press({});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), detonator);
+    for (int held : {detonator, rifle}) {
+        inventory.CancelCycle();
+        inventory.SelectWeapon(held);
+        press({});
+        EXPECT_EQ(inventory.GetSelectedWeapon(), held);
+    }
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;
