@@ -166,6 +166,8 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
          "Error: No temporary directory"},
         {"no room for a download", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: Update file could not be downloaded."},
+        {"game folder name too long", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
+         "Error: Can't get current directory"},
         {"no", {{5, "good5.data", SizeOf("good5.data")}}, "notes,no", nullptr, nullptr},
         // As new as installed: nothing is asked, so nothing is fetched.
         {"not newer", {{3, "missing.data", 100}}, "yes", nullptr, nullptr},
@@ -193,10 +195,23 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
             fs::create_directories(deep);
             ::setenv("TMPDIR", deep.c_str(), 1);
         }
+        // A game folder whose name is longer than the system gives out,
+        // reached through links; the links stay for the rig to remove.
+        std::string folder = game_.Path();
+        const int links = what == "game folder name too long" ? 17 : 0;
+        for (int i = 0; i < links; ++i) {
+            const std::string next = folder + "/" + std::string(250, 'g');
+            fs::create_directory(next);
+            fs::create_symlink(next, folder = game_.File("l" + std::to_string(i)));
+        }
+        if (links)
+            fs::copy_file(game_.File("game.data"), folder + "/game.data");
         {
-            std::unique_ptr<InGame> game = Start();
+            auto game = std::make_unique<InGame>(folder);
             EXPECT_FALSE(RunUpdateCheck(&game->engine)); // the client goes on
         }
+        for (int i = links; i-- > 0;)
+            fs::remove_all(fs::read_symlink(game_.File("l" + std::to_string(i))));
         ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
         fs::remove_all(game_.File("d"));
         if (blocked)
