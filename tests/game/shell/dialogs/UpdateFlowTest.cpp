@@ -21,15 +21,6 @@ const std::string kRecordingUpdater =
     "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$0\" \"$1\" \"$#\" > \"$VORNHAL_TEST_UPDATER_LOG.part\"\n"
     "mv \"$VORNHAL_TEST_UPDATER_LOG.part\" \"$VORNHAL_TEST_UPDATER_LOG\"\n";
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string Entry(const std::string& package, const char16_t* name)
 {
     FileManager files;
@@ -102,7 +93,10 @@ TEST_F(UpdateFlow, TwoNewerVersionsAreMergedInListOrderAndTheNewestsUpdaterStart
     // The updater runs on its own; it says when it has.
     for (int i = 0; i < 1000 && !fs::exists(log_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> argv = Lines(ReadText(log_));
+    std::vector<std::string> argv;
+    std::istringstream log(ReadText(log_));
+    for (std::string line; std::getline(log, line);)
+        argv.push_back(line);
     ASSERT_EQ(argv.size(), 3u);
     const fs::path program = argv[0];
     // A private folder of its own, and one argument.
