@@ -36,12 +36,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(rig_.Open(VORNHAL_BUILD_DIR, true));
     }
 
-    // One frame of the window, to take its events.
-    void Pump()
+    // One frame of the window, to take its events, with what is drawn in it.
+    void Pump(const std::function<void()>& draw = nullptr)
     {
         IRenderer* r = rig_.renderer;
         if (r->PrepareTextures()) {
             r->BeginScene();
+            if (draw)
+                draw();
             r->EndScene();
         }
         r->Present();
@@ -145,9 +147,7 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     // The HUD takes the same player for its own: dead, it holds the trigger.
     own->SetHealth(0.0f);
     rig_.GetGame().Scene().fireLatch = false;
-    rig_.renderer->BeginScene();
-    rig_.GetGame().DrawHud();
-    rig_.renderer->EndScene();
+    Pump([&] { rig_.GetGame().DrawHud(); });
     EXPECT_TRUE(rig_.GetGame().Scene().fireLatch);
     handler->SetClient(nullptr);
     handler->SetLocalPlayerId(0);
@@ -172,15 +172,7 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     }
     KickMenu* kick = rig_.GetGame().GetKickMenu();
     ASSERT_NE(kick, nullptr);
-    auto frame = [&] {
-        IRenderer* r = rig_.renderer;
-        ASSERT_TRUE(r->PrepareTextures());
-        r->BeginScene();
-        kick->Step();
-        r->EndScene();
-        r->Present();
-    };
-    ASSERT_NO_FATAL_FAILURE(frame());
+    Pump([&] { kick->Step(); });
     ASSERT_EQ(kick->GetLastCount(), 3);
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(0), 0)), u"Aino");
     kick->SetSelectedRow(2);
@@ -190,7 +182,7 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     rig_.State().SetActiveHandler(nullptr);
     EXPECT_EQ(std::make_pair(std::u16string(kick->GetCellText(2, 0)), kick->CompareRows(0, 1, 0)),
               std::make_pair(std::u16string(), 0));
-    ASSERT_NO_FATAL_FAILURE(frame());
+    Pump([&] { kick->Step(); });
     EXPECT_EQ(std::make_tuple(kick->GetLastCount(), kick->table->rowOrder.empty(), kick->GetSelectedRow()),
               std::make_tuple(0, true, -1));
     handler->ClearPlayerSlots();
@@ -388,14 +380,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
     press({'1'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), first);
-    // A spent detonator stays in hand, though a weapon has rounds.
+    // A spent detonator stays in hand, though other weapons have rounds; so
+    // does a rifle whose rounds are all in its clip.
     const int detonator = 81002496;
-    inventory.SetWeapon(rifle, 5, 10);
+    for (int id : {rifle, pistol})
+        inventory.SetWeapon(id, 5, 0);
     inventory.SetWeapon(detonator, 0, 0);
-    inventory.CancelCycle();
-    inventory.SelectWeapon(detonator);
-    press({});
-    EXPECT_EQ(inventory.GetSelectedWeapon(), detonator);
+    for (int held : {detonator, rifle}) {
+        inventory.CancelCycle();
+        inventory.SelectWeapon(held);
+        press({});
+        EXPECT_EQ(inventory.GetSelectedWeapon(), held);
+    }
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;

@@ -21,15 +21,6 @@ const std::string kRecordingUpdater =
     "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$0\" \"$1\" \"$#\" > \"$VORNHAL_TEST_UPDATER_LOG.part\"\n"
     "mv \"$VORNHAL_TEST_UPDATER_LOG.part\" \"$VORNHAL_TEST_UPDATER_LOG\"\n";
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string Entry(const std::string& package, const char16_t* name)
 {
     FileManager files;
@@ -102,7 +93,10 @@ TEST_F(UpdateFlow, TwoNewerVersionsAreMergedInListOrderAndTheNewestsUpdaterStart
     // The updater runs on its own; it says when it has.
     for (int i = 0; i < 1000 && !fs::exists(log_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> argv = Lines(ReadText(log_));
+    std::vector<std::string> argv;
+    std::istringstream log(ReadText(log_));
+    for (std::string line; std::getline(log, line);)
+        argv.push_back(line);
     ASSERT_EQ(argv.size(), 3u);
     const fs::path program = argv[0];
     // A private folder of its own, and one argument.
@@ -166,6 +160,8 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
          "Error: No temporary directory"},
         {"no room for a download", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: Update file could not be downloaded."},
+        {"game folder name too long", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
+         "Error: Can't get current directory"},
         {"no", {{5, "good5.data", SizeOf("good5.data")}}, "notes,no", nullptr, nullptr},
         // As new as installed: nothing is asked, so nothing is fetched.
         {"not newer", {{3, "missing.data", 100}}, "yes", nullptr, nullptr},
@@ -193,10 +189,23 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
             fs::create_directories(deep);
             ::setenv("TMPDIR", deep.c_str(), 1);
         }
+        // A game folder whose name is longer than the system gives out,
+        // reached through links; the links stay for the rig to remove.
+        std::string folder = game_.Path();
+        const int links = what == "game folder name too long" ? 17 : 0;
+        for (int i = 0; i < links; ++i) {
+            const std::string next = folder + "/" + std::string(250, 'g');
+            fs::create_directory(next);
+            fs::create_symlink(next, folder = game_.File("l" + std::to_string(i)));
+        }
+        if (links)
+            fs::copy_file(game_.File("game.data"), folder + "/game.data");
         {
-            std::unique_ptr<InGame> game = Start();
+            auto game = std::make_unique<InGame>(folder);
             EXPECT_FALSE(RunUpdateCheck(&game->engine)); // the client goes on
         }
+        for (int i = links; i-- > 0;)
+            fs::remove_all(fs::read_symlink(game_.File("l" + std::to_string(i))));
         ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
         fs::remove_all(game_.File("d"));
         if (blocked)

@@ -556,13 +556,11 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(item->GetCarrierId(), playerId);
     GameMessages::WriteMissionItemRemoved(packet_, playerId, itemId), Queue(packet_);
     handler().ProcessNetwork();
-    EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian));
-    EXPECT_FALSE(item->IsCarried());
+    EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian) || item->IsCarried());
     GameMessages::WriteMissionItemTaken(packet_, playerId, itemId), Queue(packet_);
     GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);
     handler().ProcessNetwork();
-    EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian));
-    EXPECT_FALSE(item->IsCarried());
+    EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian) || item->IsCarried());
     // Carried as replication tells it, without the taking heard of.
     item->PickUp(playerId);
     GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);

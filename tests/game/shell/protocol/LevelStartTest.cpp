@@ -262,9 +262,7 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
 
 TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
 {
-    Link* anna = Join(u"anna");
-    Link* boris = Join(u"boris");
-    Link* carl = Join(u"carl");
+    Link *anna = Join(u"anna"), *boris = Join(u"boris"), *carl = Join(u"carl");
     anna->address = 0x0A00000A;
     anna->port = 50123;
     boris->address = 0x0B00000B;
@@ -356,9 +354,7 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
     game_->Options().SetPlayerName(u"Host");
     ASSERT_TRUE(handler_->StartLevel());
     ASSERT_NE(handler_->GetOwnPlayer(), nullptr);
-    Link* anna = Join(u"anna");
-    Link* boris = Join(u"boris");
-    Link* carl = Join(u"carl");
+    Link *anna = Join(u"anna"), *boris = Join(u"boris"), *carl = Join(u"carl");
     IPlayerRoster* roster = handler_->GetRoster();
     handler_->ChangeTeam(roster->PlayerOf(anna->GetPlayerObject()), 1);
     handler_->ChangeTeam(roster->PlayerOf(boris->GetPlayerObject()), 2);
