@@ -137,8 +137,8 @@ TEST(MpapiLongMatch, SectionEndsWithItsTerminatorAtEveryRoomEdge)
         if (limit % 100 == 0) {
             // A seed of the client reader's fuzz target: sequence, length, section.
             const int n = p.GetSize() - 1;
-            std::vector<uint8_t> seed = {0x34, 0x12, uint8_t(n), uint8_t(n >> 8)};
-            seed.insert(seed.end(), p.GetData() + 1, p.GetData() + 1 + n);
+            std::vector<uint8_t> seed(p.GetData() + 1, p.GetData() + 1 + n);
+            seed.insert(seed.begin(), {0x34, 0x12, uint8_t(n), uint8_t(n >> 8)});
             TestSupport::WriteFuzzSeed("mpapi_client_objects", "section_" + std::to_string(limit), seed);
         }
         MPAPI::PacketBuffer r;
