@@ -100,6 +100,7 @@ ClipboardWindow::ClipboardWindow(wxWindow* parent)
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &ClipboardWindow::OnActivated, this);
     Bind(wxEVT_SIZE, &ClipboardWindow::OnSize, this);
     Bind(wxEVT_BUTTON, &ClipboardWindow::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CHAR_HOOK, &ClipboardWindow::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &ClipboardWindow::OnClose, this);
     SetEscapeId(wxID_CANCEL);
     initialised_ = true;
@@ -296,6 +297,19 @@ void ClipboardWindow::OnSize(wxSizeEvent& e)
 }
 
 void ClipboardWindow::OnCancel(wxCommandEvent&) { ToggleShown(); }
+
+void ClipboardWindow::OnCharHook(wxKeyEvent& e)
+{
+    // The toolkit turns Escape into Cancel only through a Cancel button,
+    // and this window has none.
+    if (e.GetKeyCode() != WXK_ESCAPE || e.HasAnyModifiers()) {
+        e.Skip();
+        return;
+    }
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(this);
+    ProcessWindowEvent(cancel);
+}
 
 void ClipboardWindow::OnClose(wxCloseEvent& e)
 {

@@ -48,6 +48,7 @@ private:
     void OnSelected(wxListEvent& e);
     void OnActivated(wxListEvent& e);
     void OnCancel(wxCommandEvent& e);
+    void OnCharHook(wxKeyEvent& e);
     void OnClose(wxCloseEvent& e);
     IResource* ResourceAt(long item) const;
     ClipboardModel::Field FieldOf(wxObject* control) const;

@@ -335,10 +335,11 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     EXPECT_NE(noGl->WaitExit(30000), 0);
     EXPECT_NE(noGl->Output().find("box: Error!: Failed to initialize renderer\n"), std::string::npos);
     // A question or a file chooser the script did not answer fails the run,
-    // and so does a menu entry other than the script expects.
+    // and so does a menu entry other than the script expects, or none.
     for (const auto& [script, said] :
          {std::pair{"menu \"Tools/Light Tool\"\nclick 10 10\nexit\n", "script: no "},
           {"menu File/Open...\nexit\n", "script: no "},
+          {"menu Nowhere/New\nexit\n", "script: line 1 failed: menu Nowhere/New\n"},
           {"expect checked View/Toolbar 0\nexit\n", "script: line 1: View/Toolbar is not checked 0\n"},
           // A dialog's step it has no control for, or after it closed.
           {"dialog \"About Editor\" No=1\nmenu \"Help/About Editor...\"\nexit\n",

@@ -60,15 +60,17 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     ASSERT_TRUE(x.Capture(x.Screen(), &palette));
     x.Click(x.Screen(), objectsTab.x + objectsTab.w / 2, objectsTab.y + objectsTab.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), palette, floors.x, floors.y, floors.w, floors.h));
-    // View > Clipboard through the menu's keys.
-    x.Chord("Alt_L", "v");
-    x.Key("c");
-    const XWindow clipboard = x.WaitForWindow("Clipboard");
-    ASSERT_NE(clipboard, 0u);
-    // The Clipboard has the keyboard: B hides it, and picks no tool.
-    x.Focus(clipboard);
-    x.Key("b");
-    EXPECT_TRUE(x.WaitGone(clipboard));
+    // View > Clipboard through the menu's keys. It has the keyboard: B hides
+    // it, and picks no tool; so does Escape.
+    for (const char* key : {"b", "Escape"}) {
+        x.Chord("Alt_L", "v");
+        x.Key("c");
+        const XWindow clipboard = x.WaitForWindow("Clipboard");
+        ASSERT_NE(clipboard, 0u);
+        x.Focus(clipboard);
+        x.Key(key);
+        EXPECT_TRUE(x.WaitGone(clipboard)) << key;
+    }
     // File > Save by its accelerator.
     x.Focus(main);
     x.Chord("Control_L", "s");
