@@ -86,12 +86,13 @@ context Properties
 expect modified 1
 menu File/Save
 dialog "Light Properties" shot=)" +
-            shots + R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 ?R=255 ?G=0 ?B=128 Power=60 press=OK
+            shots +
+            R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 ?R=255 ?G=0 ?B=128 Power=60 "Type=Blinking sign" press=OK
 context Properties
 expect modified 1
 menu File/Save
 # its colour left as it shows is no edit
-dialog "Light Properties" R=255 G=0 B=128 press=OK
+dialog "Light Properties" "?Type=Blinking sign" R=255 G=0 B=128 press=OK
 context Properties
 expect modified 0
 context Clone
