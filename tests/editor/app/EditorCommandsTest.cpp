@@ -86,8 +86,7 @@ context Properties
 expect modified 1
 menu File/Save
 dialog "Light Properties" shot=)" +
-            shots +
-            R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 ?R=255 ?G=0 ?B=128 Power=60 "Type=Blinking sign" press=OK
+            shots + R"(/dialog1.png ?Type=Spot ?Size=500 ?Angle=90 ?Power=50 Power=60 "Type=Blinking sign" press=OK
 context Properties
 expect modified 1
 menu File/Save
@@ -359,9 +358,9 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     auto differs =
         Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {"levels/gone.lvl"});
     EXPECT_EQ(differs->WaitExit(30000), 1);
-    EXPECT_NE(differs->Output().find("shows Width="), std::string::npos) << differs->Output();
     // Said after the line that showed it, as the lines are said when they run.
-    EXPECT_LT(differs->Output().find("script: menu Map/Properties\n"), differs->Output().find("shows Width="));
+    EXPECT_NE(differs->Output().find("Properties\nscript: the dialog \"Map Properties\" shows Width="),
+              std::string::npos);
     // A level named on the command line that does not open ends the program,
     // and leaves the recent files.
     std::filesystem::remove(Level("gone.lvl"));

@@ -60,8 +60,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     ASSERT_TRUE(x.Capture(x.Screen(), &palette));
     x.Click(x.Screen(), objectsTab.x + objectsTab.w / 2, objectsTab.y + objectsTab.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), palette, floors.x, floors.y, floors.w, floors.h));
-    // View > Clipboard through the menu's keys. It has the keyboard: B hides
-    // it, and picks no tool; so does Escape.
+    // View > Clipboard through the menu's keys. It has the keyboard: B hides it, and picks no tool; so does Escape.
     for (const char* key : {"b", "Escape"}) {
         x.Chord("Alt_L", "v");
         x.Key("c");
@@ -96,9 +95,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     struct stat st = {};
     ASSERT_EQ(stat(Level("tdm_riotcity.lvl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u) << "a saved level keeps its file's mode";
-    EXPECT_EQ(std::make_pair(now.objects.size(), now.lights.size()),
-              std::make_pair(old.objects.size(), old.lights.size() + 2));
-    EXPECT_EQ(now.header.name, old.header.name);
+    EXPECT_EQ(std::make_tuple(now.objects.size(), now.lights.size(), now.header.name),
+              std::make_tuple(old.objects.size(), old.lights.size() + 2, old.header.name));
 }
 
 TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipboardAreReached)
@@ -180,13 +178,10 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_GT(lowest - first.y, objects.h) << "the rows end short of the pane's foot";
     const int barX = objects.x + objects.w - 7, paneW = objects.w - 20;
     EXPECT_EQ(shot.CountOther(0xffffff, barX, objects.y + 4, 1, objects.h - 8), objects.h - 8);
-    // A click picks the lowest item in sight, its label marked and the
-    // Object Tool taken; one on the space above the pictures picks nothing,
-    // so a slow second click on the label edits it, and Return takes the
-    // name. Up then moves the pick a row at a time, each scrolled into sight
-    // and marked, the top row's at the pane's top; F2 edits that one, and
-    // Escape keeps its name. P takes the pan tool, Return the pick's again,
-    // and P the pan tool back.
+    // A click picks the lowest item in sight, its label marked and the Object Tool taken; one on the space above
+    // the pictures picks nothing, so a slow second click on the label edits it, and Return takes the name. Up then
+    // moves the pick a row at a time, each scrolled into sight and marked, the top row's at the pane's top; F2 edits
+    // that one, and Escape keeps its name. P takes the pan tool, Return the pick's again, and P the pan tool back.
     const Rect pick = item(inSight, ""), name = item(inSight, "/label");
     x.Click(x.Screen(), pick.x + pick.w / 2, pick.y + pick.h / 2);
     uint32_t marked = 0xffffff;
