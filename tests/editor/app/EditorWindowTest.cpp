@@ -178,8 +178,8 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_GT(lowest - first.y, objects.h) << "the rows end short of the pane's foot";
     const int barX = objects.x + objects.w - 7, paneW = objects.w - 20;
     EXPECT_EQ(shot.CountOther(0xffffff, barX, objects.y + 4, 1, objects.h - 8), objects.h - 8);
-    // A click picks the lowest item in sight, its label marked and the Object Tool taken; one on the space above
-    // the pictures picks nothing, so a slow second click on the label edits it, and Return takes the name. Up then
+    // A click picks the lowest item in sight, its label marked and the Object Tool taken; one on the space beside
+    // it picks nothing, so a slow second click on the label edits it, and Return takes the name. Up then
     // moves the pick a row at a time, each scrolled into sight and marked, the top row's at the pane's top; F2 edits
     // that one, and Escape keeps its name. P takes the pan tool, Return the pick's again, and P the pan tool back.
     const Rect pick = item(inSight, ""), name = item(inSight, "/label");
@@ -190,7 +190,9 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
                !s.SameIn(shot, tools.x, tools.y, tools.w, tools.h);
     }));
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-    x.Click(x.Screen(), first.x + first.w / 2, first.y - 2);
+    const Rect after = item(inSight + 1, "");
+    const int right = after.w > 0 && after.y == pick.y ? after.x : objects.x + paneW;
+    x.Click(x.Screen(), (pick.x + pick.w + right) / 2, pick.y + pick.h / 2);
     x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
     x.Type("kept name");
