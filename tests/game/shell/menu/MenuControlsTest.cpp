@@ -89,8 +89,7 @@ TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
     screen.Click(10, 10);
     EXPECT_FALSE(b->clicked);
     // Off and back on while held still clicks.
-    screen.Frame(110, 110, false);
-    screen.Frame(110, 110, true);
+    screen.Frame(110, 110, false), screen.Frame(110, 110, true);
     screen.Frame(10, 10, true);
     screen.Click(149, 119);
     EXPECT_TRUE(b->clicked);
@@ -129,13 +128,11 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
     // A text set past the limit takes no typing and no paste; a paste fills
     // the room left, and then typing stops.
     edit->SetText(std::u16string(300, u'q').c_str());
-    edit->OnChar('z');
-    edit->OnChar(kMenuPaste);
+    edit->OnChar('z'), edit->OnChar(kMenuPaste);
     EXPECT_EQ(edit->GetText(), std::u16string(300, u'q'));
     edit->SetText(std::u16string(250, u'q').c_str());
     Ui::SetClipboardBytes("0123456789");
-    edit->OnChar(kMenuPaste);
-    edit->OnChar('z');
+    edit->OnChar(kMenuPaste), edit->OnChar('z');
     EXPECT_EQ(edit->GetText(), std::u16string(250, u'q') + u"01234");
 
     // Left, Right or End ends a selection: what is typed goes in at the
@@ -159,31 +156,34 @@ TEST_F(MenuTest, TypedCharactersAreFilteredAndTheFieldStopsAt255)
 }
 
 // What was typed before the screen began is dropped; Enter never reaches a
-// field of a full screen.
-TEST_F(MenuTest, FullScreenLoopDropsEnterAndStoresItsResult)
+// field of a full screen; a held Backspace repeats there too.
+TEST_F(MenuTest, FullScreenLoopDropsEnterRepeatsHeldKeysAndStoresItsResult)
 {
     struct Counting : MenuSystem {
         Counting(MenuHost* h) : MenuSystem(h), h(h) {}
         MenuHost* h;
         MenuEdit* edit = nullptr;
+        std::u16string typed;
         int frames = 0;
         void Build() override
         {
             edit = AddEdit(0, 0, 100, 20);
+            edit->SetText(u"ab");
             edit->focused = true;
         }
         void Frame() override
         {
             if (++frames == 1)
                 h->renderer.typed = u"\rk";
-            if (frames == 3)
-                result = 4;
+            if (frames == 2)
+                typed = edit->GetText(), h->input.actions = {kBackspaceAction};
+            result = frames > 2 && (edit->GetLength() == 0 || frames == 40) ? 4 : result;
         }
     } menu(&host);
-    host.renderer.typed = u"z";
+    host.renderer.typed = u"z", host.dt = 0.05f;
     MenuSystem::Run(&menu);
-    EXPECT_EQ(std::make_tuple(host.runMode, std::u16string(menu.edit->GetText()), menu.edit->submitted),
-              std::make_tuple(4, std::u16string(u"k"), false));
+    EXPECT_EQ(std::make_tuple(host.runMode, menu.typed, menu.edit->GetLength(), menu.edit->submitted),
+              std::make_tuple(4, std::u16string(u"abk"), 0, false));
 }
 
 TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)

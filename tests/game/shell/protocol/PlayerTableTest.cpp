@@ -224,9 +224,9 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     EXPECT_EQ(std::make_tuple(h.CountPlayers(), h.CountTeamPlayers(7), h.CountTeamPlayers(0)),
               std::make_tuple(2, 1, 1));
 
-    GameMessages::WritePlayerSlotUpdate(p, 13, 60, 7);
+    GameMessages::WritePlayerSlotUpdate(p, 1, 60, 8);
     take();
-    EXPECT_EQ(slot(1), std::make_tuple(13, std::u16string(), 0.0f, 0.0f, 60, 7));
+    EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 0.0f, 0.0f, 60, 8));
     // Without its team field the team is 65535.
     p.Begin(uint16_t(GameMessage::PlayerSlotUpdate));
     p.Write32(13);
@@ -239,7 +239,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     r[1].id = 14, r[1].x = -1000.0f, r[1].y = -1000.0f, r[1].value = 5;
     GameMessages::WritePlayerStatus(p, r, 2);
     take();
-    EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 10.5f, 20.0f, 9999, 7));
+    EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 10.5f, 20.0f, 9999, 8));
     EXPECT_EQ(slot(2), std::make_tuple(14, std::u16string(), -1000.0f, -1000.0f, 5, int(PlayerSlot::kNoTeam)));
     // A position that is no number is none; a record without an id is no one's.
     r[0].x = std::numeric_limits<float>::quiet_NaN();
