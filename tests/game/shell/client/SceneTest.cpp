@@ -140,17 +140,20 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     WindowInput::Button(3, false);
     Pump();
     rig_.GetGame().StepScene();
-    // Thrown: the next throw charges from nothing.
-    const SceneState& after = rig_.GetGame().Scene();
-    EXPECT_EQ(std::make_tuple(client.state.flags, after.grenadeCharging, after.grenadeCharge),
-              std::make_tuple(0, false, 0.0f));
     // The HUD takes the same player for its own: dead, it holds the trigger.
     own->SetHealth(0.0f);
     rig_.GetGame().Scene().fireLatch = false;
     Pump([&] { rig_.GetGame().DrawHud(); });
     EXPECT_TRUE(rig_.GetGame().Scene().fireLatch);
-    handler->SetClient(nullptr);
+    // Thrown, the next throw charges from nothing; with no player of its own
+    // the client reports no place and no heading.
     handler->SetLocalPlayerId(0);
+    rig_.GetGame().StepScene();
+    const SceneState& after = rig_.GetGame().Scene();
+    const MemoryClient::State& none = client.state;
+    EXPECT_EQ(std::make_tuple(none.flags, after.grenadeCharging, after.grenadeCharge, none.x, none.y, none.value),
+              std::make_tuple(0, false, 0.0f, 0.0f, 0.0f, 100.0f));
+    handler->SetClient(nullptr);
     state.SetActiveHandler(nullptr);
 
     int throws = 0, power = -1;
@@ -248,11 +251,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         keys.keys = bound;
         keys.actions = fixed;
         const bool leave = game.StepScene();
-        keys.keys.clear();
-        keys.actions.clear();
-        if (!leave) {
-            EXPECT_FALSE(game.StepScene());
-        }
+        keys.keys.clear(), keys.actions.clear();
+        EXPECT_TRUE(leave || !game.StepScene());
         return leave;
     };
     const int kF1 = 282, kF2 = 283, kF3 = 284, kReturn = 13, kEscape = 27, kT = 116, kY = 121, kW = 119;
