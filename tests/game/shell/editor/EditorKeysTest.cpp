@@ -236,13 +236,10 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.
     ui->SetGameMode(1);
-    pick(u"Objects", u"finland flag");
-    drive.Click(1200, 800);
-    pick(u"Objects", u"russian flag");
-    drive.Click(1300, 800);
+    pick(u"Objects", u"finland flag"), drive.Click(1200, 800);
+    pick(u"Objects", u"russian flag"), drive.Click(1300, 800);
     drive.Key(Letter('V'));
-    boxes.clear();
-    Ui::SetMessageBackend(RecordBox);
+    boxes.clear(), Ui::SetMessageBackend(RecordBox);
     EXPECT_TRUE(SaveTo(ui, dir.File("close.lvl")));
     Ui::SetMessageBackend(nullptr);
     EXPECT_EQ(boxes,
@@ -253,9 +250,12 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // with the camera at (1408, -96); a size the interface was not told of
     // yet gives way to the window's own.
     ui->SetViewSize(1024, 768);
+    ui->CenterViewOnMiniMap(200, 50);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> low = NextFrame(s, dir.File("low"), &w, &h);
+    EXPECT_NE(std::count(&low[188], &low[196], 0xFF0000B4u), 0) << "below the map's top, it reaches the window's top";
     ui->CenterViewOnMiniMap(200, 30);
     ui->SetViewSize(640, 480);
-    int w = 0, h = 0;
     const std::vector<uint32_t> pixels = NextFrame(s, dir.File("frame"), &w, &h);
     ASSERT_EQ(std::make_pair(w, h), std::make_pair(1024, 768));
     EXPECT_NE(std::count(&pixels[size_t(760 * w + 188)], &pixels[size_t(760 * w + 196)], 0xFF0000B4u), 0)
