@@ -162,20 +162,28 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     Frames(s, In::Reload, 100);
     EXPECT_EQ(std::make_tuple(once, ammoOnce, Clip(s, kShotgun, &ammo), ammo), std::make_tuple(3, 5, 6, 2));
 
-    // Extended values set the spread at rest, in shallow water too.
-    enum : int { kShallow = 7, kSteady = 14 << 18 };
+    // Extended values (crouched, standing, moving) set the spread at rest, in shallow water too, and on each shot.
+    enum : int { kShallow = 7, kSteady = 14 << 18, kSettled = 16 << 18 };
     Param(w.Block(ResourceClass::Floor, kShallow), u"water", {0.8f});
-    w.Weapon(kSteady, 2, 0, u"rifle_ammo", 5, 100, 500);
-    w.resources.BuildIndex();
-    auto* steady = static_cast<ObjectResource*>(w.resources.GetById(kSteady));
-    Param(steady, u"w_dispersion_ex", {1.0f, 3.0f, 5.0f});
-    Services().weapons->AddWeapon(steady);
-    w.world->SetTileVariant(12, 12, w.resources.GetIndexOfId(kShallow), 0);
     Player* r = w.Spawn(0, 400, 400);
-    r->PickUpWeapon(kSteady, -1);
-    r->SelectWeapon(kSteady);
+    for (auto [id, moving] : {std::pair{kSteady, 5.0f}, {kSettled, 0.0f}}) { // either end alone turns them on
+        w.Weapon(id, 2, 0, u"rifle_ammo", 5, 0, 500);
+        w.resources.BuildIndex();
+        auto* block = static_cast<ObjectResource*>(w.resources.GetById(id));
+        Param(block, u"w_dispersion_ex", {5.0f - moving, 3.0f, moving});
+        Services().weapons->AddWeapon(block);
+        r->PickUpWeapon(id, -1);
+    }
+    w.world->SetTileVariant(12, 12, w.resources.GetIndexOfId(kShallow), 0);
+    r->SelectWeapon(kSettled);
     Frames(r, 0, 1);
     EXPECT_FLOAT_EQ(r->GetDispersionValue(), 3.0f - 20.0f * kFrame) << "the stand value, less a frame's drop";
+    r->SetInputState(In::Right, 0, 0, 0, 0);
+    FireWeapon(r, kSteady, 0, 0);
+    const float walking = r->GetDispersionValue();
+    Frames(r, In::Crouch, 1);
+    FireWeapon(r, kSteady, 0, 0);
+    EXPECT_EQ(std::make_pair(walking, r->GetDispersionValue()), std::make_pair(5.0f, 0.0f)) << "moving, then crouched";
 
     // Nothing fires on a client.
     w.game->SetActiveHandler(&w.client);
@@ -300,10 +308,8 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.x = 100, c.y = 100;
     Frames(p, 0, 3);
     EXPECT_FLOAT_EQ(Distance(p, 300, 300), 0.0f);
-    c.x = 305, c.y = 295;
-    Frames(p, 0, 1);
-    c.x = 150, c.y = 150;
-    Frames(p, 0, 1);
+    for (auto [x, y] : {std::pair{305.0f, 295.0f}, {150.0f, 150.0f}})
+        c.x = x, c.y = y, Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(Distance(p, 150, 150), 0.0f);
 
     // Placing a charge gives the detonator; holding the remote key removes it once.
