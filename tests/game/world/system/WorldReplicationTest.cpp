@@ -10,6 +10,7 @@
 #include "game/world/objects/Door.h"
 #include "game/world/objects/DummyObject.h"
 #include "game/world/objects/Pickups.h"
+#include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/Scenery.h"
 #include "game/world/objects/SoundSystem.h"
 #include "game/world/player/Player.h"
@@ -141,22 +142,23 @@ TEST_F(GameState, WorldObjectsReachAClientMemberByMember)
     players.x = px, players.y = py;
     player->SetPositionAngle(px, py, 90);
     auto* pistolCopy = static_cast<Weapon*>(copyOf(pistol));
+    RecordingOutput sounds;
+    IObjectOutput* output = std::exchange(pair.serverSide.output, &sounds);
     ASSERT_TRUE(pair.Run([&] { return pistolCopy->IsTaken(); }));
     for (int i = 0; i < 100; ++i)
         pair.Run([] { return true; });
-    EXPECT_EQ(players.offers, 1);
     int ammo = 0, clip = 0;
-    ASSERT_TRUE(player->GetInventory().GetWeaponAmmo(kPistol, &ammo, &clip));
-    EXPECT_EQ(ammo + clip, pickClip);
+    auto rounds = [&] { return player->GetInventory().GetWeaponAmmo(kPistol, &ammo, &clip) ? ammo + clip : -1; };
+    EXPECT_EQ(std::make_pair(players.offers, rounds()), std::make_pair(1, pickClip));
 
     // Back after two minutes; the player, who still has rounds for it,
     // leaves it lying.
     pair.ServerSide();
     pistol->Update(Weapon::kRespawnSeconds);
     EXPECT_TRUE(pair.Run([&] { return !pistolCopy->IsTaken(); }));
-    EXPECT_GE(players.offers, 2);
-    ASSERT_TRUE(player->GetInventory().GetWeaponAmmo(kPistol, &ammo, &clip));
-    EXPECT_EQ(ammo + clip, pickClip);
+    EXPECT_EQ(std::make_pair(players.offers >= 2, rounds()), std::make_pair(true, pickClip));
+    pair.serverSide.output = output;
+    EXPECT_EQ(sounds.named, (decltype(sounds.named){{u"weapons/pick_weapon.ogg", {px, py, 10}}})) << "heard once";
 
     // A level object changed after creation: the window breaks.
     pair.ServerSide();
