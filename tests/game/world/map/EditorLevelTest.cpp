@@ -78,8 +78,7 @@ TEST(EditorLevel, CrowdedFlagsWarnButSaveAndLoadBack)
     RecordingShell untouched;
     untouched.name = u"Before";
     EXPECT_FALSE(LoadEditorLevel(bad.get(), *other.world, untouched));
-    EXPECT_EQ(untouched.messages, std::vector<std::u16string>{u"Error!: Unknown level version"});
-    EXPECT_EQ(untouched.name, u"Before");
-    EXPECT_EQ(untouched.emptied, 0) << "a file that fails keeps the placed things";
-    EXPECT_EQ(other.world->GetWidth(), 5);
+    EXPECT_EQ(std::make_tuple(untouched.messages, untouched.name, untouched.emptied, other.world->GetWidth()),
+              std::make_tuple(std::vector<std::u16string>{u"Error!: Unknown level version"}, u"Before", 0, 5))
+        << "a file that fails keeps the placed things";
 }

@@ -160,20 +160,19 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     thrower->SetCurrentExplosive(kGrenade);
     thrower->RequestThrow(255);
     w.Frames(1);
-    EXPECT_EQ(w.CountKind(ObjectKind::Grenade), 1);
+    ASSERT_EQ(w.CountKind(ObjectKind::Grenade), 1);
     Object* grenade = nullptr;
     Services().objects->ForEachObject([&](Object* o) { grenade = o->GetKind() == ObjectKind::Grenade ? o : grenade; });
-    ASSERT_NE(grenade, nullptr);
     // It leaves 20 units ahead, along the facing turned with the game's 3.1516.
     EXPECT_NEAR(grenade->GetX(), 199.9f, 0.01f);
     EXPECT_NEAR(grenade->GetY(), 120.0f, 0.01f);
     w.server.sent.clear();
     w.Frames(70); // a one-second fuse
-    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Grenade), open->IsAlive(),
+    // The blast is credited to the thrower.
+    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Grenade), open->IsAlive(), w.mode->lastKiller,
+                              covered->GetHealth(),
                               std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::Explosion))),
-              std::make_tuple(0, false, 1L));
-    EXPECT_EQ(w.mode->lastKiller, thrower) << "the blast is credited to the thrower";
-    EXPECT_FLOAT_EQ(covered->GetHealth(), 100.0f);
+              std::make_tuple(0, false, static_cast<Object*>(thrower), 100.0f, 1L));
 }
 
 // A blast falls off from its damage at the centre to nothing at its radius
@@ -250,17 +249,15 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     a->SelectWeapon(kDetonator);
     a->SetInputState(In::Drop, 0, 0, 0, 0);
     w.Frames(1);
-    EXPECT_FALSE(a->GetInventory().HasWeapon(kDetonator));
-    EXPECT_EQ(w.CountKind(ObjectKind::Weapon), 1);
     const int tag = charge->GetParkedKey();
-    EXPECT_NE(tag, 0);
-    EXPECT_EQ(charge->GetOwnerId(), 0);
-    EXPECT_EQ(other->GetOwnerId(), b->GetNetworkId()) << "another player's charge stays its own";
+    EXPECT_EQ(std::make_tuple(a->GetInventory().HasWeapon(kDetonator), w.CountKind(ObjectKind::Weapon), tag != 0,
+                              charge->GetOwnerId(), other->GetOwnerId()),
+              std::make_tuple(false, 1, true, 0, b->GetNetworkId()))
+        << "another player's charge stays its own";
 
     // Whoever picks the detonator up takes over exactly the parked charge.
     Player* c = w.Spawn(7, 300, 420);
-    Services().contacts->ClaimParkedTraps(c, 0);
-    EXPECT_EQ(other->GetOwnerId(), b->GetNetworkId()) << "key 0 claims nothing";
+    Services().contacts->ClaimParkedTraps(c, 0); // claims nothing
     Services().contacts->ClaimParkedTraps(c, tag);
     EXPECT_EQ(std::make_pair(charge->GetOwnerId(), other->GetOwnerId()),
               std::make_pair(c->GetNetworkId(), b->GetNetworkId()));

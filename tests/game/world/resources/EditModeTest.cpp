@@ -107,8 +107,7 @@ TEST_F(EditMode, FloorWithoutIdGetsATileIdAndOneBlank)
 {
     ASSERT_TRUE(Load("floor \"Plain\" ()", true));
     int id = Named(u"Plain")->GetId();
-    EXPECT_GE(id, 0);
-    EXPECT_LT(id, kNoTile);
+    EXPECT_TRUE(id >= 0 && id < kNoTile) << id;
     ASSERT_TRUE(script_->SaveBack());
     EXPECT_EQ(ReadText(dir_.File("test.cfg")), "floor " + std::to_string(id) + " \"Plain\" ()");
 }

@@ -144,14 +144,14 @@ TEST_F(ScriptParse, BoundingLimits)
         points += (i ? ", " : "") + std::to_string(i) + ", 1";
     ASSERT_TRUE(Load("tree 3 \"t\" ( bounding(" + points + ") )"));
     EXPECT_EQ(Block(3)->GetHealth(), 64);
-    EXPECT_FALSE(Load("tree 4 \"t\" (\n bounding(" + points + ", 7, 7) )"));
-    EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 2, "Maximum coordinate count is 64"));
+    EXPECT_EQ(Refusal("tree 4 \"t\" (\n bounding(" + points + ", 7, 7) )"),
+              Failure("test.cfg", 2, "Maximum coordinate count is 64"));
 
     std::string pairs;
     for (int i = 0; i < 65; ++i)
         pairs += std::string(i ? ", " : "") + "(1, 2)";
-    EXPECT_FALSE(Load("tree 5 \"t\" (\n breakable(\"d\", \"s\", 1, class, <" + pairs + ">) )"));
-    EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 2, "Maximum coordinate count is 64"));
+    EXPECT_EQ(Refusal("tree 5 \"t\" (\n breakable(\"d\", \"s\", 1, class, <" + pairs + ">) )"),
+              Failure("test.cfg", 2, "Maximum coordinate count is 64"));
 }
 
 TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)
@@ -159,15 +159,13 @@ TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)
     std::string huge(200, '9');
     ASSERT_TRUE(Load("item 1 \"i\" ( parameter(big, " + huge + ") )"));
     EXPECT_EQ(Block(1)->FindItem(u"big")->values[0].integer, INT_MAX);
-    EXPECT_FALSE(Load("item 2 \"i\" ( objectsfx(\"s.ogg\", \"s\", volume(" + huge + ")) )"));
-    EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 1, "volume must be between 0 and 255"));
+    EXPECT_EQ(Refusal("item 2 \"i\" ( objectsfx(\"s.ogg\", \"s\", volume(" + huge + ")) )"),
+              Failure("test.cfg", 1, "volume must be between 0 and 255"));
     // The largest id that fits is taken; one more does not wrap.
     ASSERT_TRUE(Load("item 2147483647 \"i\" ()"));
     EXPECT_NE(Block(INT_MAX), nullptr);
-    EXPECT_FALSE(Load("item 2147483648 \"i\" ()"));
-    EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 1, "Id is out of range: '2147483648'"));
-    EXPECT_FALSE(Load("item " + huge + " \"i\" ()"));
-    EXPECT_EQ(Narrow(Messages().back().text), Failure("test.cfg", 1, "Id is out of range: '" + huge + "'"));
+    EXPECT_EQ(Refusal("item 2147483648 \"i\" ()"), Failure("test.cfg", 1, "Id is out of range: '2147483648'"));
+    EXPECT_EQ(Refusal("item " + huge + " \"i\" ()"), Failure("test.cfg", 1, "Id is out of range: '" + huge + "'"));
     // Leading zeros do not count against an id that fits.
     ASSERT_TRUE(Load("item 000000000007 \"i\" ( objectgfx(00000000000008, \"body.png\", \"b\", main) )"));
     EXPECT_NE(Block(7), nullptr);

@@ -307,6 +307,8 @@ protected:
     {
         return "Resource script (" + file + ") parse failed on line " + std::to_string(line) + ": " + message;
     }
+    // What the script leaves said when it does not load.
+    std::string Refusal(const std::string& text) { return Load(text) ? "loaded" : Narrow(Messages().back().text); }
 
     ObjectResource* Block(int id) { return dynamic_cast<ObjectResource*>(manager_.GetById(id)); }
     ObjectResource* Named(const char16_t* name) { return dynamic_cast<ObjectResource*>(manager_.GetByName(name)); }

@@ -325,8 +325,7 @@ TEST_F(OptionsFileTest, ReadOnlyFileStaysAndPrivateOrLinkedOnesKeepTheirForm)
     ASSERT_EQ(chmod(dir_.File("game.opt").c_str(), 0444), 0);
     EXPECT_FALSE(WriteOptionsFile(&files_, &o, nullptr));
     // Without a file manager or settings nothing is written either.
-    EXPECT_FALSE(WriteOptionsFile(nullptr, &o, nullptr));
-    EXPECT_FALSE(WriteOptionsFile(&files_, nullptr, nullptr));
+    EXPECT_FALSE(WriteOptionsFile(nullptr, &o, nullptr) || WriteOptionsFile(&files_, nullptr, nullptr));
     auto bytes = ReadAll(dir_.File("game.opt"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
     EXPECT_EQ(FolderCount(), 1);

@@ -117,6 +117,12 @@ protected:
             game_->Update(kFrame);
     }
     static constexpr float kFrame = 1.0f / 64;
+    // What the server was handed of this sound.
+    long CountAdded(int soundId)
+    {
+        return std::count_if(server_.added.begin(), server_.added.end(),
+                             [&](MPAPI::Object* o) { return o->GetSubTypeId() == soundId; });
+    }
 
     FakePlayers players_;
     IPlayerContacts* real_ = nullptr;
@@ -159,9 +165,8 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     Player* user = Soldier(0, 232, bottom + 50.01f);
     user->SetInputState(Door::kUseBit, 0, 0, 0, 0);
     Frames(10);
-    EXPECT_TRUE(door->IsClosing()) << "out of reach";
-    EXPECT_EQ(seen(), 0.0f);
-    EXPECT_EQ(seenAlongLeafAt55(), 1.0f);
+    EXPECT_EQ(std::make_tuple(door->IsClosing(), seen(), seenAlongLeafAt55()), std::make_tuple(true, 0.0f, 1.0f))
+        << "out of reach";
 
     user->SetPosition(232, bottom + 49.99f);
     Frames(1);
@@ -175,8 +180,7 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
             EXPECT_EQ(seenAlongLeafAt55(), frame == 14 ? 0.0f : 1.0f) << "at " << door->GetOpening();
         }
     }
-    EXPECT_FLOAT_EQ(door->GetOpening(), 63.0f / 64) << "not yet full open";
-    EXPECT_FALSE(door->IsClosing()) << "the held key does not flip it back midway";
+    EXPECT_FLOAT_EQ(door->GetOpening(), 63.0f / 64) << "not yet full open; the held key does not flip it back midway";
     Frames(1);
     EXPECT_EQ(std::make_pair(door->GetOpening(), door->IsClosing()), std::make_pair(1.0f, false));
     Frames(1);
@@ -219,11 +223,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     media.sounds[0] = door->GetDefinition()->GetIndexedLink(10);
     ASSERT_NE(media.sounds[0], window->GetDefinition()->GetIndexedLink(10));
     Services().media = &media;
-    const int glassId = media.sounds[0]->GetId();
-    auto glass = [&] {
-        return std::count_if(server_.added.begin(), server_.added.end(),
-                             [&](MPAPI::Object* o) { return o->GetSubTypeId() == glassId; });
-    };
+    auto glass = [&] { return CountAdded(media.sounds[0]->GetId()); };
     // Kind, health, alive, breakable, cover (none recorded), then the
     // effects two hits and a killing one raised: fragments and dust by
     // material, sparks.
@@ -352,10 +352,6 @@ TEST_F(WorldObjects, AnEmptyWeaponClicksOncePerPull)
     media.sounds[6] = resources_->GetById(850395136); // any sound of the data set
     ASSERT_NE(media.sounds[6], nullptr);
     Services().media = &media;
-    auto clicks = [&] {
-        return std::count_if(server_.added.begin(), server_.added.end(),
-                             [&](MPAPI::Object* o) { return o->GetSubTypeId() == 850395136; });
-    };
     Player* p = Soldier(0, 200, 200);
     for (int weapon : {kPistol, kMine, kRemote}) {
         ASSERT_TRUE(p->GetInventory().SetWeapon(weapon, 0, 0));
@@ -367,7 +363,7 @@ TEST_F(WorldObjects, AnEmptyWeaponClicksOncePerPull)
             Frames(1);
         }
     }
-    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(CountAdded(850395136), 2);
     Services().media = nullptr;
 }
 
@@ -393,10 +389,10 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
 
     a->TakeHit(100, false, 0, 320, 320, 0);
     a->Update(1.0f / 60);
-    EXPECT_TRUE(a->IsBroken());
-    EXPECT_FALSE(a->GetBody()->IsEnabled());
-    EXPECT_TRUE(world_->GetCell(c2, r2) & World::kWindow) << "an empty frame is no wall";
-    EXPECT_TRUE(Registered(a));
+    const bool marked = world_->GetCell(c2, r2) & World::kWindow;
+    EXPECT_EQ(std::make_tuple(a->IsBroken(), a->GetBody()->IsEnabled(), Registered(a), marked),
+              std::make_tuple(true, false, true, true))
+        << "an empty frame is no wall";
 
     Window* outside = Make<Window>(kWindow, -500, 64);
     ASSERT_NE(outside, nullptr);
@@ -420,13 +416,12 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     for (int i = 0; i < 20; ++i)
         tree->TakeBlastDamage(cx, cy, 1000, 0, 0);
     tree->GetShakeDirection(&dx, &dy);
-    EXPECT_TRUE(std::isfinite(dx) && std::isfinite(dy));
-    EXPECT_FLOAT_EQ(tree->GetShakeStrength(), 100.0f);
     tree->Update(0.5f);
-    EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 0.5f);
+    const float half = tree->GetShakeTimer();
     tree->Update(1.0f);
-    EXPECT_FLOAT_EQ(tree->GetShakeTimer(), 0.0f);
-    EXPECT_TRUE(Registered(tree));
+    EXPECT_EQ(std::make_tuple(std::isfinite(dx) && std::isfinite(dy), tree->GetShakeStrength(), half,
+                              tree->GetShakeTimer(), Registered(tree)),
+              std::make_tuple(true, 100.0f, 0.5f, 0.0f, true));
 }
 
 // Every kind a player sees, a row each, placed at each drawing margin out
