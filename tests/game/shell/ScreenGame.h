@@ -51,12 +51,12 @@ inline void Key(int sym, bool down, char16_t unicode = 0)
     e.key.keysym.unicode = Uint16(unicode);
     SDL_PushEvent(&e);
 }
-inline void MoveTo(int x, int y)
+inline void MoveTo(int x, int y, int dx = 0, int dy = 0)
 {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
-    e.motion.x = Uint16(x);
-    e.motion.y = Uint16(y);
+    e.motion.x = Uint16(x), e.motion.y = Uint16(y);
+    e.motion.xrel = Sint16(dx), e.motion.yrel = Sint16(dy);
     SDL_PushEvent(&e);
 }
 // Each character pressed and let go; capitals on their letter's key, Return

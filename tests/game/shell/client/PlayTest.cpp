@@ -52,13 +52,14 @@ size_t CountFrom(const std::vector<std::string>& lines, size_t from, size_t to, 
                                 [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; }));
 }
 
-// The game opened over dir, aimed at the server on this machine's port.
+// The game opened over dir, set to join the server on this machine's port.
 void OpenAimedAt(ScreenGame& rig, const std::string& dir, int port)
 {
     ScreenWatch::Path(); // named before the game's first line
     ASSERT_NO_FATAL_FAILURE(rig.Open(dir, true));
     Util::StrCopy(rig.State().connectAddress, 256, u"127.0.0.1");
     rig.State().connectPort = port;
+    rig.State().runMode = 3;
 }
 
 TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
@@ -87,7 +88,6 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     ScreenGame rig;
     ASSERT_NO_FATAL_FAILURE(OpenAimedAt(rig, clientDir.Path(), port));
     GameSystem& state = rig.State();
-    state.runMode = 3;
 
     ScreenWatch watch;
     bool prompted = false, played = false, changed = false, asked = false, left = false;
@@ -147,7 +147,6 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     ScreenGame rig;
     ASSERT_NO_FATAL_FAILURE(OpenAimedAt(rig, clientDir.Path(), port));
     GameSystem& state = rig.State();
-    state.runMode = 3;
     ScreenWatch watch;
     rig.GetGame().Play();
     EXPECT_EQ(state.runMode, 0);
@@ -242,8 +241,9 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
     options.SetPlayerName(u"Boss");
     options.AddOperator(u"Boss");
     options.SetOperatorAccount(0, 77);
-    // A view zoomed out eases back to normal while playing.
+    // A view zoomed out eases back while playing; moves before play aim nowhere.
     state.viewScale = 2.0f;
+    WindowInput::MoveTo(800, 600, 300, 200);
 
     // Three places, one the host's: two players come in, the third is
     // turned away; without the password nobody is let in. The server
@@ -287,9 +287,9 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                                           MPAPI::IClient::kStatusConnected, MPAPI::IClient::kStatusFull}));
     EXPECT_NE(status.find("<name>Vornhal server</name>\n\t<level>Riot City</level>"), std::string::npos) << status;
     EXPECT_NE(status.find("<maxPlayers>3</maxPlayers>"), std::string::npos) << status;
-    EXPECT_EQ(std::make_tuple(state.viewScale, options.GetServerFragLimit(), state.runMode,
-                              rig.GetGame().GetServerHandler()->GetServer() == nullptr),
-              std::make_tuple(1.0f, 9, 0, true));
+    EXPECT_EQ(std::make_tuple(state.viewScale, state.aimOffsetX, state.aimOffsetY, options.GetServerFragLimit(),
+                              state.runMode, rig.GetGame().GetServerHandler()->GetServer() == nullptr),
+              std::make_tuple(1.0f, 0.0f, 0.0f, 9, 0, true));
     EXPECT_TRUE(watch.WaitFor("left", 0));
     // What the launcher's options dialog changes is written back.
     options.SetServerTimeLimit(13);

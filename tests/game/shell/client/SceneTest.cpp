@@ -373,19 +373,20 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         inventory.SetWeapon(id, 0, 0);
     const int first = inventory.GetWeapons().front().id, second = std::next(inventory.GetWeapons().begin())->id;
     inventory.SelectWeapon(first);
-    rig_.GetEngine().heldFrameTime = Inventory::kRepeatTime;
-    keys.wheel = 1.0f;
+    rig_.GetEngine().heldFrameTime = Inventory::kRepeatTime, keys.wheel = 1.0f;
     press({});
-    rig_.GetEngine().heldFrameTime = -1.0f;
     EXPECT_EQ(inventory.GetSelectedWeapon(), second);
     press({'1'});
     EXPECT_EQ(inventory.GetSelectedWeapon(), first);
+    // Back, in frames too quick to step on, to one with rounds, of id 0.
+    inventory.SetWeapon(0, 5, 0), rig_.GetEngine().heldFrameTime = 0.0f, keys.wheel = -1.0f;
+    press({});
+    EXPECT_EQ(inventory.GetSelectedWeapon(), 0);
     // A spent detonator stays in hand, though other weapons have rounds; so
     // does a rifle whose rounds are all in its clip.
     const int detonator = 81002496;
-    for (int id : {rifle, pistol})
-        inventory.SetWeapon(id, 5, 0);
-    inventory.SetWeapon(detonator, 0, 0);
+    for (auto [id, rounds] : {std::pair{rifle, 5}, {pistol, 5}, {detonator, 0}})
+        inventory.SetWeapon(id, rounds, 0);
     for (int held : {detonator, rifle}) {
         inventory.CancelCycle();
         inventory.SelectWeapon(held);

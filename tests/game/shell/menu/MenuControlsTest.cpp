@@ -287,11 +287,11 @@ TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
     MenuDropdown* d = screen.AddDropdown(0, 0);
     for (int i = 0; i < 40; ++i)
         d->AddItem(u"x", i);
-    d->open = true;
-    screen.Frame(50, 30, true);
+    host.renderer.textHeight = 17, d->open = true; // measured for the font from the first press
+    screen.Frame(50, 38, true);
     ASSERT_EQ(d->hoveredItem, 0);
     for (int i = 0; i < 100; ++i)
-        screen.Frame(50, 17 + 200 + 100, true);
+        screen.Frame(50, 21 + 200 + 100, true);
     EXPECT_NEAR(d->bar.scroll, 60, 1);
 }
 
