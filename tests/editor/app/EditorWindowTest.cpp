@@ -6,10 +6,10 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     unsetenv("VORNHAL_UI");
     const std::vector<uint8_t> before = TestSupport::ReadAll(Level("tdm_riotcity.lvl"));
     ASSERT_EQ(chmod(Level("tdm_riotcity.lvl").c_str(), 0751), 0);
-    auto editor =
-        Start("where LevelView\nwhere Floors\ntab Objects\npick Floors grass\nmenu \"Tools/Light Tool\"\n"
-              "click 200 250\nmenu \"Tools/Move Tool\"\nclick 200 248\nrpress 200 248\nrrelease 200 248\nstay\n",
-              {"levels/tdm_riotcity.lvl"});
+    auto editor = Start(
+        "where LevelView\nwhere Floors\ntab Objects\nitems Objects\npick Floors grass\nmenu \"Tools/Light Tool\"\n"
+        "click 200 250\nmenu \"Tools/Move Tool\"\nclick 200 248\nrpress 200 248\nrrelease 200 248\nstay\n",
+        {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
     const Rect view = Where(editor->Output(), "LevelView"), floors = Where(editor->Output(), "Floors"),
                objectsTab = Where(editor->Output(), "Objects tab");
@@ -44,8 +44,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Key(0xffe3, false);
     x.Key("Escape");
     EXPECT_TRUE(x.WaitGone(ask));
-    x.Focus(main);
-    x.Type("b=");
+    x.Focus(main), x.Type("b=");
     x.Click(x.Screen(), view.x + 100, view.y + 200);
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, view.x + 136, view.y + 232, 16); }))
         << "the grass of the brush's square, not its corner alone";
@@ -60,6 +59,10 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     ASSERT_TRUE(x.Capture(x.Screen(), &palette));
     x.Click(x.Screen(), objectsTab.x + objectsTab.w / 2, objectsTab.y + objectsTab.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), palette, floors.x, floors.y, floors.w, floors.h));
+    // A click beside the first label picks nothing; Down then picks its item.
+    const Rect first = Where(editor->Output(), "Objects/0/label");
+    x.Click(x.Screen(), first.x - 3, first.y + first.h / 2), x.Key("Down");
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return s.At(first.x - 1, first.y + 1) != 0xffffff; }));
     // View > Clipboard through the menu's keys. It has the keyboard: B hides it, and picks no tool; so does Escape.
     for (const char* key : {"b", "Escape"}) {
         x.Chord("Alt_L", "v");
@@ -195,8 +198,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Click(x.Screen(), (pick.x + pick.w + right) / 2, pick.y + pick.h / 2);
     x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
     EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
-    x.Type("kept name");
-    x.Key("Return");
+    x.Type("kept name"), x.Key("Return");
     for (int row = inSight / columns; row > 0; --row) {
         ASSERT_TRUE(x.Capture(x.Screen(), &shot));
         x.Key("Up");
@@ -206,9 +208,17 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
                    s.CountOther(marked, objects.x, objects.y, paneW, band) < paneW * band;
         })) << row;
     }
-    x.Key("F2");
-    x.Type("never kept");
-    x.Key("Escape");
+    // Right picks the item after the top row's pick, Left that pick again.
+    const int top = inSight % columns, rows = 2 * (item(columns, "").y - first.y);
+    const auto marks = [&](const XShot& s, int on, int off) {
+        const auto at = [&](int i) { return s.CountOther(marked, item(i, "/label").x - 1, objects.y, 1, rows) < rows; };
+        return at(on) && !at(off);
+    };
+    x.Key("Right");
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return marks(s, top + 1, top); }));
+    x.Key("Left");
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return marks(s, top, top + 1); })) << top;
+    x.Key("F2"), x.Type("never kept"), x.Key("Escape");
     for (const char* key : {"p", "Return", "p"}) {
         ASSERT_TRUE(x.Capture(x.Screen(), &shot));
         x.Key(key);
@@ -256,16 +266,12 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_TRUE(x.DropFile(main, 400, 300, Level("ctf_harbour.lvl")));
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Save As's chooser saves it under the name typed there, with the extension added.
-    x.Focus(main);
-    x.Chord("Alt_L", "f");
-    x.Key("a");
+    x.Focus(main), x.Chord("Alt_L", "f"), x.Key("a");
     x.Focus(x.WaitForWindow("Select a file"));
     x.Chord("Control_L", "a");
     x.Type("copy\n");
     EXPECT_NE(x.WaitForWindow("copy.lvl - Editor"), 0u);
-    x.Focus(main);
-    x.Chord("Alt_L", "f");
-    x.Key("x");
+    x.Focus(main), x.Chord("Alt_L", "f"), x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
     std::string names; // of whichever script holds the item
     for (const char* script : {"/objects.cfg", "/items.cfg", "/weapons_fin_vs_rus.cfg"})

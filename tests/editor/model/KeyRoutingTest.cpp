@@ -18,8 +18,7 @@ TEST(KeyRouting, TypedTextStaysInItsFieldAndTheLevelGetsTheRest)
         unsigned code;
         bool ctrl, attached;
         Focus focus;
-        bool shown, forMenu;
-        bool toLevel, swallow, toggle;
+        bool shown, forMenu, toLevel, swallow, toggle;
     } cases[] = {
         // In the view the level gets it; a shown tool letter is not also an accelerator.
         {true, B, false, false, Focus::View, true, false, true, true, false},
@@ -47,10 +46,8 @@ TEST(KeyRouting, TypedTextStaysInItsFieldAndTheLevelGetsTheRest)
         KeyRouting::Key k;
         k.down = c.down, k.code = c.code, k.ctrlHeld = c.ctrl, k.shownShortcut = c.shown, k.forMenu = c.forMenu;
         const KeyRouting::Route r = KeyRouting::Decide(k, c.attached, c.focus);
-        const int row = int(&c - cases);
-        EXPECT_EQ(r.toLevel, c.toLevel) << row;
-        EXPECT_EQ(r.swallow, c.swallow) << row;
-        EXPECT_EQ(r.toggleClipboard, c.toggle) << row;
+        EXPECT_EQ(std::tuple(r.toLevel, r.swallow, r.toggleClipboard), std::tuple(c.toLevel, c.swallow, c.toggle))
+            << int(&c - cases);
     }
 }
 

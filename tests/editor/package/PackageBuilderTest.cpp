@@ -76,8 +76,7 @@ TEST(PackageBuilder, TakesOnlyVersionsInRangeAndNeverTheGameDataItReads)
     int version = -1;
     for (const char16_t* bad : {u"abc", u"", u"-1", u"1000001", u"12a", u" 5"})
         EXPECT_FALSE(PackageBuilder::ParseVersion(bad, &version)) << Narrow(bad);
-    ASSERT_TRUE(PackageBuilder::ParseVersion(u"1000000", &version));
-    EXPECT_EQ(version, 1000000);
+    EXPECT_TRUE(PackageBuilder::ParseVersion(u"1000000", &version) && version == 1000000);
 
     TempDir dir;
     Put(dir, "game.data", "old");
