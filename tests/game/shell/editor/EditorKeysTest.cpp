@@ -148,15 +148,17 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     pick(u"Floors", u"grass");
     drive.Key(Digit(1));
     EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
-    // Delete with the light area tool takes the areas at its start point.
+    // Delete with the light area tool takes the areas at its start point;
+    // the cells it shared with the area that stays keep their mark.
     drive.Key(Letter('A'));
     drive.Drag(64, 64, 192, 192);
-    drive.Drag(320, 64, 448, 192);
+    drive.Drag(160, 64, 448, 192);
     ASSERT_EQ(world->GetLightBoxCount(), 2);
     ui->MouseMove(view, 100, 100);
     drive.Key(Delete);
     ASSERT_EQ(world->GetLightBoxCount(), 1);
-    EXPECT_EQ(world->GetLightBox(0)->x0, 320.0f);
+    EXPECT_EQ(std::make_pair(world->GetLightBox(0)->x0, (world->GetCell(5, 3) & World::kInLightBox) != 0),
+              std::make_pair(160.0f, true));
     // The tool taken up again starts with no point.
     ui->MouseMove(view, 400, 100);
     EXPECT_NE(ui->GetLightBoxAtCursor(), nullptr);
@@ -202,6 +204,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     for (auto p : {std::pair<int, int>{5, 5}, {20, 20}, {19, 19}, {631, 471}, {630, 470}})
         ui->MouseMove(view, float(p.first), float(p.second));
     ui->LeftButtonUp(view, 630, 470);
+    // Begun on one edge only, it does not scroll along it either.
+    drive.Drag(5, 200, 5, 300);
     ui->KeyUp(view, Ctrl);
     // A second window pans alone; closed and opened again, it starts afresh.
     const unsigned long second = s.windows.Make(320, 240);

@@ -13,12 +13,14 @@
 #include "game/world/modes/GameMod.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/player/Player.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/Inventory.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "support/GameFolder.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -194,12 +196,16 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     In::Button(3, true);
     Take();
     Draw();
-    const Picture shot = Shot("armed");
-    In::Button(3, false);
     Sheet sheet;
-    sheet.Add(shot, 0, 0, 1024, 768);
+    sheet.Add(Shot("armed"), 0, 0, 1024, 768);
+    In::Button(3, false);
     sheet.ExpectGolden("game/shell/hud/golden", "armed");
     EXPECT_EQ(std::make_pair(scene.damageFlash, scene.stamina), std::make_pair(0.3f, 6.0f));
+    // Without the bar's picture the red reaches the screen's foot.
+    ITexture* const bar = std::exchange(game->GetMedia()->textures[CommonMedia::GuiBar], nullptr);
+    Draw();
+    EXPECT_TRUE(Near(Shot("no_bar").At(1023, 767), 0x2B0000u, 8));
+    game->GetMedia()->textures[CommonMedia::GuiBar] = bar;
 
     // Sprinting with any move key drains the bar, 10 in 3 s; sprinting
     // standing still refills it as fast.

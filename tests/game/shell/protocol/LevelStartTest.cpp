@@ -473,12 +473,10 @@ TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"");
     EXPECT_EQ(out, u"[levels/a.lvl]: Invalid map file\n[levels/b.lvl]: Invalid map file\n");
     EXPECT_TRUE(OfType(Drain(c), GameMessage::LevelStart).empty());
-    Link* late = Connect();
-    EXPECT_EQ(late->state, MPAPI::IConnection::kClosed);
+    EXPECT_EQ(Connect()->state, MPAPI::IConnection::kClosed);
 
     // With no old level to go back to, the cycle's next one is played.
-    WriteLevelFile("levels/a.lvl");
-    WriteLevelFile("levels/b.lvl");
+    WriteLevelFile("levels/a.lvl"), WriteLevelFile("levels/b.lvl");
     server_->onResetStreams = [&] { TestSupport::WriteAll(dir_.File("levels/b.lvl"), std::vector<uint8_t>(9, 1)); };
     ASSERT_TRUE(handler_->StartLevel());
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"levels/a.lvl");

@@ -57,9 +57,8 @@ TEST_F(Serving, RepeatedChecksStartOneUpload)
     Link* c = Connect();
     ASSERT_EQ(Drain(c).at(0).type, GameMessage::LevelStart);
     Check(packet_, 0);
-    Deliver(c, packet_);
-    Deliver(c, packet_);
-    Deliver(c, packet_);
+    for (int i = 0; i < 3; ++i)
+        Deliver(c, packet_);
     c->sendSpace = 4999; // the upload stays at its first chunk
     Frame();
     EXPECT_EQ(handler_->CountUploads(), 1);
@@ -87,17 +86,15 @@ TEST_F(Serving, AnUploadDiesWithItsConnectionAndNeverReachesTheNextInTheSlot)
     ASSERT_TRUE(handler_->StartUpload(c, u"levels/big.lvl"));
     c->state = MPAPI::IConnection::kTimedOut;
     Frame();
-    EXPECT_EQ(handler_->CountUploads(), 0);
-    EXPECT_EQ(handler_->CountConnections(), 0);
+    EXPECT_EQ(std::make_pair(handler_->CountUploads(), handler_->CountConnections()), std::make_pair(0, 0));
     // The engine hands the same connection object to the next client.
     c->state = MPAPI::IConnection::kConnected;
     Drain(c);
     server_->waiting.push_back(c);
     for (int i = 0; i < 25; ++i)
         Frame();
-    std::vector<Msg> m = Drain(c);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].type, GameMessage::LevelStart);
+    const std::vector<Msg> m = Drain(c);
+    EXPECT_TRUE(m.size() == 1 && m[0].type == GameMessage::LevelStart) << m.size();
 }
 
 TEST_F(Serving, ThePackagesCopyPlayedIsTheCopyUploaded)
@@ -121,8 +118,7 @@ TEST_F(Serving, ThePackagesCopyPlayedIsTheCopyUploaded)
     Deliver(c, packet_);
     Frame();
     std::vector<Msg> m = Drain(c);
-    ASSERT_FALSE(m.empty());
-    ASSERT_EQ(m[0].type, GameMessage::FileChunk);
+    ASSERT_TRUE(!m.empty() && m[0].type == GameMessage::FileChunk);
     EXPECT_EQ(m[0].U32(), uint32_t(level.size()));
     const size_t data = 4 + std::string("levels/packed.lvl").size() + 1;
     ASSERT_GT(m[0].payload.size(), data);
@@ -145,10 +141,8 @@ TEST_F(Serving, AMatchingCheckIsReadyAndAMismatchWithoutUploadingDisconnects)
     Cycle({u"levels/a.lvl"});
     game_->Options().SetServerLighting(2);
     ASSERT_TRUE(handler_->StartLevel());
-    Link* good = Connect();
-    Link* bad = Connect();
-    Drain(good);
-    Drain(bad);
+    Link *good = Connect(), *bad = Connect();
+    Drain(good), Drain(bad);
     Check(packet_, uint32_t(LevelCheckValue(level.data(), level.size())));
     Deliver(good, packet_);
     game_->Options().SetServerUploading(false);
