@@ -64,9 +64,12 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     int frag = m.Weapon(7001, {{u"w_damage", {Int(80)}},
                                {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
                                {u"w_detonation", {Word(u"time"), Int(1000)}}});
-    int mine = m.Weapon(
-        7002, {{u"w_damage", {Int(50)}}, {u"w_range", {Int(3)}}, {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}}});
+    int mine = m.Weapon(7002, {{u"w_damage", {Int(50)}},
+                               {u"w_range", {Int(3)}},
+                               {u"health", {Int(30)}},
+                               {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}}});
     int charge = m.Weapon(7003, {{u"w_damage", {Int(50)}},
+                                 {u"w_range", {Int(4)}},
                                  {u"w_behaviour", {Word(u"explode"), Int(3), Int(0)}},
                                  {u"w_detonation", {Word(u"click"), Int(0)}}});
     int flare = m.Weapon(
@@ -103,12 +106,11 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
     MemoryConnection link;
     m.server.connections.push_back(&link);
     std::vector<Object*> flying = {grenade};
-    // Two mines, a remote charge, a flare, and smoke that puffs once a second after it was laid.
-    const int traps[][5] = {{mine, 900, 60, 41, 2},
-                            {mine, 900, 250, 41, 2},
-                            {charge, 700, 60, 31, 3},
-                            {flare, 760, 60, 31, 3},
-                            {smoke, 820, 60, 0, 1}};
+    // Two mines, a remote charge, a flare, smoke that puffs once a second after it was laid, and two
+    // mines in the charge's reach: its blast sets off the near one, stronger than its health, not the far one.
+    const int traps[][5] = {{mine, 900, 60, 41, 2},  {mine, 900, 250, 41, 2}, {charge, 700, 60, 31, 3},
+                            {flare, 760, 60, 31, 3}, {smoke, 820, 60, 0, 1},  {mine, 740, 60, 41, 2},
+                            {mine, 640, 60, 41, 2}};
     for (auto [definition, x, y, owner, mode] : traps) {
         Trap* trap = CreateTrap(definition, float(x), float(y));
         trap->SetOwnerId(owner);

@@ -78,16 +78,19 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
         told += Util::Narrow(m) + "\n";
     TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "flag_hud", told + w.Drawn());
 
-    // Every client hears who scored and shows it for seven seconds.
+    // Every client hears who scored and shows it seven seconds; its scoreboard, captures told, is the server's.
+    auto board = [&](GameMod* mode) { return w.hud.calls.clear(), mode->DrawScoreboard(), w.hud.Text(); };
+    const std::string served = board(w.Mode());
     CaptureTheFlag clientView;
+    w.game->SetActiveHandler(&w.client);
     w.Deliver(w.connections[0].get(), &clientView);
-    EXPECT_EQ(clientView.GetScoringTeam(), 7);
-    clientView.CheckLimits(6.4f);
-    EXPECT_FLOAT_EQ(clientView.GetBannerAlpha(), 0.7f);
-    clientView.CheckLimits(0.35f); // fading over its last half second
-    EXPECT_NEAR(clientView.GetBannerAlpha(), 0.35f, 1e-4f);
-    clientView.CheckLimits(0.3f);
-    EXPECT_EQ(clientView.GetScoringTeam(), -1);
+    EXPECT_EQ(std::make_tuple(clientView.GetScoringTeam(), board(&clientView)), std::make_tuple(7, served));
+    w.game->SetActiveHandler(&w.server);
+    std::vector<long> shown; // the banner's alpha in thousandths, fading over its last half second; -1 gone
+    for (float dt : {6.4f, 0.35f, 0.3f})
+        clientView.CheckLimits(dt),
+            shown.push_back(clientView.GetScoringTeam() == 7 ? std::lround(clientView.GetBannerAlpha() * 1000) : -1);
+    EXPECT_EQ(shown, (std::vector<long>{700, 350, -1}));
 
     // With both flags out, the dropped one still hands over its own team's flag.
     EXPECT_TRUE(boris->TakeMissionItem(finFlag));

@@ -58,7 +58,7 @@ struct ModeWorld {
         Options().SetServerTeamFragLimit(teamFrags);
     }
 
-    // A client joining over its connection, then taking a team (1, 2).
+    // A client joining over its connection, then taking a team (1, 2); the clients' table lists him too.
     Player* Join(const char16_t* name, int choice)
     {
         connections.push_back(std::make_unique<MemoryConnection>());
@@ -68,6 +68,8 @@ struct ModeWorld {
         scores.push_back(std::make_unique<FakeScores>());
         p->SetScores(scores.back().get());
         server.ChangeTeam(p, choice);
+        client.AddPlayer(p->GetNetworkId(), name, nullptr);
+        client.UpdatePlayer(p->GetNetworkId(), -1000.0f, -1000.0f, 0, p->GetTeam(), nullptr);
         return p;
     }
     FakeScores& ScoresOf(Player* p) { return *static_cast<FakeScores*>(p->GetScores()); }

@@ -116,7 +116,6 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
     w.Kill(foe, anna);
     w.Run(0.1f);
     w.game->SetActiveHandler(&w.client);
-    w.client.AddPlayer(anna->GetNetworkId(), u"Anna", nullptr);
     TeamDM view;
     w.Deliver(w.connections[1].get(), &view);
     view.CheckLimits(0.1f);
@@ -184,15 +183,12 @@ TEST(TeamDM, MatchEndsByTimeWithPhasesAndAKeptPlayedTime)
     joinRanked(u"Vera", 1);
     w.Run(30.0f);
     joinRanked(u"Dmitri", 7);
-    w.Run(69.0f);
-    EXPECT_FALSE(w.Mode()->IsGameOver());
-    w.Run(1.0f);
-    EXPECT_TRUE(w.Mode()->IsGameOver());
-    EXPECT_EQ(engine.weights, "0.00 0.000\n2.00 0.030\n2.50 0.030\n3.00 0.050\n");
-    w.Run(19.5f);
-    EXPECT_EQ(w.server.levelStarts, 0);
-    w.Run(1.0f);
-    EXPECT_EQ(w.server.levelStarts, 1);
+    // Over at the limit, the next level twenty seconds later.
+    std::vector<int> over;
+    for (float seconds : {69.0f, 1.0f, 19.5f, 1.0f})
+        w.Run(seconds), over.push_back(w.Mode()->IsGameOver() * 10 + w.server.levelStarts);
+    EXPECT_EQ(std::make_tuple(over, engine.weights),
+              std::make_tuple(std::vector<int>{0, 10, 10, 11}, "0.00 0.000\n2.00 0.030\n2.50 0.030\n3.00 0.050\n"));
 }
 
 TEST(TeamDM, ClientLearnsTheServersLimitsAtEveryLevel)
@@ -209,14 +205,11 @@ TEST(TeamDM, ClientLearnsTheServersLimitsAtEveryLevel)
     anna->AddFrags(12);
 
     w.game->SetActiveHandler(&w.client);
-    w.client.AddPlayer(anna->GetNetworkId(), u"Anna", nullptr);
-    w.client.UpdatePlayer(anna->GetNetworkId(), 0, 0, 0, 0, nullptr);
     w.Options().SetServerTimeLimit(20);
     TeamDM clientMode;
     clientMode.Restart();
     EXPECT_EQ(w.Deliver(w.connections[0].get(), &clientMode), 2);
-    EXPECT_EQ(clientMode.GetReceivedFragLimit(), 32);
-    EXPECT_EQ(clientMode.GetTimeLimit(), 0.0f);
+    EXPECT_EQ(std::make_pair(clientMode.GetReceivedFragLimit(), clientMode.GetTimeLimit()), std::make_pair(32, 0.0f));
     for (int i = 0; i < 100; ++i)
         clientMode.CheckLimits(0.1f);
     EXPECT_FALSE(clientMode.IsGameOver());
