@@ -299,15 +299,13 @@ exit
     ASSERT_EQ(std::make_pair(map.w, map.h), std::make_pair(200, 200));
     Stack parts;
     for (const char* name : {"MiniMap", "Toolbar", "Objects", "StatusBar"}) {
-        Rect r = Where(out, name);
-        r.x -= frame.x, r.y -= frame.y;
-        parts.Add(shot, w, r);
+        const Rect r = Where(out, name);
+        parts.Add(shot, w, {r.x - frame.x, r.y - frame.y, r.w, r.h});
     }
     for (const std::string name :
          {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard0", "clipboard"}) {
-        std::vector<uint32_t> window;
-        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &window));
-        parts.Add(window, w, {0, 0, w, h});
+        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &shot));
+        parts.Add(shot, w, {0, 0, w, h});
     }
     // The wall and the grass beside it under each lighting.
     for (const std::string name : {"night", "evening", "noon"}) {
@@ -359,11 +357,10 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
         EXPECT_EQ(unanswered->WaitExit(30000), 1) << script;
         EXPECT_NE(unanswered->Output().find(said), std::string::npos) << unanswered->Output();
     }
-    // So does a dialog that shows other than the script looks for.
+    // So does a dialog that shows other than the script looks for, said after the line that showed it.
     auto differs =
         Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {"levels/gone.lvl"});
     EXPECT_EQ(differs->WaitExit(30000), 1);
-    // Said after the line that showed it, as the lines are said when they run.
     EXPECT_NE(differs->Output().find("Properties\nscript: the dialog \"Map Properties\" shows Width="),
               std::string::npos);
     // A level named on the command line that does not open ends the program,

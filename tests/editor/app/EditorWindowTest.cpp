@@ -327,4 +327,8 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     x.Key(0xffe3, false);
     SavePng(kBuild + "/screenshots/editor/edge_drag.png", last);
     EXPECT_FALSE(pastLevel(last)) << "the view scrolled past the level";
+    // The side bar, widened for its tabs, narrows again by its sash: the level shows where it was.
+    x.MoveTo(x.Screen(), v.x - 2, v.y + 100), x.Button(true);
+    x.MoveTo(x.Screen(), v.x - 150, v.y + 100), x.Button(false);
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, v.x - 100, v.y + 100, 40); }));
 }
