@@ -127,6 +127,7 @@ expect modified 1
 key Delete
 # the Clipboard as it first shows; its settings reach the scatter brush: no spread, no turn
 menu View/Clipboard
+where dialog
 shot )" + shots +
             R"(/clipboard0.png Clipboard
 menu View/Clipboard
@@ -205,7 +206,9 @@ command 32785
 command 32801
 menu View/Clipboard
 expect checked View/Clipboard 0
-# a long word widens the palette's cells to one a row; one too long for the widest is cut short
+# a wall, on the minimap once pressed; a long word widens the palette's cells to one a row, one too long is cut short
+pick Walls "brick wall"
+click 250 150
 rename Objects "metal barrel" "galvanizedsteelbarrelsstackedalongtheharbourwall row"
 pick Objects "galvanizedsteelbarrelsstackedalongtheharbourwall row"
 menu "Tools/Move Tool"
@@ -260,7 +263,9 @@ exit
     std::vector<uint32_t> shot;
     ASSERT_TRUE(TestSupport::ReadPng(shots + "/exported.png", &w, &h, &shot));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
-    const Rect frame = Where(out, "frame"), view = Where(out, "LevelView");
+    const Rect frame = Where(out, "frame"), view = Where(out, "LevelView"), clipboard = Where(out, "dialog");
+    EXPECT_EQ(std::make_pair(clipboard.x, clipboard.y), std::make_pair(frame.x + 250, frame.y))
+        << "where it first shows";
     const size_t page = out.find("open page: file://");
     ASSERT_NE(page, std::string::npos) << out;
     const std::string path = out.substr(page + 18, out.find('\n', page) - page - 18);
@@ -294,15 +299,13 @@ exit
     ASSERT_EQ(std::make_pair(map.w, map.h), std::make_pair(200, 200));
     Stack parts;
     for (const char* name : {"MiniMap", "Toolbar", "Objects", "StatusBar"}) {
-        Rect r = Where(out, name);
-        r.x -= frame.x, r.y -= frame.y;
-        parts.Add(shot, w, r);
+        const Rect r = Where(out, name);
+        parts.Add(shot, w, {r.x - frame.x, r.y - frame.y, r.w, r.h});
     }
     for (const std::string name :
          {"dialog0", "dialog1", "dialog2", "dialog3", "dialog4", "dialog5", "clipboard0", "clipboard"}) {
-        std::vector<uint32_t> window;
-        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &window));
-        parts.Add(window, w, {0, 0, w, h});
+        ASSERT_TRUE(TestSupport::ReadPng(shots + "/" + name + ".png", &w, &h, &shot));
+        parts.Add(shot, w, {0, 0, w, h});
     }
     // The wall and the grass beside it under each lighting.
     for (const std::string name : {"night", "evening", "noon"}) {
@@ -354,11 +357,10 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
         EXPECT_EQ(unanswered->WaitExit(30000), 1) << script;
         EXPECT_NE(unanswered->Output().find(said), std::string::npos) << unanswered->Output();
     }
-    // So does a dialog that shows other than the script looks for.
+    // So does a dialog that shows other than the script looks for, said after the line that showed it.
     auto differs =
         Start("dialog \"Map Properties\" ?Width=999 press=Cancel\nmenu Map/Properties\nexit\n", {"levels/gone.lvl"});
     EXPECT_EQ(differs->WaitExit(30000), 1);
-    // Said after the line that showed it, as the lines are said when they run.
     EXPECT_NE(differs->Output().find("Properties\nscript: the dialog \"Map Properties\" shows Width="),
               std::string::npos);
     // A level named on the command line that does not open ends the program,
@@ -378,9 +380,8 @@ TEST_F(EditorWindow, FailuresAreReportedAndNoEditIsLostOrMisrouted)
     ASSERT_EQ(far.size(), 4090u);
     // Made and read relative to the game folder: the whole path is too long.
     const int top = ::open(folder_.c_str(), O_DIRECTORY | O_RDONLY);
-    for (size_t slash = deep.find('/'); slash != std::string::npos; slash = deep.find('/', slash + 1))
-        ::mkdirat(top, deep.substr(0, slash).c_str(), 0755);
-    ::mkdirat(top, deep.c_str(), 0755);
+    for (size_t at = 0; at != std::string::npos; at = deep.find('/', at + 1))
+        ::mkdirat(top, deep.substr(0, deep.find('/', at + 1)).c_str(), 0755);
     auto farBytes = [&](const std::vector<uint8_t>* write) {
         const int fd = ::openat(top, far.c_str(), write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY, 0644);
         std::vector<uint8_t> bytes(1 << 20);
@@ -420,9 +421,11 @@ menu "Tools/Block Brush"
 move 200 200
 key 1
 expect modified 1
-# another level asks first, and Cancel keeps this one
+# another level, or the recent one, asks first, and Cancel keeps this one
 answer Cancel
 menu File/Open...
+answer Cancel
+menu "File/Recent File/1 tdm_riotcity.lvl"
 expect title "tdm_riotcity.lvl - Editor"
 # a save that cannot be written is said, and the changes stay unsaved
 menu File/Save
@@ -490,9 +493,10 @@ TEST_F(EditorWindow, StopSignalsEndItAtOnce)
     unsetenv("XDG_CONFIG_HOME");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir_.Path().c_str(), 1);
-    // Run from loose files, without the toolbar's pictures: its buttons keep their size.
-    for (const char* file : {"/game.data", "/gfx/editor/toolbar.png", "/gfx/editor/toolbar_hot.png"})
+    // Run from loose files, the toolbar's strip too short for its pictures: its buttons keep their size.
+    for (const char* file : {"/game.data", "/gfx/editor/toolbar_hot.png"})
         std::filesystem::remove(folder_ + file);
+    TestSupport::WritePng(folder_ + "/gfx/editor/toolbar.png", 170, 16, std::vector<uint32_t>(170 * 16, 0xff0000ffu));
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         auto editor = Start("where Toolbar\nstay\n", {"levels/tdm_riotcity.lvl"});
         ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();

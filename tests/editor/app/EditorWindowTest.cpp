@@ -109,7 +109,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     auto editor = Start("pick Objects \"metal barrel\"\ndrop Objects \"metal barrel\"\nwhere MiniMap\nwhere "
                         "Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
                         "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
-                        "where R\nstay\n",
+                        "where B\nstay\n",
                         {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: menu \"Tools/Light Area Tool\"", 60000)) << editor->Output();
     const Rect map = Where(editor->Output(), "MiniMap"), objects = Where(editor->Output(), "Objects"),
@@ -118,20 +118,20 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     ASSERT_TRUE(x.Ok());
     const XWindow main = x.WaitForWindow("tdm_riotcity.lvl - Editor");
     ASSERT_NE(main, 0u);
-    // A light area's colour typed, Return pressed in the last field.
+    // A light area's colour typed from its last field back, Return pressed in the first.
     EXPECT_TRUE(x.WaitUntil(
         x.Screen(), [&](const XShot& s) { return s.CountOther(0xffffff, view.x + 104, view.y + 104, 20, 1) == 0; }));
     x.Key("p");
     ASSERT_TRUE(editor->WaitFor("script: staying", 30000)) << editor->Output();
     const XWindow dialog = x.WaitForWindow("Light Area Properties");
     ASSERT_NE(dialog, 0u);
-    const Rect red = Where(editor->Output(), "R");
+    const Rect blue = Where(editor->Output(), "B");
     x.Focus(dialog);
-    x.Click(x.Screen(), red.x + red.w / 2, red.y + red.h / 2);
+    x.Click(x.Screen(), blue.x + blue.w / 2, blue.y + blue.h / 2);
     x.Chord("Control_L", "a");
-    for (const char* channel : {"0", "0"})
-        x.Type(channel), x.Key("Tab");
-    x.Type("255");
+    for (const char* channel : {"255", "0"})
+        x.Type(channel), x.Chord("Shift_L", "Tab");
+    x.Type("0");
     x.Key("Return");
     EXPECT_TRUE(x.WaitGone(dialog));
     // Drawn in its colour, under the level's lights: blue inside it.
@@ -327,6 +327,8 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     x.Key(0xffe3, false);
     SavePng(kBuild + "/screenshots/editor/edge_drag.png", last);
     EXPECT_FALSE(pastLevel(last)) << "the view scrolled past the level";
-    editor->Signal(SIGTERM);
-    EXPECT_NE(editor->WaitExit(30000), -1);
+    // The side bar, widened for its tabs, narrows again by its sash: the level shows where it was.
+    x.MoveTo(x.Screen(), v.x - 2, v.y + 100), x.Button(true);
+    x.MoveTo(x.Screen(), v.x - 150, v.y + 100), x.Button(false);
+    EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, v.x - 100, v.y + 100, 40); }));
 }

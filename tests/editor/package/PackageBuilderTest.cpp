@@ -40,14 +40,6 @@ void LayOut(const TempDir& dir)
     fs::create_symlink("a.png", dir.File("gfx/c.png"));
 }
 
-std::vector<std::u16string> Expected()
-{
-    return {u"blocks.cfg", u"objects.cfg",     u"items.cfg", u"weapons_fin_vs_rus.cfg", u"gfx/a.png",   u"gfx/b.png",
-            u"gfx/c.png",  u"gfx/world/z.png", u"sfx/s.ogg", u"levels/a.lvl",           u"levels/b.lvl"};
-}
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
 // Every entry the bytes of its file: the Editor program's own test reads
 // its package back so.
 TEST(PackageBuilder, CollectsTheScriptsThenEachFolderInNameOrderWithoutHiddenOrLinkedFolders)
@@ -57,7 +49,9 @@ TEST(PackageBuilder, CollectsTheScriptsThenEachFolderInNameOrderWithoutHiddenOrL
     TestSupport::ScopedChdir inside(dir.Path());
     FileManager files;
     const std::vector<std::u16string> names = PackageBuilder::CollectNames(files.GetGameDir());
-    EXPECT_EQ(names, Expected());
+    EXPECT_EQ(names, std::vector<std::u16string>({u"blocks.cfg", u"objects.cfg", u"items.cfg",
+                                                  u"weapons_fin_vs_rus.cfg", u"gfx/a.png", u"gfx/b.png", u"gfx/c.png",
+                                                  u"gfx/world/z.png", u"sfx/s.ogg", u"levels/a.lvl", u"levels/b.lvl"}));
     const std::u16string list = PackageBuilder::BeginWith(&files, names);
     EXPECT_EQ(list.substr(0, 24), u"blocks.cfg\r\nobjects.cfg\r");
     const std::u16string out = files.GetGameDir() + std::u16string(u"/out.data");
@@ -74,8 +68,8 @@ TEST(PackageBuilder, CollectsTheScriptsThenEachFolderInNameOrderWithoutHiddenOrL
 TEST(PackageBuilder, TakesOnlyVersionsInRangeAndNeverTheGameDataItReads)
 {
     int version = -1;
-    for (const char16_t* bad : {u"abc", u"", u"-1", u"1000001", u"12a", u" 5"})
-        EXPECT_FALSE(PackageBuilder::ParseVersion(bad, &version)) << Narrow(bad);
+    for (const std::u16string bad : {u"abc", u"", u"-1", u"1000001", u"12a", u" 5"})
+        EXPECT_FALSE(PackageBuilder::ParseVersion(bad, &version)) << std::string(bad.begin(), bad.end());
     EXPECT_TRUE(PackageBuilder::ParseVersion(u"1000000", &version) && version == 1000000);
 
     TempDir dir;
