@@ -231,28 +231,35 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
         login.Signal(SIGHUP);
         EXPECT_EQ(login.WaitExit(kWait), 128 + SIGHUP) << login.Output();
     }
-    // A crash says which signal, and what the game was at.
-    {
+    auto logIn = [&x] {
+        const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
+        return login && (x.Focus(login), x.Type("ville"), x.Key("Tab"), x.Type("sisu1939\n"), true);
+    };
+    // A crash says which signal, and what the game was at: the log-in, the
+    // main menu, the box a damaged package brings as the renderer starts.
+    for (const std::string at : {"logging in", "in the main menu", "starting the renderer"}) {
+        if (at == "starting the renderer")
+            TestSupport::WriteAll(folder + "/game.data", TestSupport::PseudoRandomBytes(4096, 3));
         TestSupport::ChildProcess crashed(folder + "/game", {}, folder);
-        ASSERT_NE(x.WaitForWindow("Login To Vornhal", kWait), 0u) << crashed.Output();
+        if (at == "logging in")
+            ASSERT_NE(x.WaitForWindow("Login To Vornhal", kWait), 0u) << crashed.Output();
+        else
+            ASSERT_TRUE(logIn() &&
+                        (at == "in the main menu" ? WaitForPicture(x, x.WaitForWindow("Vornhal", kWait), "gfx/menu.png")
+                                                  : x.WaitForWindow("Error!", kWait) != 0))
+                << crashed.Output();
         crashed.Signal(SIGSEGV);
         EXPECT_EQ(crashed.WaitExit(kWait), 3) << crashed.Output();
-        EXPECT_NE(crashed.Output().find("game: the game crashed: segmentation fault (SIGSEGV) while logging in\n"),
+        EXPECT_NE(crashed.Output().find("game: the game crashed: segmentation fault (SIGSEGV) while " + at + "\n"),
                   std::string::npos)
             << crashed.Output();
     }
 
     // Without a sound device one line says so; a damaged package is named,
     // in a box as well.
-    TestSupport::WriteAll(folder + "/game.data", TestSupport::PseudoRandomBytes(4096, 3));
     setenv("ALSOFT_DRIVERS", "alsa", 1);
     TestSupport::ChildProcess damaged(folder + "/game", {}, folder);
-    const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
-    ASSERT_NE(login, 0u) << damaged.Output();
-    x.Focus(login);
-    x.Type("ville");
-    x.Key("Tab");
-    x.Type("sisu1939\n");
+    ASSERT_TRUE(logIn()) << damaged.Output();
     const XWindow box = x.WaitForWindow("Error!", kWait);
     ASSERT_NE(box, 0u) << damaged.Output();
     Screenshot(x, box, "damaged_package.png");
