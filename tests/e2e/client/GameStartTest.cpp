@@ -215,9 +215,6 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
     TestSupport::SetGameOption(folder, "windowed", "true");
     Master master(dir.Path(), {"ville", "sisu1939", "Ville", "uid-ville"});
     ASSERT_FALSE(master.Address().empty()) << master.Process().Output();
-
-    // The log-in dialog, a window, ends at once on SIGHUP (as on SIGINT
-    // and SIGTERM): there is nothing to save yet.
     TestSupport::SetGameOption(folder, "masterserver", master.Address());
     setenv("VORNHAL_UPDATE_HOST", master.Address().c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -225,34 +222,36 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
     unsetenv("VORNHAL_OPTIONS");
     XDriver x;
     ASSERT_TRUE(x.Ok());
-    {
-        TestSupport::ChildProcess login(folder + "/game", {}, folder);
-        ASSERT_NE(x.WaitForWindow("Login To Vornhal", kWait), 0u) << login.Output();
-        login.Signal(SIGHUP);
-        EXPECT_EQ(login.WaitExit(kWait), 128 + SIGHUP) << login.Output();
-    }
-    // A crash says which signal, and what the game was at.
-    {
-        TestSupport::ChildProcess crashed(folder + "/game", {}, folder);
-        ASSERT_NE(x.WaitForWindow("Login To Vornhal", kWait), 0u) << crashed.Output();
-        crashed.Signal(SIGSEGV);
-        EXPECT_EQ(crashed.WaitExit(kWait), 3) << crashed.Output();
-        EXPECT_NE(crashed.Output().find("game: the game crashed: segmentation fault (SIGSEGV) while logging in\n"),
-                  std::string::npos)
-            << crashed.Output();
+    auto logIn = [&x] {
+        const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
+        return login && (x.Focus(login), x.Type("ville"), x.Key("Tab"), x.Type("sisu1939\n"), true);
+    };
+    // The log-in dialog, a window, ends at once on SIGHUP (as on SIGINT and
+    // SIGTERM): there is nothing to save yet. A crash says which signal and
+    // what the game was at: the log-in, the main menu, the box a damaged
+    // package brings as the renderer starts.
+    for (const std::string at : {"", "logging in", "in the main menu", "starting the renderer"}) {
+        if (at == "starting the renderer")
+            TestSupport::WriteAll(folder + "/game.data", TestSupport::PseudoRandomBytes(4096, 3));
+        TestSupport::ChildProcess game(folder + "/game", {}, folder);
+        if (at.empty() || at == "logging in")
+            ASSERT_NE(x.WaitForWindow("Login To Vornhal", kWait), 0u) << game.Output();
+        else
+            ASSERT_TRUE(logIn() &&
+                        (at == "in the main menu" ? WaitForPicture(x, x.WaitForWindow("Vornhal", kWait), "gfx/menu.png")
+                                                  : x.WaitForWindow("Error!", kWait) != 0))
+                << game.Output();
+        game.Signal(at.empty() ? SIGHUP : SIGSEGV);
+        EXPECT_EQ(game.WaitExit(kWait), at.empty() ? 128 + SIGHUP : 3) << game.Output();
+        const std::string crashed = "game: the game crashed: segmentation fault (SIGSEGV) while " + at + "\n";
+        EXPECT_EQ(game.Output().find(crashed) != std::string::npos, !at.empty()) << game.Output();
     }
 
     // Without a sound device one line says so; a damaged package is named,
     // in a box as well.
-    TestSupport::WriteAll(folder + "/game.data", TestSupport::PseudoRandomBytes(4096, 3));
     setenv("ALSOFT_DRIVERS", "alsa", 1);
     TestSupport::ChildProcess damaged(folder + "/game", {}, folder);
-    const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
-    ASSERT_NE(login, 0u) << damaged.Output();
-    x.Focus(login);
-    x.Type("ville");
-    x.Key("Tab");
-    x.Type("sisu1939\n");
+    ASSERT_TRUE(logIn()) << damaged.Output();
     const XWindow box = x.WaitForWindow("Error!", kWait);
     ASSERT_NE(box, 0u) << damaged.Output();
     Screenshot(x, box, "damaged_package.png");

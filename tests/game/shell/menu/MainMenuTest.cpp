@@ -33,9 +33,9 @@ TEST(JoinAddress, HostPortAndRefusals)
 }
 
 // The server browser in a real window over the stand-in master service,
-// worked through the window's events: thirty servers sorted by mode both
-// ways, both thumbs dragged, a row clicked; the picture then against a
-// golden one. A port past the last is refused; Return in the field joins.
+// worked through the window's events: thirty servers sorted by name down,
+// by mode both ways, both thumbs dragged, a row clicked; the picture then
+// against a golden one. A port too large is refused; Return in the field joins.
 TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
 {
     ScreenGame screen;
@@ -81,6 +81,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     auto shoot = [&] { screen.Shoot(s, shots, "main_menu"); };
     shoot(); // sorted by name as it opens
     const int modeHeader = 15 + 300 + 70 + 40 + 20;
+    s.Click(r, in, 100, 195, [&] { return menu.table->columns.Get(0)->sort == 1; });
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 2; });
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 1; });
     drag(697, 230, 697, 330, [&] { return menu.table->vbar.scroll > 0; });
@@ -92,9 +93,8 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     s.Add([&] { menu.address->SetText(u"10.0.0.2:70000"); }, [&] { return menu.address->GetLength() == 14; });
     s.Click(r, in, 630, 724, [&] { return menu.GetRefusal() != nullptr; });
     shoot();
-    // Pressed, each button shows its pressed face; let go off it, it does
-    // nothing.
-    // The pointer on a button face's last row and column.
+    // Pressed (the pointer on its face's last row and column), each button
+    // shows its pressed face; let go off it, it does nothing.
     for (auto [which, rows] : {std::pair{&MainMenu::quit, 36}, {&MainMenu::hostTab, 37}, {&MainMenu::refresh, 28}}) {
         auto b = [&menu, which = which] { return menu.*which; };
         s.Add([b, rows = rows] { WindowInput::MoveTo(b()->x + b()->width - 1, b()->y + rows - 1); },
@@ -120,7 +120,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
                               std::u16string(state->Options().GetDefaultAddress())),
               std::make_tuple(3, std::u16string(u"10.0.0.2"), 27016, std::u16string(u"10.0.0.2:27016")));
     // Where each control takes the pointer (a button over its picture), then
-    // every cell in the order shown: mode descending, the name ascending
+    // every cell in the order shown: mode descending, the name descending
     // among equal modes; the long texts cut to their first 255 characters.
     std::string cells;
     for (int row = 0; row < menu.GetRowCount(); ++row)
