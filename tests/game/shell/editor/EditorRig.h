@@ -103,7 +103,8 @@ inline std::string ObjectsText()
     return text;
 }
 
-// One editing session; the game state is process-wide, so one at a time.
+// One editing session, in a game of its own as each Editor run has: the
+// world's services are process-wide, so one at a time.
 struct Session {
     // Everything up to IEditorUI::Start on a 1024 x 768 view; false and why
     // when a step fails.
@@ -116,7 +117,6 @@ struct Session {
         if (!engine->Init())
             return *why = "engine", false;
         renderer = engine->CreateRenderer(2);
-        game = &TheGame();
         ui = game->GetEditorUI();
         if (!renderer || !ui)
             return *why = "renderer or editor interface", false;
@@ -145,7 +145,7 @@ struct Session {
     GlWindows windows;
     std::unique_ptr<Engine> engine;
     IRenderer* renderer = nullptr;
-    Game* game = nullptr;
+    std::unique_ptr<Game> game = std::make_unique<Game>();
     IEditorUI* ui = nullptr;
     RecordingListener palette;
     unsigned long window = 0;
