@@ -298,7 +298,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
     g->SetAngle(80.0f);
     // And a pistol thrown the same way from lower down, its five rounds in it.
-    Weapon* pistol = CreateThrownWeapon(kPistol, 250, 400, 90, 5, 0);
+    Weapon* pistol = CreateThrownWeapon(kPistol, 250, 400, 80, 5, 0);
     for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
         Frames(1);
         path << g->GetX() << " " << g->GetY() << " | " << pistol->GetX() << " " << pistol->GetY() << " "
