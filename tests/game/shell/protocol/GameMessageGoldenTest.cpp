@@ -95,7 +95,7 @@ std::vector<Row> Rows()
          [](GamePacket& p, Got& g) { g.ok = ReadJoin(p, &g.join); }},
         {"PlayerId", [](GamePacket& p) { WritePlayerId(p, 42); }, kValue},
         {"Message", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Message, 1, u"hi"); }, kFlagged},
-        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u"ok"); }, kFlagged},
+        {"Chat", [](GamePacket& p) { WriteFlaggedText(p, GameMessage::Chat, 0, u""); }, kFlagged},
         {"AmmoUpdate", [](GamePacket& p) { WriteAmmoUpdate(p, 3, -2); },
          [](GamePacket& p, Got& g) { ReadAmmoUpdate(p, &g.a, &g.s); }},
         {"WeaponUpdate", [](GamePacket& p) { WriteWeaponUpdate(p, 7, 30, -1); },
