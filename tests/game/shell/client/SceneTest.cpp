@@ -17,6 +17,7 @@
 #include "game/world/player/Player.h"
 #include "game/world/resources/Inventory.h"
 #include "game/world/resources/WeaponTable.h"
+#include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 
 #include <algorithm>
@@ -213,28 +214,21 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     const std::vector<uint8_t> level = TestSupport::ReadAll(VORNHAL_BUILD_DIR "/levels/tdm_riotcity.lvl");
     std::vector<std::unique_ptr<ServerTest::Link>> links;
     auto join = [&](const char16_t* name, uint32_t team) {
-        links.push_back(std::make_unique<ServerTest::Link>());
-        ServerTest::Link* l = links.back().get();
-        network->waiting.push_back(l);
-        server->Update(0.01f);
+        ServerTest::Link* l = links.emplace_back(std::make_unique<ServerTest::Link>()).get();
+        network->waiting.push_back(l), server->Update(0.01f);
         GamePacket p;
         auto deliver = [&] {
             p.SealHeader();
             l->inbound.insert(l->inbound.end(), p.GetBlock(), p.GetBlock() + p.GetLength() + 4);
         };
-        GameMessages::WriteLevelCheck(p, uint32_t(LevelCheckValue(level.data(), level.size())));
-        deliver();
-        GameMessages::WriteJoin(p, u"uid", name, 0);
-        deliver();
-        GameMessages::WriteTeamChange(p, team);
-        deliver();
+        GameMessages::WriteLevelCheck(p, uint32_t(LevelCheckValue(level.data(), level.size()))), deliver();
+        GameMessages::WriteJoin(p, u"uid", name, 0), deliver();
+        GameMessages::WriteTeamChange(p, team), deliver();
         server->ProcessNetwork();
         return l;
     };
-    ServerTest::Link* ville = join(u"Ville", 1);
-    ServerTest::Link* aino = join(u"Aino", 2);
-    ServerTest::Link* olli = join(u"Olli", 1);
-    ServerTest::Link* ada = join(u"Ada", 1);
+    ServerTest::Link *ville = join(u"Ville", 1), *aino = join(u"Aino", 2), *olli = join(u"Olli", 1),
+                     *ada = join(u"Ada", 1);
     ASSERT_EQ(server->CountPlayers(), 4);
     auto texts = [](ServerTest::Link* l) {
         std::vector<std::u16string> got;
@@ -248,8 +242,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     };
     // A step with the keys held, then one with none, which frees the latch.
     auto press = [&](std::set<int> bound, std::set<int> fixed = {}) {
-        keys.keys = bound;
-        keys.actions = fixed;
+        keys.keys = bound, keys.actions = fixed;
         const bool leave = game.StepScene();
         keys.keys.clear(), keys.actions.clear();
         EXPECT_TRUE(leave || !game.StepScene());
@@ -393,6 +386,13 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         press({});
         EXPECT_EQ(inventory.GetSelectedWeapon(), held);
     }
+    // A grenade let go leaves the host's own hand.
+    inventory.SetWeapon(grenade, 5, 10), inventory.SelectWeapon(grenade), own->PickUpWeapon(grenade, -1);
+    press({1002});
+    state.Update(0.01f);
+    int thrown = 0;
+    Services().objects->ForEachObject([&](Object* o) { thrown += o->GetKind() == ObjectKind::Grenade; });
+    EXPECT_EQ(thrown, 1);
 
     // One picture for each press, however long it is held.
     TestSupport::TempDir shots;

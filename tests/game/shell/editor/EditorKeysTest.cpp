@@ -75,6 +75,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
         EXPECT_EQ(std::vector<int>({variant(5, y), variant(6, y), world->GetBlockAt(7, y)}),
                   std::vector<int>({d - 1, d - 1, -1}));
     }
+    // Not while a drag pans the view.
+    drive.Key(Space, [&] { ui->LeftButtonDown(view, 5, 5), drive.Key(Digit(2)), ui->LeftButtonUp(view, 5, 5); });
     // With R held a line takes every third cell, on the upper row of its drag.
     pick(u"Walls", u"brick wall");
     drive.Key(Letter('R'),
@@ -127,20 +129,16 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->KeyDown(view, Alt);
     drive.Key(Letter('F'));
     EXPECT_EQ(ui->GetTool(), 9) << "Ctrl and then Alt are no Ctrl either";
-    ui->KeyUp(view, Alt);
-    ui->KeyUp(view, Ctrl);
+    ui->KeyUp(view, Alt), ui->KeyUp(view, Ctrl);
     drive.Key(Letter('B'));
-    ui->KeyDown(view, Alt);
-    ui->KeyDown(view, Ctrl);
+    ui->KeyDown(view, Alt), ui->KeyDown(view, Ctrl);
     ui->MouseMove(view, 20 * 32 + 5, 20 * 32 + 5);
     ui->LeftButtonDown(view, 20 * 32 + 5, 20 * 32 + 5);
     EXPECT_FALSE(ui->MouseMove(view, 20 * 32 + 20, 20 * 32 + 20)) << "the same tile";
     EXPECT_TRUE(ui->MouseMove(view, 22 * 32 + 5, 22 * 32 + 5));
     ui->LeftButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
-    ui->KeyUp(view, Ctrl);
-    ui->KeyUp(view, Alt);
-    ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5);
-    ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
+    ui->KeyUp(view, Ctrl), ui->KeyUp(view, Alt);
+    ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5), ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
     // A click after the stroke ended paints the tile again, whatever tile.
     pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
@@ -260,6 +258,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EXPECT_NE(std::count(&low[188], &low[196], 0xFF0000B4u), 0) << "below the map's top, it reaches the window's top";
     ui->CenterViewOnMiniMap(200, 30);
     ui->SetViewSize(640, 480);
+    // A barrel's preview under the pointer, in a level with no window or tree.
+    pick(u"Objects", u"metal barrel");
+    ui->MouseMove(view, 300, 100);
     const std::vector<uint32_t> pixels = NextFrame(s, dir.File("frame"), &w, &h);
     ASSERT_EQ(std::make_pair(w, h), std::make_pair(1024, 768));
     EXPECT_NE(std::count(&pixels[size_t(760 * w + 188)], &pixels[size_t(760 * w + 196)], 0xFF0000B4u), 0)

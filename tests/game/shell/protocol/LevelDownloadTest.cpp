@@ -240,16 +240,16 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
         EXPECT_EQ(SentTypes(), std::vector<uint16_t>({22}));
     }
 
-    // 975, 1000, 1000 and 25 bytes: whole after the fourth.
+    // 975, 1000, 1000 and 1 byte: whole after the fourth.
     Reconnect(u"levels/old.lvl");
-    First(3000, u"old.lvl", level, 0, 975);
+    First(2976, u"old.lvl", level, 0, 975);
     Chunk(level, 975, 1000);
     Chunk(level, 1975, 1000);
     handler().ProcessNetwork();
     EXPECT_EQ(handler().GetDownload().Percent(), 99);
-    Chunk(level, 2975, 25);
+    Chunk(level, 2975, 1);
     handler().ProcessNetwork();
-    EXPECT_EQ(TestSupport::ReadAll(Old()), level);
+    EXPECT_EQ(TestSupport::ReadAll(Old()), std::vector<uint8_t>(level.begin(), level.begin() + 2976));
     EXPECT_EQ(Listing(), before);
 }
 

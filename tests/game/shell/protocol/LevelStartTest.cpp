@@ -187,9 +187,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
 {
     std::vector<std::u16string> lines;
     handler_->SetConsolePrinter([&](const std::u16string& l) { lines.push_back(l); });
-    Link* a = Join(u"anna");
-    Link* b = Join(u"boris");
-    Link* watcher = Join(u"carl");
+    Link *a = Join(u"anna"), *b = Join(u"boris"), *watcher = Join(u"carl");
     const int32_t annaId = handler_->FindPlayerIdByName(u"anna"), borisId = handler_->FindPlayerIdByName(u"boris");
     const std::vector<int32_t> objects = {a->GetPlayerObject()->GetNetworkId(), b->GetPlayerObject()->GetNetworkId()};
     // Its address is kept from its greeting: a closed connection forgets it.
@@ -200,9 +198,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     handler_->Update(0.01f);
     stranger->address = 0;
     Drain(watcher);
-    a->state = MPAPI::IConnection::kClosed;
-    b->state = MPAPI::IConnection::kTimedOut;
-    stranger->state = MPAPI::IConnection::kClosed;
+    a->state = stranger->state = MPAPI::IConnection::kClosed, b->state = MPAPI::IConnection::kTimedOut;
     lines.clear();
     Frame();
     EXPECT_EQ(lines, std::vector<std::u16string>{u"Player anna disconnected.\n"});
@@ -223,15 +219,11 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
 
 TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
 {
-    Link* a = Join(u"anna");
-    Link* b = Join(u"boris");
+    Link *a = Join(u"anna"), *b = Join(u"boris");
     IPlayerRoster* roster = handler_->GetRoster();
-    Player* anna = roster->PlayerOf(a->GetPlayerObject());
-    Player* boris = roster->PlayerOf(b->GetPlayerObject());
-    handler_->ChangeTeam(anna, 1);
-    handler_->ChangeTeam(boris, 2);
-    a->ping = 21;
-    b->ping = 34;
+    Player *anna = roster->PlayerOf(a->GetPlayerObject()), *boris = roster->PlayerOf(b->GetPlayerObject());
+    handler_->ChangeTeam(anna, 1), handler_->ChangeTeam(boris, 2);
+    a->ping = 21, b->ping = 34;
     auto statuses = [&](Link* l) { return OfType(Drain(l), GameMessage::PlayerStatus); };
     statuses(a), statuses(b);
     game_->Update(1.5f);
@@ -263,9 +255,7 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
 TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
 {
     Link *anna = Join(u"anna"), *boris = Join(u"boris"), *carl = Join(u"carl");
-    anna->address = 0x0A00000A;
-    anna->port = 50123;
-    boris->address = 0x0B00000B;
+    anna->address = 0x0A00000A, anna->port = 50123, boris->address = 0x0B00000B;
     for (Link* l : {anna, boris, carl})
         Drain(l);
     IPlayerRoster* roster = handler_->GetRoster();
@@ -290,8 +280,7 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     auto state = [](Link* l) { return l->state == MPAPI::IConnection::kConnected ? 'c' : 'x'; };
 
     // The operator's view of the players, with their connections' figures.
-    anna->ping = 21;
-    boris->ping = 34;
+    anna->ping = 21, boris->ping = 34;
     handler_->ChangeTeam(roster->PlayerOf(anna->GetPlayerObject()), 1);
     handler_->ChangeTeam(roster->PlayerOf(boris->GetPlayerObject()), 2);
     auto reply = [&](const char16_t* line) {
@@ -307,9 +296,7 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     EXPECT_EQ(reply(u"op anna"), "Player has no confirmed account.\n");
     EXPECT_EQ(game_->Options().GetOperatorCount(), 0);
     Inventory& pack = roster->PlayerOf(anna->GetPlayerObject())->GetInventory(); // the first slot
-    pack.Clear();
-    pack.SetWeapon(5, 3, 0);
-    pack.FindAmmo(2)->amount = 4;
+    pack.Clear(), pack.SetWeapon(5, 3, 0), pack.FindAmmo(2)->amount = 4;
     EXPECT_EQ(reply(u"giveallammo"), "");
     int ammo = 0, clip = 0;
     pack.GetWeaponAmmo(5, &ammo, &clip);
@@ -520,13 +507,15 @@ TEST_F(Joined, RequestsAClientCanRepeatAtWillAreBudgeted)
     a->sendSpace = 13000;
     Frame();
     EXPECT_EQ(OfType(Drain(a), GameMessage::WallState).at(0).U32(0), 49u);
-    // A second on, chat has refilled at two lines a second.
+    // 1.4 s on, chat has refilled at two lines a second, team changes at one.
     for (int i = 0; i < 100; ++i)
         Frame();
-    for (int i = 0; i < 10; ++i)
+    for (uint32_t i = 0; i < 10; ++i) {
+        GameMessages::WriteTeamChange(packet_, 1 + i % 2), Deliver(a, packet_);
         GameMessages::WriteFlaggedText(packet_, GameMessage::Chat, 0, u"spam"), Deliver(a, packet_);
+    }
     Frame();
-    EXPECT_EQ(OfType(Drain(watcher), GameMessage::Message).size(), 2u);
+    EXPECT_EQ(OfType(Drain(watcher), GameMessage::Message).size(), 3u);
 }
 
 // An operator is an account the master service confirmed: "op" binds the
@@ -561,13 +550,19 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     ExecuteConsoleCommand(u"op boss", nullptr, game_.get());
     EXPECT_EQ(options.GetOperatorAccount(2), 77);
     EXPECT_EQ(say(boss, u"!chat hello"), Lines{u"(Console) hello\n"});
-    // The level's end sends the round's scores up then, not when he leaves.
+    // The level's end sends the scores up then, not when he leaves: a match played out with two counts a round.
+    Join(u"eve");
+    struct Ended : PlainMode {
+        bool IsGameOver() override { return true; }
+    };
+    game_->SetGameMode(new Ended());
     player->GetScores()->AddObjectivePoints(4);
     ASSERT_TRUE(handler_->StartLevel());
     for (int i = 0; i < 3000 && master.State().Scores().empty(); ++i)
         Os::SleepMs(10);
     ASSERT_EQ(master.State().Scores().size(), 1u);
-    EXPECT_EQ(master.State().Scores()[0].id, 77);
+    const AcceptedScore sent = master.State().Scores().at(0);
+    EXPECT_EQ(std::make_tuple(sent.id, sent.a, sent.b, sent.c, sent.objective), std::make_tuple(77, 0, 1, 0, 4));
 
     // The operator leaves and somebody takes the name.
     boss->state = MPAPI::IConnection::kClosed;
