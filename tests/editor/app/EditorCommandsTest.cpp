@@ -493,14 +493,20 @@ TEST_F(EditorWindow, StopSignalsEndItAtOnce)
     unsetenv("XDG_CONFIG_HOME");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir_.Path().c_str(), 1);
-    // Run from loose files, the toolbar's strip too short for its pictures: its buttons keep their size.
+    // Run from loose files, the toolbar's strip too narrow or too low: its buttons keep their size, none its green.
     for (const char* file : {"/game.data", "/gfx/editor/toolbar_hot.png"})
         std::filesystem::remove(folder_ + file);
-    TestSupport::WritePng(folder_ + "/gfx/editor/toolbar.png", 170, 16, std::vector<uint32_t>(170 * 16, 0xff0000ffu));
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        auto editor = Start("where Toolbar\nstay\n", {"levels/tdm_riotcity.lvl"});
+        int w = signal == SIGINT ? 176 : 170, h = signal == SIGINT ? 15 : 16;
+        TestSupport::WritePng(folder_ + "/gfx/editor/toolbar.png", w, h,
+                              std::vector<uint32_t>(size_t(w * h), 0xff00ff00u));
+        auto editor = Start("where Toolbar\nshot " + dir_.File("bar.png") + "\nstay\n", {"levels/tdm_riotcity.lvl"});
         ASSERT_TRUE(editor->WaitFor("script: staying", 60000)) << editor->Output();
         EXPECT_NE(editor->Output().find("where Toolbar 1 26 306 26\n"), std::string::npos) << editor->Output();
+        std::vector<uint32_t> shot;
+        ASSERT_TRUE(TestSupport::ReadPng(dir_.File("bar.png"), &w, &h, &shot));
+        EXPECT_EQ(
+            std::count_if(shot.begin(), shot.begin() + 52 * w, [](uint32_t p) { return (p & 0xffffff) == 0xff00; }), 0);
         editor->Signal(signal);
         EXPECT_EQ(editor->WaitExit(30000), 128 + signal) << editor->Output();
     }

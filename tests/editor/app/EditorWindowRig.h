@@ -92,6 +92,15 @@ struct Stack {
     }
 };
 
+// Whether the screen's rectangle r changes once act has run.
+inline bool ChangesIn(XDriver& x, const Rect& r, const std::function<void()>& act)
+{
+    XShot before;
+    x.Capture(x.Screen(), &before);
+    act();
+    return x.WaitForChange(x.Screen(), before, r.x, r.y, r.w, r.h);
+}
+
 // Whether most of the square at (x, y) has 8 more of one channel (shift 0
 // blue, 8 green, 16 red) than of either other.
 inline bool MostlyOf(const XShot& s, int shift, int x, int y, int side)

@@ -55,10 +55,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Key(0x20, false);
     EXPECT_TRUE(x.WaitUntil(main, [&](const XShot&) { return x.Cursor() == pointer; }));
     // All tabs show at the side bar's first width: the Objects tab brings its page.
-    XShot palette;
-    ASSERT_TRUE(x.Capture(x.Screen(), &palette));
-    x.Click(x.Screen(), objectsTab.x + objectsTab.w / 2, objectsTab.y + objectsTab.h / 2);
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), palette, floors.x, floors.y, floors.w, floors.h));
+    EXPECT_TRUE(ChangesIn(
+        x, floors, [&] { x.Click(x.Screen(), objectsTab.x + objectsTab.w / 2, objectsTab.y + objectsTab.h / 2); }));
     // A click beside the first label picks nothing; Down then picks its item.
     const Rect first = Where(editor->Output(), "Objects/0/label");
     x.Click(x.Screen(), first.x - 3, first.y + first.h / 2), x.Key("Down");
@@ -74,8 +72,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
         EXPECT_TRUE(x.WaitGone(clipboard)) << key;
     }
     // File > Save by its accelerator.
-    x.Focus(main);
-    x.Chord("Control_L", "s");
+    x.Focus(main), x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Ctrl+O's chooser opens the path typed there.
@@ -84,8 +81,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Type(Level("ctf_harbour.lvl") + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Closed while a pan is held in the view: the button let go as the window goes is nobody's.
-    x.Focus(main);
-    x.Key("p");
+    x.Focus(main), x.Key("p");
     x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
     x.Button(true), x.Close(main), x.Button(false);
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
@@ -109,7 +105,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     auto editor = Start("pick Objects \"metal barrel\"\ndrop Objects \"metal barrel\"\nwhere MiniMap\nwhere "
                         "Objects\nitems Objects\nwhere LevelView\nwhere Toolbar\n"
                         "menu \"Tools/Light Area Tool\"\ndrag 40 40 200 200\nrpress 100 100\nrrelease 100 100\n"
-                        "where B\nstay\n",
+                        "where B\nwhere Light\nstay\n",
                         {"levels/tdm_riotcity.lvl"});
     ASSERT_TRUE(editor->WaitFor("script: menu \"Tools/Light Area Tool\"", 60000)) << editor->Output();
     const Rect map = Where(editor->Output(), "MiniMap"), objects = Where(editor->Output(), "Objects"),
@@ -125,10 +121,12 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     ASSERT_TRUE(editor->WaitFor("script: staying", 30000)) << editor->Output();
     const XWindow dialog = x.WaitForWindow("Light Area Properties");
     ASSERT_NE(dialog, 0u);
-    const Rect blue = Where(editor->Output(), "B");
+    const Rect blue = Where(editor->Output(), "B"), light = Where(editor->Output(), "Light");
     x.Focus(dialog);
-    x.Click(x.Screen(), blue.x + blue.w / 2, blue.y + blue.h / 2);
-    x.Chord("Control_L", "a");
+    // The view follows the Light slider as it moves, before OK.
+    EXPECT_TRUE(ChangesIn(x, {view.x + 72, view.y + 72, 80, 80},
+                          [&] { x.Click(x.Screen(), light.x + 4, light.y + light.h / 2), x.Key("End"); }));
+    x.Click(x.Screen(), blue.x + blue.w / 2, blue.y + blue.h / 2), x.Chord("Control_L", "a");
     for (const char* channel : {"255", "0"})
         x.Type(channel), x.Chord("Shift_L", "Tab");
     x.Type("0");
@@ -136,10 +134,8 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_TRUE(x.WaitGone(dialog));
     // Drawn in its colour, under the level's lights: blue inside it.
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 0, view.x + 72, view.y + 72, 80); }));
-    x.Focus(main);
-    x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
-    x.Key("p");
-    x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
+    x.Focus(main), x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
+    x.Key("p"), x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
     // The level's picture comes while the designer keeps typing: it does not
     // wait for the editor to go quiet.
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
@@ -192,12 +188,12 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         return (marked = s.At(name.x - 1, name.y + 1)) != 0xffffff &&
                !s.SameIn(shot, tools.x, tools.y, tools.w, tools.h);
     }));
-    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
     const Rect after = item(inSight + 1, "");
     const int right = after.w > 0 && after.y == pick.y ? after.x : objects.x + paneW;
-    x.Click(x.Screen(), (pick.x + pick.w + right) / 2, pick.y + pick.h / 2);
-    x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, name.x, name.y, name.w, name.h));
+    EXPECT_TRUE(ChangesIn(x, name, [&] {
+        x.Click(x.Screen(), (pick.x + pick.w + right) / 2, pick.y + pick.h / 2);
+        x.Click(x.Screen(), name.x + name.w / 2, name.y + name.h / 2);
+    }));
     x.Type("kept name"), x.Key("Return");
     for (int row = inSight / columns; row > 0; --row) {
         ASSERT_TRUE(x.Capture(x.Screen(), &shot));
@@ -219,25 +215,18 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Key("Left");
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return marks(s, top, top + 1); })) << top;
     x.Key("F2"), x.Type("never kept"), x.Key("Escape");
-    for (const char* key : {"p", "Return", "p"}) {
-        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-        x.Key(key);
-        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, tools.w, tools.h)) << key;
-    }
+    for (const char* key : {"p", "Return", "p"})
+        EXPECT_TRUE(ChangesIn(x, tools, [&] { x.Key(key); })) << key;
     // The bar scrolls the list down.
-    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-    x.Click(x.Screen(), barX, objects.y + objects.h - 12);
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
+    const Rect pane = {objects.x, objects.y, paneW, objects.h};
+    EXPECT_TRUE(ChangesIn(x, pane, [&] { x.Click(x.Screen(), barX, objects.y + objects.h - 12); }));
     // Page Up scrolls it back.
-    ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-    x.Key("Prior");
-    EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, objects.x, objects.y, paneW, objects.h));
+    EXPECT_TRUE(ChangesIn(x, pane, [&] { x.Key("Prior"); }));
     // A name typed after F2 is taken when a pan drag in the view takes the keyboard; the drag moves the minimap's
     // frame with it; Ctrl+B there shows the Clipboard; the pan changed nothing, so leaving asks nothing.
     x.Key("F2"), x.Type("left name");
     ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-    x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
-    x.Button(true);
+    x.MoveTo(x.Screen(), view.x + 300, view.y + 300), x.Button(true);
     int step = 0;
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) {
         x.MoveTo(x.Screen(), view.x + 300 - ++step % 2 * 40, view.y + 300);
@@ -251,16 +240,13 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     // the Block Brush with it (their buttons left of the Clipboard). Its
     // close box hides it.
     x.Focus(clipboard);
-    for (const char* key : {"", "Return"}) {
-        ASSERT_TRUE(x.Capture(x.Screen(), &shot));
-        *key ? x.Key(key) : x.Click(clipboard, 46, 116);
-        EXPECT_TRUE(x.WaitForChange(x.Screen(), shot, tools.x, tools.y, 222, tools.h)) << key;
-    }
+    for (const char* key : {"", "Return"})
+        EXPECT_TRUE(
+            ChangesIn(x, {tools.x, tools.y, 222, tools.h}, [&] { *key ? x.Key(key) : x.Click(clipboard, 46, 116); }));
     x.Close(clipboard);
     EXPECT_TRUE(x.WaitGone(clipboard));
     // Saved, a level file dropped on the window opens.
-    x.Focus(main);
-    x.Chord("Control_L", "s");
+    x.Focus(main), x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(x.DropFile(main, 400, 300, Level("ctf_harbour.lvl")));
@@ -308,8 +294,7 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     // A rectangle drag between the middle and the corner: it scrolls at the
     // corner once it has left the edges.
     x.Key(0xffe3 /* Control_L */, true);
-    x.MoveTo(x.Screen(), v.x + v.w / 2, v.y + v.h / 2);
-    x.Button(true);
+    x.MoveTo(x.Screen(), v.x + v.w / 2, v.y + v.h / 2), x.Button(true);
     int still = 0, step = 0;
     last = placed;
     EXPECT_TRUE(x.WaitUntil(
@@ -323,8 +308,7 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
             return pastLevel(s) || (still >= 40 && !s.SameIn(placed, v.x, v.y, v.w / 3, v.h / 3));
         },
         60000));
-    x.Button(false);
-    x.Key(0xffe3, false);
+    x.Button(false), x.Key(0xffe3, false);
     SavePng(kBuild + "/screenshots/editor/edge_drag.png", last);
     EXPECT_FALSE(pastLevel(last)) << "the view scrolled past the level";
     // The side bar, widened for its tabs, narrows again by its sash: the level shows where it was.
