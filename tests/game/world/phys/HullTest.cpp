@@ -56,8 +56,7 @@ TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
     };
     for (auto [name, hull, angle] : cases) {
         Position pose;
-        pose.x = pose.y = 100;
-        pose.angle = angle;
+        pose.x = pose.y = 100, pose.angle = angle;
         CosSinOfDegrees(angle, &pose.cos, &pose.sin);
         hull->UpdateRotation(pose.cos, pose.sin);
         const float midX = 100 + (hull->minX + hull->maxX) / 2, midY = 100 + (hull->minY + hull->maxY) / 2;

@@ -122,16 +122,17 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     EXPECT_EQ(shot(nullptr, nullptr), "1 body 0 at 40.000 after 40.000");
 
     // Disabled bodies are not there; the packet is left cleared.
-    crate->GetBody()->SetEnabled(false);
-    wall->SetEnabled(false);
+    crate->GetBody()->SetEnabled(false), wall->SetEnabled(false);
     IntersectionPacket* packet = world.NewPacket();
     packet->hit = true, packet->distance = 5;
     EXPECT_FALSE(world.IntersectSegment(nullptr, 0, 16, 300, 16, packet, nullptr));
     EXPECT_EQ(std::make_tuple(packet->hit, packet->distance, packet->hitBody),
               std::make_tuple(false, 0.0f, static_cast<PhysEng::Object*>(nullptr)));
 
+    crate->GetBody()->MoveBy(0, 100); // gone before it is filed where it went
     delete crate;
-    EXPECT_EQ(world.GetBodyCount(), 1);
+    EXPECT_EQ(std::make_pair(world.GetBodyCount(), shot(nullptr, nullptr)),
+              std::make_pair(1, std::string("0 body -1 at 0.000 after 0.000")));
     Services().physics = nullptr;
 }
 
@@ -142,8 +143,8 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
     world.SetPhysics(&engine);
     auto body = [&](float x, float y, Hull* hull, bool live) {
         MovingObject* b = world.NewMovingObject();
+        b->Attach(hull); // placed with its engine body
         b->ResetPose(x, y);
-        b->Attach(hull);
         b->SetLive(live);
         return b;
     };
@@ -234,12 +235,12 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
             body->SetAngle(a);
         }
     }
-    // Move some after they were indexed.
+    // Move some after they were indexed; a few only down, their bottom row changed, not their top.
     indexed.IntersectSegment(nullptr, 0, 0, 1, 1, indexed.NewPacket(), nullptr);
     for (int i = 0; i < 400; i += 7)
         for (PhysicsEngine* world : {&indexed, &scanned}) {
             if (i % 2)
-                world->GetBodies()[i]->MoveBy(150, -90);
+                world->GetBodies()[i]->MoveBy(i % 3 ? 150 : 0, i % 3 ? -90 : 40);
             else
                 world->GetBodies()[i]->SetAngle(float(i));
         }

@@ -10,6 +10,7 @@
 #include "game/world/state/ObjectManager.h"
 #include "support/EngineFakes.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -26,12 +27,10 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     PlayerWorld w;
     auto* painter = new KeptPainter(); // the game state's to delete
     Services().spritePainter = painter;
-    FakeTexture body(64, 64), legStrip(512, 64);
+    FakeTexture body(64, 64), legStrip(512, 64), crouched(64, 64);
     CommonMedia media;
-    for (ITexture*& picture : media.playerBodies)
-        picture = &body;
-    for (ITexture*& picture : media.playerLegs)
-        picture = &legStrip;
+    std::fill(std::begin(media.playerBodies), std::end(media.playerBodies), &body);
+    std::fill(std::begin(media.playerLegs), std::end(media.playerLegs), &legStrip);
     Services().media = &media;
     Player* me = w.Spawn(0, 100, 200);
     Player* mate = w.Spawn(0, 150, 300);
@@ -94,7 +93,6 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_EQ(lights().size(), 2u);
 
     // Out of the water, the crouching diver casts the shadow of his crouching picture.
-    FakeTexture crouched(64, 64);
     media.playerBodies[1] = &crouched;
     RecordingRenderer renderer;
     IRenderer* none = std::exchange(Services().renderer, &renderer);
@@ -107,9 +105,10 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
     EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
 
-    // A client shows each shot's muzzle flash, none for a weapon that fires nothing.
-    FakeTexture flash(128, 32);
+    // A client shows each shot's muzzle flash, none for a weapon that fires nothing; the held rifle whole.
+    FakeTexture flash(128, 32), held(64, 64);
     media.muzzleFlash = &flash;
+    const_cast<WeaponDef*>(Services().weapons->FindWeapon(kRifle))->characterImage = &held;
     w.game->SetActiveHandler(&w.server);
     for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}}) {
         ASSERT_TRUE(p->PickUpWeapon(weapon, -1));
@@ -123,5 +122,6 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     w.game->Update(0.01f);
     drawAs(spectator);
     EXPECT_TRUE(part(mate, 2)->visible);
+    EXPECT_EQ(held.texCoordRects.back(), (std::vector<int>{0, 0, 64, 64}));
     EXPECT_FALSE(part(enemy, 2)->visible);
 }
