@@ -171,8 +171,9 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     inventory->SetWeapon(kSmokeGrenade, 1, 3);
     inventory->SelectWeapon(kGrenade);
     ASSERT_EQ(inventory->GetSelectedExplosive(), kGrenade);
+    // Nine tenths gone: 115 of the bar's 128 pixels.
     state->StartCountdown(2.0f);
-    state->countdown = 0.5f;
+    state->countdown = 0.2f;
     scene.damageFlash = 0.0f;
     scene.lastHealth = 120.0f;
     player->SetHealth(87.0f);
