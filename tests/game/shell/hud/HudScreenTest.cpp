@@ -79,16 +79,8 @@ protected:
 
     // The window's events since the last frame.
     void Take() { screen.renderer->Present(); }
-    void Press(int sym, char16_t unicode = 0)
-    {
-        In::Key(sym, true, unicode);
-        Take();
-    }
-    void Release(int sym)
-    {
-        In::Key(sym, false);
-        Take();
-    }
+    void Press(int sym, char16_t unicode = 0) { In::Key(sym, true, unicode), Take(); }
+    void Release(int sym) { In::Key(sym, false), Take(); }
     void Draw()
     {
         state->Camera().x = -100000.0f;
@@ -113,7 +105,8 @@ protected:
         Play();
     }
     Picture Shot(const std::string& name) { return screen.Frame("hud", name); }
-    // The map view, opened in the frame M is pressed, in the next.
+    // The map view, opened in the frame M is pressed, in the next; the
+    // frame after it is let go closes it.
     Picture HeldMap(const std::string& name)
     {
         Press('m');
@@ -122,6 +115,8 @@ protected:
         Draw();
         const Picture shown = Shot(name);
         Release('m');
+        Draw();
+        EXPECT_EQ(game->Scene().overlay, OverlayMode::None);
         return shown;
     }
 
@@ -434,9 +429,8 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     World* world = game->GetWorld();
     state->Camera() = CameraPos{123.0f, 45.0f};
     // The editor's way of drawing tiles, which the small picture needs.
-    world->BuildMeshes(false);
-    game->RenderGameMap();
-    world->BuildMeshes(true);
+    auto remap = [&] { world->BuildMeshes(false), game->RenderGameMap(), world->BuildMeshes(true); };
+    remap();
     EXPECT_EQ(
         std::make_tuple(game->GetScreens().gameMapMade, world->GetViewScale(), state->Camera().x, state->Camera().y),
         std::make_tuple(true, 1.0f, 123.0f, 45.0f));
@@ -454,8 +448,6 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
-    Draw();
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
     // The whole picture with the marks, the flags and the crosshair; the
     // readout.
     Sheet sheet;
@@ -484,15 +476,16 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     Draw();
     sheet.Add(Shot("scores"), 290, 110, 430, 390);
     Release(SDLK_TAB);
-    // A level taller than wide: its picture takes the full height, centred.
-    const int w = world->GetWidth(), h = world->GetHeight();
-    ASSERT_GT(w, h / 2);
-    world->Resize(h / 2, h, 0, 0, w - h / 2, 0, w - 1, h - 1);
-    world->BuildMeshes(false);
-    game->RenderGameMap();
-    world->BuildMeshes(true);
-    Play();
-    sheet.Add(HeldMap("map_tall"), 370, 115, 290, 540);
+    // A square level and one taller than wide, cut from the level's right:
+    // the picture takes the full height, centred.
+    const int h = world->GetHeight();
+    for (int side : {h, h / 2}) {
+        const int w = world->GetWidth();
+        world->Resize(side, h, 0, 0, w - side, 0, w - 1, h - 1);
+        remap();
+        Play();
+        sheet.Add(HeldMap("map_tall"), 250, 115, 530, 540);
+    }
     sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 
