@@ -315,23 +315,23 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     for (int i = 0; i < 3; ++i)
         breathe(7.0f);
     EXPECT_EQ(breaths, "100 0, 85 0.5, 15 1, 100 0.5, 100 0, ");
-    screen.GetEngine().heldFrameTime = 0.0f;
-    sheet.ExpectGolden("game/shell/hud/golden", "breath");
 
     IGameOptions& options = state->Options();
     options.SetBrightness(0.4f);
     options.SetMasterVolume(95.0f);
-    // After each key: brightness, volume and their readouts, each of which
-    // replaces the other.
+    // After each key, a second on: brightness, volume and their readouts,
+    // each of which replaces the other, as held and as shown.
     std::string steps;
     for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
         Tap(key);
+        sheet.Add(Shot("readout"), 790, 12, 190, 24);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
                               scene.brightnessReadout, scene.volumeReadout);
     }
-    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.15 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, "
-                     "0.45 100 0 3, 0.45 95 0 3, ");
+    EXPECT_EQ(steps, "0.35 95 2 0, 0.25 95 2 0, 0.15 95 2 0, 0.25 95 2 0, 0.35 95 2 0, 0.45 95 2 0, 0.45 100 0 2, "
+                     "0.45 100 0 2, 0.45 95 0 2, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
+    sheet.ExpectGolden("game/shell/hud/golden", "breath_readouts");
 }
 
 // Dead: the red screen, "You are dead" and the seconds left; after five
