@@ -79,16 +79,8 @@ protected:
 
     // The window's events since the last frame.
     void Take() { screen.renderer->Present(); }
-    void Press(int sym, char16_t unicode = 0)
-    {
-        In::Key(sym, true, unicode);
-        Take();
-    }
-    void Release(int sym)
-    {
-        In::Key(sym, false);
-        Take();
-    }
+    void Press(int sym, char16_t unicode = 0) { In::Key(sym, true, unicode), Take(); }
+    void Release(int sym) { In::Key(sym, false), Take(); }
     void Draw()
     {
         state->Camera().x = -100000.0f;
@@ -113,7 +105,8 @@ protected:
         Play();
     }
     Picture Shot(const std::string& name) { return screen.Frame("hud", name); }
-    // The map view, opened in the frame M is pressed, in the next.
+    // The map view, opened in the frame M is pressed, in the next; the
+    // frame after it is let go closes it.
     Picture HeldMap(const std::string& name)
     {
         Press('m');
@@ -122,6 +115,8 @@ protected:
         Draw();
         const Picture shown = Shot(name);
         Release('m');
+        Draw();
+        EXPECT_EQ(game->Scene().overlay, OverlayMode::None);
         return shown;
     }
 
@@ -171,8 +166,9 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     inventory->SetWeapon(kSmokeGrenade, 1, 3);
     inventory->SelectWeapon(kGrenade);
     ASSERT_EQ(inventory->GetSelectedExplosive(), kGrenade);
+    // Nine tenths gone: 115 of the bar's 128 pixels.
     state->StartCountdown(2.0f);
-    state->countdown = 0.5f;
+    state->countdown = 0.2f;
     scene.damageFlash = 0.0f;
     scene.lastHealth = 120.0f;
     player->SetHealth(87.0f);
@@ -319,23 +315,23 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     for (int i = 0; i < 3; ++i)
         breathe(7.0f);
     EXPECT_EQ(breaths, "100 0, 85 0.5, 15 1, 100 0.5, 100 0, ");
-    screen.GetEngine().heldFrameTime = 0.0f;
-    sheet.ExpectGolden("game/shell/hud/golden", "breath");
 
     IGameOptions& options = state->Options();
     options.SetBrightness(0.4f);
     options.SetMasterVolume(95.0f);
-    // After each key: brightness, volume and their readouts, each of which
-    // replaces the other.
+    // After each key, a second on: brightness, volume and their readouts,
+    // each of which replaces the other, as held and as shown.
     std::string steps;
     for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
         Tap(key);
+        sheet.Add(Shot("readout"), 790, 12, 190, 24);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
                               scene.brightnessReadout, scene.volumeReadout);
     }
-    EXPECT_EQ(steps, "0.35 95 3 0, 0.25 95 3 0, 0.15 95 3 0, 0.25 95 3 0, 0.35 95 3 0, 0.45 95 3 0, 0.45 100 0 3, "
-                     "0.45 100 0 3, 0.45 95 0 3, ");
+    EXPECT_EQ(steps, "0.35 95 2 0, 0.25 95 2 0, 0.15 95 2 0, 0.25 95 2 0, 0.35 95 2 0, 0.45 95 2 0, 0.45 100 0 2, "
+                     "0.45 100 0 2, 0.45 95 0 2, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
+    sheet.ExpectGolden("game/shell/hud/golden", "breath_readouts");
 }
 
 // Dead: the red screen, "You are dead" and the seconds left; after five
@@ -433,9 +429,8 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     World* world = game->GetWorld();
     state->Camera() = CameraPos{123.0f, 45.0f};
     // The editor's way of drawing tiles, which the small picture needs.
-    world->BuildMeshes(false);
-    game->RenderGameMap();
-    world->BuildMeshes(true);
+    auto remap = [&] { world->BuildMeshes(false), game->RenderGameMap(), world->BuildMeshes(true); };
+    remap();
     EXPECT_EQ(
         std::make_tuple(game->GetScreens().gameMapMade, world->GetViewScale(), state->Camera().x, state->Camera().y),
         std::make_tuple(true, 1.0f, 123.0f, 45.0f));
@@ -453,8 +448,6 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
-    Draw();
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
     // The whole picture with the marks, the flags and the crosshair; the
     // readout.
     Sheet sheet;
@@ -483,15 +476,16 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     Draw();
     sheet.Add(Shot("scores"), 290, 110, 430, 390);
     Release(SDLK_TAB);
-    // A level taller than wide: its picture takes the full height, centred.
-    const int w = world->GetWidth(), h = world->GetHeight();
-    ASSERT_GT(w, h / 2);
-    world->Resize(h / 2, h, 0, 0, w - h / 2, 0, w - 1, h - 1);
-    world->BuildMeshes(false);
-    game->RenderGameMap();
-    world->BuildMeshes(true);
-    Play();
-    sheet.Add(HeldMap("map_tall"), 370, 115, 290, 540);
+    // A square level and one taller than wide, cut from the level's right:
+    // the picture takes the full height, centred.
+    const int h = world->GetHeight();
+    for (int side : {h, h / 2}) {
+        const int w = world->GetWidth();
+        world->Resize(side, h, 0, 0, w - side, 0, w - 1, h - 1);
+        remap();
+        Play();
+        sheet.Add(HeldMap("map_tall"), 250, 115, 530, 540);
+    }
     sheet.ExpectGolden("game/shell/hud/golden", "map");
 }
 

@@ -367,6 +367,9 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
             list->hbar.scroll = 150;
         screen.Frame(mx, my, down), drawing();
     }
+    // Rows a pixel taller than the view, scrolled to their end: the thumb at its track's foot.
+    list->height = 765;
+    screen.Frame(0, 10, false), drawing();
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
 }
 
