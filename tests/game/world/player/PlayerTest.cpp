@@ -250,10 +250,11 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_TRUE(p->PickUpWeapon(kRifle, -1)) << "an empty one refills";
     EXPECT_EQ(Clip(p, kRifle), 5);
 
-    // Explosives are not of category 3, of which one weapon is carried.
-    EXPECT_EQ((std::vector<bool>{p->PickUpWeapon(kCharge, -1), p->PickUpWeapon(kShotgun, -1),
-                                 p->PickUpWeapon(kShotgun, -1), p->PickUpWeapon(kCharge, -1)}),
-              (std::vector<bool>{true, true, false, true}));
+    // One weapon of category 3 is carried, explosives aside; a knife is taken again.
+    EXPECT_EQ(
+        (std::vector<bool>{p->PickUpWeapon(kCharge, -1), p->PickUpWeapon(kShotgun, -1), p->PickUpWeapon(kShotgun, -1),
+                           p->PickUpWeapon(kCharge, -1), p->PickUpWeapon(kKnife, -1), p->PickUpWeapon(kKnife, -1)}),
+        (std::vector<bool>{true, true, false, true, true, true}));
     p->GetInventory().FindAmmo(kCharges)->amount += 1; // five carried
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1)) << "one of the two, up to six";
     EXPECT_EQ(p->GetInventory().CountExplosives(), 6);

@@ -16,6 +16,7 @@
 #include "game/world/objects/Scenery.h"
 #include "game/world/objects/StartPoint.h"
 #include "game/world/objects/WorldEffects.h"
+#include "game/world/phys/HitObjects.h"
 #include "game/world/phys/Object.h"
 #include "game/world/phys/PhysicsEngine.h"
 #include "game/world/player/Player.h"
@@ -153,10 +154,8 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     }
 
     Door* door = Make<Door>(kDoor, 200, 200);
-    ASSERT_NE(door, nullptr);
     door->SetAngle(0);
     ITexture* leaf = door->GetDefinition()->GetImage();
-    ASSERT_NE(leaf, nullptr);
     // The leaf turns about its hinge at (200, 204); the hull's bottom edge is 2 below it.
     const float across = 200 + leaf->GetHeight() / 2.0f, bottom = 200 + leaf->GetHeight() + 2.0f;
     const float c = std::cos(55 * 3.14159265f / 180), s = std::sin(55 * 3.14159265f / 180);
@@ -165,7 +164,10 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     Player* user = Soldier(0, 232, bottom + 50.01f);
     user->SetInputState(Door::kUseBit, 0, 0, 0, 0);
     Frames(10);
-    EXPECT_EQ(std::make_tuple(door->IsClosing(), seen(), seenAlongLeafAt55()), std::make_tuple(true, 0.0f, 1.0f))
+    HitObjects met; // a bullet lists the door it met, to meet it once
+    Services().physics->IntersectSegment(&met, 150, across, 350, across, Services().physics->NewPacket(), nullptr);
+    EXPECT_EQ(std::make_tuple(door->IsClosing(), seen(), seenAlongLeafAt55(), met.Contains(door)),
+              std::make_tuple(true, 0.0f, 1.0f, true))
         << "out of reach";
 
     user->SetPosition(232, bottom + 49.99f);
@@ -254,13 +256,11 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
     EXPECT_EQ(glass(), 1);
-    Services().media = nullptr;
 
     // A corpse is always alive and a blast gibs it once, with the gib sound
     // at its place; it then goes.
     FakeAudioBuffer gib;
     std::fill(std::begin(media.gibs), std::end(media.gibs), &gib);
-    Services().media = &media;
     RecordingOutput sounds;
     IObjectOutput* output = std::exchange(Services().output, &sounds);
     game_->SetEnginePhysics(&enginePhysics_);
@@ -387,25 +387,24 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
     b->MoveTileMark(64, 64, 600, 64);
     EXPECT_FALSE(world_->GetCell(c, r) & World::kWindow);
 
+    a->TakeHit(a->GetHealth() - 0.5f, false, 0, 320, 320, 0);
+    a->Update(1.0f / 60);
+    const bool brokenOnHalfAPoint = a->IsBroken();
     a->TakeHit(100, false, 0, 320, 320, 0);
     a->Update(1.0f / 60);
     const bool marked = world_->GetCell(c2, r2) & World::kWindow;
-    EXPECT_EQ(std::make_tuple(a->IsBroken(), a->GetBody()->IsEnabled(), Registered(a), marked),
-              std::make_tuple(true, false, true, true))
+    EXPECT_EQ(std::make_tuple(brokenOnHalfAPoint, a->IsBroken(), a->GetBody()->IsEnabled(), Registered(a), marked),
+              std::make_tuple(false, true, false, true, true))
         << "an empty frame is no wall";
 
-    Window* outside = Make<Window>(kWindow, -500, 64);
-    ASSERT_NE(outside, nullptr);
-    EXPECT_EQ(outside->GetCellColumn(), -1);
+    EXPECT_EQ(Make<Window>(kWindow, -500, 64)->GetCellColumn(), -1);
 }
 
 // A blast shakes a tree away from it, strength capped at 100 for a second.
 TEST_F(WorldObjects, TreesShakeFromBlasts)
 {
     Tree* tree = Make<Tree>(kPine, 200, 200);
-    ASSERT_NE(tree, nullptr);
     ITexture* crown = tree->GetDefinition()->GetImage();
-    ASSERT_NE(crown, nullptr);
     const float cx = 200 + crown->GetWidth() / 2.0f, cy = 200 + crown->GetHeight() / 2.0f;
     ApplyExplosionDamage(100, 200, 400, 300, 0, 0);
     float dx, dy;
