@@ -334,8 +334,8 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     sheet.ExpectGolden("game/shell/hud/golden", "breath_readouts");
 }
 
-// Dead: the red screen, "You are dead" and the seconds left; after five
-// seconds the click to respawn and, with nothing to shoot, "Out of ammo".
+// Dead: the red screen, "You are dead" and the seconds left; after five seconds
+// the click to respawn. With nothing to shoot, "Out of ammo" then and alive under a point of health.
 TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
 {
     SceneState& scene = game->Scene();
@@ -354,10 +354,12 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     scene.damageFlash = 0.0f;
     Draw();
     sheet.Add(Shot("dead"), 0, 370, 1024, 398);
-    sheet.ExpectGolden("game/shell/hud/golden", "dead");
-    player->SetHealth(100.0f);
+    player->SetHealth(0.5f);
     Draw();
     EXPECT_EQ(scene.deathTime, 0.0f);
+    Draw();
+    sheet.Add(Shot("barely_alive"), 0, 370, 1024, 398);
+    sheet.ExpectGolden("game/shell/hud/golden", "dead");
 }
 
 // The host's admin pages through the keys: the kick table sorted by name,
