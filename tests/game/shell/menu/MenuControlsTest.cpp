@@ -80,14 +80,12 @@ TEST_F(MenuTest, HeldEditingKeysRepeatAfterAPauseAndAFreshPressActsAtOnce)
 TEST_F(MenuTest, ButtonsClickOnlyForAPressThatBeganOnThem)
 {
     MenuButton* b = screen.AddButton(100, 100, 50, 20);
-    // Pressed outside, dragged on, released there: no click.
-    screen.Frame(10, 10, true);
-    screen.Click(110, 110);
-    EXPECT_FALSE(b->clicked);
-    // Pressed on it, dragged off, released outside: cancelled.
-    screen.Frame(110, 110, true);
-    screen.Click(10, 10);
-    EXPECT_FALSE(b->clicked);
+    // Pressed outside and dragged on, or on and dragged off, and released: no click.
+    for (auto [from, to] : {std::pair{10, 110}, {110, 10}}) {
+        screen.Frame(from, from, true);
+        screen.Click(to, to);
+        EXPECT_FALSE(b->clicked) << from;
+    }
     // Off and back on while held still clicks.
     screen.Frame(110, 110, false), screen.Frame(110, 110, true);
     screen.Frame(10, 10, true);
@@ -269,9 +267,9 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);
     // A drag from just right of the thumb scrolls nothing, one from its
-    // last column scrolls to the end.
+    // last column and top row scrolls to the end.
     for (int thumbX : {350, 349}) {
-        screen.Frame(thumbX, top + 50, true), screen.Frame(thumbX, top + 60, true);
+        screen.Frame(thumbX, top + 1, true), screen.Frame(thumbX, top + 11, true);
         draw();
         screen.Frame(thumbX, top + 60, false);
     }
@@ -331,8 +329,8 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     screen.Click(50, 40);
     EXPECT_EQ(std::make_pair(data.selected, list->GetDataRow(0)), std::make_pair(-1, -1));
 
-    // A drag from just right of the scroll bar scrolls nothing, one from its
-    // last column scrolls.
+    // A drag from just right of the scroll bar or just above its thumb
+    // scrolls nothing, one from its last column and top row scrolls.
     data.rows.assign(40, {u"x", u"1", u"10.0.0.1", u"Harbour"});
     list->Sort();
     ASSERT_TRUE(list->vbar.needed);
@@ -341,10 +339,10 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     screen.Frame(500, 500, false);
     EXPECT_EQ(list->vbar.overflow, 630);
     host.renderer.textHeight = 13, screen.Frame(500, 500, false);
-    for (const auto& [barX, moved] : {std::pair{400, false}, {399, true}}) {
-        screen.Frame(barX, 40, true);
-        screen.Frame(barX, 100, true);
-        EXPECT_EQ(list->vbar.scroll > 0, moved) << barX;
+    for (const auto& [barX, barY, moved] : {std::tuple{400, 40, false}, {399, 26, false}, {399, 27, true}}) {
+        screen.Frame(barX, barY, true);
+        screen.Frame(barX, barY + 60, true);
+        EXPECT_EQ(list->vbar.scroll > 0, moved) << barX << " " << barY;
         drawing(); // the scroll bar, its thumb held or not
         screen.Frame(barX, 100, false);
     }
