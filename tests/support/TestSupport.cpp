@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +200,20 @@ void WriteFuzzSeed(const std::string& target, const std::string& name, const voi
 void WriteFuzzSeed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     WriteFuzzSeed(target, name, bytes.data(), bytes.size());
+}
+
+bool WriteCappedAt(size_t bytes, const std::function<bool()>& write)
+{
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit capped = previous;
+    capped.rlim_cur = bytes;
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const bool set = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    const bool written = write();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    return written || !set;
 }
 
 bool WaitFor(const std::function<bool()>& done)

@@ -49,6 +49,10 @@ void WriteFuzzSeed(const std::string& target, const std::string& name, const std
 // Polls until another thread brings the condition about; false after a long
 // while. A wait, not a measurement: the deadline only stops a hang.
 bool WaitFor(const std::function<bool()>& done);
+// What write returns with files this process writes capped at `bytes`, as
+// on a full disk (root ignores permissions, so a read-only folder would not
+// fail). A cap that cannot be set counts as written.
+bool WriteCappedAt(size_t bytes, const std::function<bool()>& write);
 
 // Deterministic bytes for round trips.
 std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed);

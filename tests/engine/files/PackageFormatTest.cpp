@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 using namespace FilesTest;
 
@@ -185,20 +183,9 @@ TEST_F(PackageFormat, FailedWritesFailTheSaveAndTheExtraction)
     fm_->BeginPackage(1);
     fm_->AddFileToPackage(u"big.bin", 0);
 
-    // Cap the size of files this process may write, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit cap = saved;
-    cap.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
-    bool savedOk = fm_->SavePackage(u"target.data", nullptr);
-    bool extracted = fm_->ExtractFromPackage(u"src.data", u"big", u"out.bin");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(savedOk);
-    EXPECT_FALSE(extracted);
+    EXPECT_FALSE(TestSupport::WriteCappedAt(100000, [&] { return fm_->SavePackage(u"target.data", nullptr); }));
+    EXPECT_FALSE(
+        TestSupport::WriteCappedAt(100000, [&] { return fm_->ExtractFromPackage(u"src.data", u"big", u"out.bin"); }));
     EXPECT_EQ(TestSupport::ReadAll(At("target.data")), old);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"big.bin", "out.bin", "src.data", "target.data"}));
 

@@ -6,9 +6,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <tuple>
 
@@ -39,31 +37,6 @@ std::vector<uint32_t> EncodedGameMap(Renderer_SDL* renderer, const std::string& 
     TestSupport::ReadPng(scratch, &w, &h, &pixels);
     return pixels;
 }
-
-// Writes to regular files fail past `bytes` while it lives, as on a full
-// disk (root ignores permissions, so a read-only folder would not fail).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    bool Active() const { return active_; }
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
-    bool active_ = false;
-};
 
 } // namespace
 
@@ -166,13 +139,8 @@ TEST_F(GameMapSave, FailedSavesReportFalseAndLeaveNoPartialFile)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 
     const std::string path = game_.File("map.png");
-    bool saved = true;
-    {
-        FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.Active());
-        saved = renderer_->SaveGameMapImage(Util::FromOs(path).c_str());
-    }
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(
+        TestSupport::WriteCappedAt(64, [&] { return renderer_->SaveGameMapImage(Util::FromOs(path).c_str()); }));
     EXPECT_FALSE(std::filesystem::exists(path));
 
     // With room again the same save works and reads back as a picture.
@@ -186,11 +154,8 @@ TEST_F(GameMapSave, FailedSavesReportFalseAndLeaveNoPartialFile)
     // A save over it that fails keeps the picture that was there.
     const std::vector<uint8_t> before = TestSupport::ReadAll(path);
     ASSERT_FALSE(before.empty());
-    {
-        FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.Active());
-        EXPECT_FALSE(renderer_->SaveGameMapImage(Util::FromOs(path).c_str()));
-    }
+    EXPECT_FALSE(
+        TestSupport::WriteCappedAt(64, [&] { return renderer_->SaveGameMapImage(Util::FromOs(path).c_str()); }));
     EXPECT_EQ(TestSupport::ReadAll(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));

@@ -2,7 +2,10 @@
 
 #include "game/shell/dialogs/UpdateCheck.h"
 
+#include <climits>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -151,6 +154,9 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
          "Error: The newest update file holds no updater."},
         {"updater cannot start", Offers{{7, "foreign7.data", SizeOf("foreign7.data")}}, "yes", nullptr,
          "Error: The updater could not be started."},
+        // Another file took the updater's name in the folder as it was made.
+        {"updater cannot be written", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
+         "Error: Destination file could not be opened for writing."},
         // A folder where the merged data file would go.
         {"merge cannot be written", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: The data file could not be patched."},
@@ -200,10 +206,24 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         }
         if (links)
             fs::copy_file(game_.File("game.data"), folder + "/game.data");
+        std::thread squatter;
+        if (what == "updater cannot be written") {
+            const int watch = inotify_init1(IN_CLOEXEC);
+            inotify_add_watch(watch, tmp_.Path().c_str(), IN_CREATE);
+            squatter = std::thread([this, watch] {
+                alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+                if (read(watch, event, sizeof event) > 0)
+                    TestSupport::WriteAll(tmp_.File(reinterpret_cast<inotify_event*>(event)->name) + "/vnupd.exe", "",
+                                          0);
+                close(watch);
+            });
+        }
         {
             auto game = std::make_unique<InGame>(folder);
             EXPECT_FALSE(RunUpdateCheck(&game->engine)); // the client goes on
         }
+        if (squatter.joinable())
+            squatter.join();
         for (int i = links; i-- > 0;)
             fs::remove_all(fs::read_symlink(game_.File("l" + std::to_string(i))));
         ::setenv("TMPDIR", tmp_.Path().c_str(), 1);

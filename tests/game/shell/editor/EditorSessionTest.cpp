@@ -19,11 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <map>
 #include <tuple>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -202,7 +199,10 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         };
         const std::string rows = windowRows();
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '#'), 1) << "the window covers one wall cell";
-        // A window's preview on the wall takes its mark away with it.
+        // A window's preview on the wall takes its mark away with it, and
+        // the barrel's shown before it.
+        pick(u"Objects", u"metal barrel");
+        ui->MouseMove(view, 320, 576);
         pick(u"Objects", u"window");
         ui->MouseMove(view, 320, 576);
         EXPECT_EQ(CountObjects(), 8) << "seven placed and the preview";
@@ -448,16 +448,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         pick(u"Walls", u"brick wall");
         drive.Click(20 * 32 + 200 + 5, 3 * 32 + 100 + 5); // the view starts at (-200, -100)
         ASSERT_TRUE(world->GetCell(20, 3) & World::kWall);
-        struct rlimit was;
-        getrlimit(RLIMIT_FSIZE, &was);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = was;
-        small.rlim_cur = level.size() / 2;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool written = SaveTo(ui, saved);
-        setrlimit(RLIMIT_FSIZE, &was);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(TestSupport::WriteCappedAt(level.size() / 2, [&] { return SaveTo(ui, saved); }));
         EXPECT_EQ(TestSupport::ReadAll(saved), level);
 
         // Loaded back into the editor, the level saves to the same bytes.

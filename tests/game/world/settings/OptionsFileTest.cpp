@@ -9,14 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include <cfloat>
-#include <csignal>
 #include <cstring>
 
 #include <cstdio>
@@ -301,17 +299,7 @@ TEST_F(OptionsFileTest, FailedWriteKeepsTheOldFile)
     WriteAll(dir_.File("game.opt"), old.data(), old.size());
     GameOptions o;
     o.SetServerName(u"changed");
-    // Cap the size of files this process may write, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit cap = saved;
-    cap.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
-    bool written = WriteOptionsFile(&files_, &o, nullptr);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(TestSupport::WriteCappedAt(100, [&] { return WriteOptionsFile(&files_, &o, nullptr); }));
     auto bytes = ReadAll(dir_.File("game.opt"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
     EXPECT_EQ(FolderCount(), 1);
