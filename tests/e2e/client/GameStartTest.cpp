@@ -224,7 +224,13 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
     ASSERT_TRUE(x.Ok());
     auto logIn = [&x] {
         const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
-        return login && (x.Focus(login), x.Type("ville"), x.Key("Tab"), x.Type("sisu1939\n"), true);
+        if (!login)
+            return false;
+        x.Focus(login);
+        x.Type("ville");
+        x.Key("Tab");
+        x.Type("sisu1939\n");
+        return true;
     };
     // The log-in dialog, a window, ends at once on SIGHUP (as on SIGINT and
     // SIGTERM): there is nothing to save yet. A crash says which signal and

@@ -3,6 +3,7 @@
 #include "game/shell/dialogs/UpdateCheck.h"
 
 #include <climits>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,8 +212,11 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
             const int watch = inotify_init1(IN_CLOEXEC);
             inotify_add_watch(watch, tmp_.Path().c_str(), IN_CREATE);
             squatter = std::thread([this, watch] {
+                // A bounded wait: an update that fails before its folder is
+                // made must not leave the test waiting here.
                 alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-                if (read(watch, event, sizeof event) > 0)
+                pollfd ready{watch, POLLIN, 0};
+                if (poll(&ready, 1, 30000) > 0 && read(watch, event, sizeof event) > 0)
                     TestSupport::WriteAll(tmp_.File(reinterpret_cast<inotify_event*>(event)->name) + "/vnupd.exe", "",
                                           0);
                 close(watch);
