@@ -113,8 +113,9 @@ TEST_F(ConsoleCommand, SettingsFollowTheWords)
     EXPECT_FALSE(o.GetServerBalanced());
     Run(u"autobalance 1x");
     EXPECT_TRUE(o.GetServerBalanced());
-    Run(u"password pw");
-    EXPECT_TRUE(o.GetServerLocked() && Util::StrEqual(o.GetServerPassword(), u"pw"));
+    const std::u16string password(70, u'p');
+    Run((u"password " + password).c_str()); // the word ends where the line's first 65 units do
+    EXPECT_TRUE(o.GetServerLocked() && o.GetServerPassword() == password.substr(0, 56));
     Run(u"password");
     EXPECT_FALSE(o.GetServerLocked());
     o.AddOperator(u"Alice");

@@ -210,8 +210,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(CountObjects(), 7) << "the preview goes with its tool";
         EXPECT_TRUE(ui->TakeLevelEdit());
         drive.Click(500, 400);
-        EXPECT_EQ(Services().objects->CountLights(), 1);
-        EXPECT_TRUE(ui->TakeLevelEdit());
+        EXPECT_EQ(std::make_pair(Services().objects->CountLights(), ui->TakeLevelEdit()), std::make_pair(1, true));
 
         // The move tool: the door dragged 64 pixels right and turned, the
         // light picked, moved, cloned through its menu, the clone deleted.
@@ -221,8 +220,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Click(barrel->GetX() + 8, barrel->GetY() + 8);
         EXPECT_FALSE(ui->TakeLevelEdit()) << "a selection is no edit";
         drive.Key(Delete);
-        EXPECT_EQ(CountObjects(), 6);
-        EXPECT_TRUE(ui->TakeLevelEdit());
+        EXPECT_EQ(std::make_pair(CountObjects(), ui->TakeLevelEdit()), std::make_pair(6, true));
         drive.Key(Delete);
         EXPECT_EQ(CountObjects(), 6) << "one object a press";
         EXPECT_FALSE(ui->TakeLevelEdit());
@@ -253,15 +251,18 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         }
         ui->MouseMove(view, cx + 64, cy);
         drive.Click(cx + 64, cy);
-        // Turned by the right button: 30 degrees for 30 pixels left, the
-        // pointer put back and let go; then Right turns to the next 45.
+        // Turned by the right button: back 30 degrees for 30 pixels right, the
+        // pointer put back and let go; then Right turns to the next 45, a
+        // whole turn being none.
         ui->RightButtonDown(view, cx + 64, cy);
-        ui->MouseMove(view, cx + 34, cy);
-        EXPECT_EQ(door->GetAngle(), 30.0f);
+        ui->MouseMove(view, cx + 94, cy);
+        EXPECT_EQ(door->GetAngle(), 330.0f);
         ui->MouseMove(view, cx + 64, cy); // the warp's own motion
-        EXPECT_EQ(door->GetAngle(), 30.0f);
+        EXPECT_EQ(door->GetAngle(), 330.0f);
         ui->RightButtonUp(view, cx + 64, cy);
         EXPECT_TRUE(ui->TakeLevelEdit()) << "a turn is an edit";
+        drive.Key(Right);
+        EXPECT_EQ(door->GetAngle(), 0.0f);
         drive.Key(Right);
         EXPECT_EQ(door->GetAngle(), 45.0f);
         drive.Drag(700, 100, 760, 100); // a press on bare ground lets the door go
@@ -285,8 +286,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         first->SetColor(0.25f, 0.5f, 0.75f);
         ui->RightButtonDown(view, 560, 420);
         drive.Key(Clone);
-        EXPECT_EQ(Services().objects->CountLights(), 2);
-        EXPECT_TRUE(ui->TakeLevelEdit());
+        EXPECT_EQ(std::make_pair(Services().objects->CountLights(), ui->TakeLevelEdit()), std::make_pair(2, true));
         ui->LeftButtonDown(view, 610, 420);
         ui->LeftButtonUp(view, 610, 420);
         EXPECT_FALSE(ui->TakeLevelEdit());
@@ -307,8 +307,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
             first->SetColor(red, green, blue);
         }
         drive.Key(Delete);
-        EXPECT_EQ(Services().objects->CountLights(), 1);
-        EXPECT_TRUE(ui->TakeLevelEdit());
+        EXPECT_EQ(std::make_pair(Services().objects->CountLights(), ui->TakeLevelEdit()), std::make_pair(1, true));
         ui->LeftButtonDown(view, 560, 420);
         ui->LeftButtonUp(view, 560, 420);
         EXPECT_EQ(ui->GetSelectedLight()->GetX(), 560.0f) << "the first light stays";

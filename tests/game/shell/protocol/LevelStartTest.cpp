@@ -100,9 +100,7 @@ TEST_F(Joined, AJoinIsAnsweredOnlyOnceTheLevelIsReadyAndEveryoneHearsOfIt)
     GameMessages::WriteJoin(packet_, u"uid", u"boris", 1);
     Deliver(boris, packet_);
     Frame();
-    EXPECT_EQ(boris->GetPlayerObject(), nullptr);
-    EXPECT_TRUE(Drain(boris).empty());
-    EXPECT_TRUE(Drain(anna).empty());
+    EXPECT_TRUE(boris->GetPlayerObject() == nullptr && Drain(boris).empty() && Drain(anna).empty());
 
     Services().world->SetLighting(2);
     GameMessages::WriteLevelCheck(packet_, uint32_t(LevelCheckValue(level_.data(), level_.size())));
@@ -208,8 +206,7 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     EXPECT_EQ(lines.back(), u"Player from 11.3.7.11 disconnected.\n");
     // Any loss, a player's or not, has the master server told at the next tick.
     EXPECT_GE(engine_->GetHeartbeatSum(), 60.0f);
-    EXPECT_EQ(handler_->CountConnections(), 1);
-    EXPECT_EQ(Services().objects->CountPlayers(), 1);
+    EXPECT_EQ(std::make_pair(handler_->CountConnections(), Services().objects->CountPlayers()), std::make_pair(1, 1));
     EXPECT_EQ(server_->removed, objects) << "the players gone are no longer replicated";
     EXPECT_EQ(Drain(watcher), (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")},
                                                 {GameMessage::PlayerRemoved, Le(uint32_t(annaId))},
@@ -300,8 +297,7 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     EXPECT_EQ(reply(u"giveallammo"), "");
     int ammo = 0, clip = 0;
     pack.GetWeaponAmmo(5, &ammo, &clip);
-    EXPECT_EQ(clip, 999);
-    EXPECT_EQ(pack.FindAmmo(2)->amount, 999);
+    EXPECT_EQ(std::make_pair(clip, pack.FindAmmo(2)->amount), std::make_pair(999, 999));
     for (Link* l : {anna, boris, carl})
         Drain(l);
 
@@ -413,6 +409,12 @@ TEST_F(Joined, AChatLineReachesEveryoneAndATeamLineExactlyTheTeamTheHostIncluded
               std::make_tuple(Text(u"to the Finns"), Bytes{0} + Text(u"only carl"),
                               std::vector<GameMessage>{GameMessage::Notice}, true, std::u16string(u"to the Finns"),
                               std::u16string(u"only the host")));
+    // Once the server stops, the host's input turns its player no more.
+    Player* own = handler_->GetOwnPlayer();
+    const float facing = own->GetAngle();
+    handler_->Stop();
+    handler_->SetClientState(0, 0, 0, facing + 90.0f, 0, 0, 0, 0);
+    EXPECT_EQ(own->GetAngle(), facing);
 }
 
 TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
@@ -456,17 +458,19 @@ TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
             TestSupport::WriteAll(dir_.File(name), std::vector<uint8_t>(9, 1));
     };
     out.clear();
+    WriteLevelFile("levels/b.lvl");
+    game_->Options().NextMapCycleLevel(0); // b, whole at its check, is chosen; a was played
     EXPECT_FALSE(handler_->StartLevel());
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"");
-    EXPECT_EQ(out, u"[levels/a.lvl]: Invalid map file\n[levels/b.lvl]: Invalid map file\n");
+    EXPECT_EQ(out, u"[levels/b.lvl]: Invalid map file\n[levels/a.lvl]: Invalid map file\n");
     EXPECT_TRUE(OfType(Drain(c), GameMessage::LevelStart).empty());
     EXPECT_EQ(Connect()->state, MPAPI::IConnection::kClosed);
 
     // With no old level to go back to, the cycle's next one is played.
     WriteLevelFile("levels/a.lvl"), WriteLevelFile("levels/b.lvl");
-    server_->onResetStreams = [&] { TestSupport::WriteAll(dir_.File("levels/b.lvl"), std::vector<uint8_t>(9, 1)); };
+    server_->onResetStreams = [&] { TestSupport::WriteAll(dir_.File("levels/a.lvl"), std::vector<uint8_t>(9, 1)); };
     ASSERT_TRUE(handler_->StartLevel());
-    EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"levels/a.lvl");
+    EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"levels/b.lvl");
 }
 
 TEST_F(Joined, APlayerMovedByTheBalanceAtRespawnIsMovedInThePlayerTable)
@@ -570,7 +574,6 @@ TEST_F(Joined, OperatorsAreConfirmedAccountsNotNames)
     Link* impostor = Join(u"Boss", u"uid-nobody");
     EXPECT_EQ(say(impostor, u"!chat takeover"), Lines{u"<Boss> !chat takeover\n"});
     ExecuteConsoleCommand(u"op Boss", nullptr, game_.get()); // refused: nothing confirmed
-    EXPECT_EQ(options.GetOperatorCount(), 3);
-    EXPECT_EQ(options.GetOperatorAccount(2), 77);
+    EXPECT_EQ(std::make_pair(options.GetOperatorCount(), options.GetOperatorAccount(2)), std::make_pair(3, 77));
     EXPECT_EQ(say(Join(u"Old"), u"!chat old"), Lines{u"<Old> !chat old\n"});
 }

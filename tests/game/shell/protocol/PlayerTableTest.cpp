@@ -252,8 +252,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
 
     GameMessages::WritePlayerRemoved(p, 1);
     take();
-    EXPECT_EQ(h.GetSlot(0)->id, 0);
-    EXPECT_EQ(h.CountPlayers(), 1);
+    EXPECT_EQ(std::make_pair(h.GetSlot(0)->id, h.CountPlayers()), std::make_pair(0, 1));
     GameMessages::WriteNotice(p, u"n");
     EXPECT_FALSE(h.HandleTableMessage(&p));
 }

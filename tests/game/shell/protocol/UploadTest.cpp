@@ -16,7 +16,7 @@ void Check(GamePacket& p, uint32_t value) { GameMessages::WriteLevelCheck(p, val
 TEST_F(Serving, UploadGoesInChunksOnlyWithRoomAndEndsWithLevelReady)
 {
     const std::u16string path = u"levels/abcdefghij.lvl"; // 21 units, 22 name bytes
-    std::vector<uint8_t> level = TestSupport::PseudoRandomBytes(3000, 7);
+    std::vector<uint8_t> level = TestSupport::PseudoRandomBytes(2975, 7);
     TestSupport::WriteAll(dir_.File("levels/abcdefghij.lvl"), level);
     Link link;
     EXPECT_FALSE(handler_->StartUpload(nullptr, path.c_str()));
@@ -26,9 +26,8 @@ TEST_F(Serving, UploadGoesInChunksOnlyWithRoomAndEndsWithLevelReady)
     ASSERT_TRUE(handler_->StartUpload(&link, path.c_str()));
     std::vector<Msg> first = Drain(&link);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].type, GameMessage::FileChunk);
-    EXPECT_EQ(first[0].payload.size(), 1000u);
-    EXPECT_EQ(first[0].U32(), 3000u);
+    EXPECT_EQ(std::make_tuple(first[0].type, first[0].payload.size(), first[0].U32()),
+              std::make_tuple(GameMessage::FileChunk, size_t(1000), 2975u));
     std::vector<uint8_t> got(first[0].payload.begin() + 4 + 22, first[0].payload.end());
 
     link.sendSpace = 4999;
@@ -45,8 +44,7 @@ TEST_F(Serving, UploadGoesInChunksOnlyWithRoomAndEndsWithLevelReady)
         got.insert(got.end(), m[0].payload.begin(), m[0].payload.end());
         EXPECT_EQ(m.size(), handler_->CountUploads() == 0 ? 2u : 1u);
     }
-    EXPECT_EQ(sizes, (std::vector<size_t>{1000, 1000, 26}));
-    EXPECT_EQ(got, level);
+    EXPECT_EQ(std::make_pair(sizes, got), std::make_pair(std::vector<size_t>{1000, 1000, 1}, level));
 }
 
 TEST_F(Serving, RepeatedChecksStartOneUpload)
