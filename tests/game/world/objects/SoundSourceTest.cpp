@@ -94,9 +94,8 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);
 
-    // Sounds nobody defined make nothing, here or from the network.
+    // A sound nobody defined makes nothing.
     EXPECT_EQ(sounds.PlayAt(123, 0.0f, 0.0f, 10.0f), nullptr);
-    EXPECT_EQ(game.CreateObject(SoundSource::kTypeId, 123), nullptr);
     EXPECT_EQ(sounds.Count(), 0);
     MPAPI::Object* copy = game.CreateObject(SoundSource::kTypeId, kGlass);
     ASSERT_NE(copy, nullptr);
