@@ -82,10 +82,12 @@ bool SoundSource::IsNear(float vx, float vy, bool* far)
 
 void SoundSource::OnNetUpdate()
 {
-    // A trigger seen while stale is not played late.
+    // A trigger seen while stale is not played late. The update's values are
+    // written after this call, so the next sound update takes them as heard.
     if (stale) {
         stale = false;
         heardCounter = playCounter;
+        catchUp_ = true;
     }
 }
 
@@ -117,6 +119,10 @@ void SoundSource::Update(float dt)
 {
     if (holdTime > 0.0f)
         holdTime = std::max(0.0f, holdTime - dt);
+    if (catchUp_) {
+        catchUp_ = false;
+        heardCounter = playCounter;
+    }
     if (samples_.empty())
         return;
     for (IAudioSource*& voice : voices_) {

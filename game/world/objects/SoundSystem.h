@@ -65,6 +65,7 @@ private:
     // A client's copy of a server's source: the networking layer made it and
     // deletes it, so the sound system only lists it.
     bool replica_ = false;
+    bool catchUp_ = false; // back from stale: the counter as it arrives is heard
     std::vector<IAudioBuffer*> samples_;
     IAudioSource* voices_[kVoices] = {};
     // The holder that owns this source, told when someone else destroys it.

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <cstdlib>
 
 namespace EffectsTest {
@@ -27,6 +31,13 @@ inline SoundResource* AddSound(ResourceManager* resources, int id, const char16_
     sound->AddSound(resources->LoadSound(file));
     return sound;
 }
+
+// The device held still while it lives, so that no voice ends meanwhile.
+struct HeldStill {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    HeldStill() { alcDevicePauseSOFT(device); }
+    ~HeldStill() { alcDeviceResumeSOFT(device); }
+};
 
 class Effects : public testing::Test {
 protected:

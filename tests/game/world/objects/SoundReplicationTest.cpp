@@ -60,12 +60,20 @@ TEST_F(Effects, SoundSourcesReachTheClientThroughTheGameListener)
     Services().sounds->Clear();
     EXPECT_EQ(Services().sounds->Count(), 1) << "the client freed a copy the networking layer owns";
 
-    // A second trigger moves the client's counter on, and the client plays it.
+    // A second trigger moves the client's counter on, and the client plays
+    // it; one met while the viewer was away is not played on his return.
+    HeldStill still;
     known->x = 310.0f;
     known->Trigger(3, 0.0f);
     ASSERT_TRUE(NetTest::Pump(server, {&client}, [&] { return copy->playCounter == 2 && copy->x == 310.0f; }));
     Services().sounds->Update(0.01f);
-    EXPECT_GE(copy->CountVoices(), 1);
+    viewer.x = 5000.0f;
+    ASSERT_TRUE(NetTest::Pump(server, {&client}, [&] { return copy->stale; }));
+    known->Trigger(4, 0.0f);
+    viewer.x = 100.0f;
+    ASSERT_TRUE(NetTest::Pump(server, {&client}, [&] { return copy->playCounter == 3; }));
+    Services().sounds->Update(0.01f);
+    EXPECT_EQ(copy->CountVoices(), 1);
 
     server.RemoveObject(known);
     server.RemoveObject(unknown);

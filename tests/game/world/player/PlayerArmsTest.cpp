@@ -265,6 +265,13 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     w.Frames(1);
     EXPECT_EQ(w.TrapOf(c->GetNetworkId()), nullptr) << "set off by its new holder";
     EXPECT_EQ(w.TrapOf(b->GetNetworkId()), other);
+
+    // Killed with a gun in hand, a holder leaves both, his charge parked.
+    b->PickUpWeapon(kGun, -1);
+    b->SelectWeapon(kGun);
+    b->Kill(a, false, kGun, false);
+    EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Weapon), other->GetOwnerId(), other->GetParkedKey() != 0),
+              std::make_tuple(3, 0, true));
 }
 
 TEST(PlayerArms, APickUpGoesOnceToTheFirstOfTwoPlayers)

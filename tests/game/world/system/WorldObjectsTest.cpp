@@ -497,8 +497,8 @@ TEST_F(WorldObjects, StartPointsChosenByTeam)
     StartPoint* finn = Make<StartPoint>(kStartPoint, 10, 10);
     StartPoint* russ = Make<StartPoint>(kRussiaStart, 20, 20);
     ASSERT_TRUE(finn && russ);
-    EXPECT_EQ(std::make_pair(finn->GetTeam(), russ->GetTeam()), std::make_pair(0, 7));
-    EXPECT_TRUE(server_.added.empty());
+    EXPECT_EQ(std::make_tuple(finn->GetTeam(), russ->GetTeam(), server_.added.size()),
+              std::make_tuple(0, 7, size_t(0)));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(std::make_pair(PickStartPoint(7), PickStartPoint(0)), std::make_pair(russ, finn));
     EXPECT_EQ(PickStartPoint(3), nullptr);
@@ -515,8 +515,8 @@ TEST_F(WorldObjects, DroppedFlagsGoWhenTaken)
     EXPECT_TRUE(flag->IsCarried()); // shows the base; the dropped flag is out
     MissionItem* dropped = dynamic_cast<MissionItem*>(server_.added.back());
     ASSERT_NE(dropped, nullptr);
-    EXPECT_EQ(dropped->GetType(), MissionItem::DroppedFinnish);
-    EXPECT_FLOAT_EQ(dropped->GetX(), 284.0f);
+    EXPECT_EQ(std::make_pair(dropped->GetType(), dropped->GetX()),
+              std::make_pair(int(MissionItem::DroppedFinnish), 284.0f));
     dropped->PickUp(3);
     EXPECT_FALSE(Registered(dropped));
 }
@@ -584,9 +584,7 @@ TEST_F(WorldObjects, ReceiveThreadFactoryOnlyMakesObjects)
     for (MPAPI::Object* o : made)
         if (o)
             game_->OnObjectReady(o);
-    EXPECT_GE(tree->GetSwayPhase(), 0.0f);
-    EXPECT_LE(tree->GetSwayPhase(), 1.0f);
-    EXPECT_NE(flag->GetSprite(), nullptr);
+    EXPECT_TRUE(tree->GetSwayPhase() >= 0.0f && tree->GetSwayPhase() <= 1.0f && flag->GetSprite());
     Services().objects->Clear();
     game_->SetGameMode(nullptr);
 }
