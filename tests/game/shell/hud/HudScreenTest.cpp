@@ -320,7 +320,9 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     options.SetBrightness(0.4f);
     options.SetMasterVolume(95.0f);
     // After each key, a second on: brightness, volume and their readouts,
-    // each of which replaces the other, as held and as shown.
+    // each of which replaces the other, as held and as shown. Space, held
+    // to look around meanwhile, holds no key back.
+    In::Key(SDLK_SPACE, true);
     std::string steps;
     for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
         Tap(key);
@@ -328,6 +330,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
                               scene.brightnessReadout, scene.volumeReadout);
     }
+    In::Key(SDLK_SPACE, false);
     EXPECT_EQ(steps, "0.35 95 2 0, 0.25 95 2 0, 0.15 95 2 0, 0.25 95 2 0, 0.35 95 2 0, 0.45 95 2 0, 0.45 100 0 2, "
                      "0.45 100 0 2, 0.45 95 0 2, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
@@ -335,7 +338,8 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 }
 
 // Dead: the red screen, "You are dead" and the seconds left; after five seconds
-// the click to respawn. With nothing to shoot, "Out of ammo" then and alive under a point of health.
+// the click to respawn. With nothing to shoot, "Out of ammo" then and alive under a point of health;
+// a last round in the clip is something to shoot.
 TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
 {
     SceneState& scene = game->Scene();
@@ -359,6 +363,9 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     EXPECT_EQ(scene.deathTime, 0.0f);
     Draw();
     sheet.Add(Shot("barely_alive"), 0, 370, 1024, 398);
+    inventory->SetWeapon(kRifle, 1, 0);
+    Draw();
+    sheet.Add(Shot("last_round"), 420, 680, 604, 88);
     sheet.ExpectGolden("game/shell/hud/golden", "dead");
 }
 
