@@ -387,9 +387,8 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         inventory.CancelCycle();
         inventory.SelectWeapon(held);
         press({});
-        const bool kept = held != landmine;
         EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon() == held, inventory.HasWeapon(held)),
-                  std::make_pair(kept, kept));
+                  std::make_pair(held != landmine, held != landmine));
     }
     // A grenade let go leaves the host's own hand.
     inventory.SetWeapon(grenade, 5, 10), inventory.SelectWeapon(grenade), own->PickUpWeapon(grenade, -1);

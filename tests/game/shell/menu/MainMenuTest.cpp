@@ -33,10 +33,9 @@ TEST(JoinAddress, HostPortAndRefusals)
 }
 
 // The server browser in a real window over the stand-in master service,
-// worked through the window's events: thirty servers sorted by name down,
-// by players (which orders nothing), by mode both ways, both thumbs dragged,
-// a row clicked; the picture then against a golden one. A port too large is
-// refused; Return in the field joins.
+// worked through the window's events: thirty servers sorted by name down, by
+// players (no order), by mode both ways, both thumbs dragged, a row clicked;
+// the picture against a golden one. A port too large is refused; Return joins.
 TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
 {
     ScreenGame screen;
