@@ -376,15 +376,19 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), 0);
     // A spent detonator stays in hand, though other weapons have rounds; so
-    // does a rifle whose rounds are all in its clip.
+    // does a rifle whose rounds are all in its clip. A spent mine, which a
+    // weapons file may list among the main weapons, leaves the pack.
     const int detonator = 81002496;
-    for (auto [id, rounds] : {std::pair{rifle, 5}, {pistol, 5}, {detonator, 0}})
+    const int landmine = 80478208;
+    for (auto [id, rounds] : {std::pair{rifle, 5}, {pistol, 5}, {detonator, 0}, {landmine, 0}})
         inventory.SetWeapon(id, rounds, 0);
-    for (int held : {detonator, rifle}) {
+    inventory.FindWeapon(landmine, false)->category = 3;
+    for (int held : {detonator, rifle, landmine}) {
         inventory.CancelCycle();
         inventory.SelectWeapon(held);
         press({});
-        EXPECT_EQ(inventory.GetSelectedWeapon(), held);
+        EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon() == held, inventory.HasWeapon(held)),
+                  std::make_pair(held != landmine, held != landmine));
     }
     // A grenade let go leaves the host's own hand.
     inventory.SetWeapon(grenade, 5, 10), inventory.SelectWeapon(grenade), own->PickUpWeapon(grenade, -1);

@@ -33,9 +33,9 @@ TEST(JoinAddress, HostPortAndRefusals)
 }
 
 // The server browser in a real window over the stand-in master service,
-// worked through the window's events: thirty servers sorted by name down,
-// by mode both ways, both thumbs dragged, a row clicked; the picture then
-// against a golden one. A port too large is refused; Return in the field joins.
+// worked through the window's events: thirty servers sorted by name down, by
+// players (no order), by mode both ways, both thumbs dragged, a row clicked;
+// the picture against a golden one. A port too large is refused; Return joins.
 TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
 {
     ScreenGame screen;
@@ -82,6 +82,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     shoot(); // sorted by name as it opens
     const int modeHeader = 15 + 300 + 70 + 40 + 20;
     s.Click(r, in, 100, 195, [&] { return menu.table->columns.Get(0)->sort == 1; });
+    s.Click(r, in, 15 + 300 + 35, 195, [&] { return menu.table->columns.Get(1)->sort == 2; });
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 2; });
     s.Click(r, in, modeHeader, 195, [&] { return menu.table->columns.Get(3)->sort == 1; });
     drag(697, 230, 697, 330, [&] { return menu.table->vbar.scroll > 0; });

@@ -351,9 +351,10 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     // Wider than its view: the lower bar's thumb lit on its first column,
     // dragged, let go on its last column and row, left below it; then
     // scrolled to where the first column ends at the left edge and the last
-    // starts at the right, the pointer on the left edge of the header.
+    // starts at the right, the pointer on the left edge of the header. The
+    // map column, given narrower than its title, is widened to fit it.
     list->AddColumn(u"Address", 280);
-    list->AddColumn(u"Map", 100);
+    list->AddColumn(u"Map", 10);
     for (auto [mx, my, down] : {std::tuple{1, 300, false},
                                 {1, 300, true},
                                 {51, 300, true},
