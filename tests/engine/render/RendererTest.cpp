@@ -210,9 +210,7 @@ TEST_F(RendererTest, ScreenshotIsTheFrameTopRowFirstWithNumberedNames)
     for (const auto& entry : std::filesystem::directory_iterator(shots.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "screenshot_1.png");
-    EXPECT_EQ(names[1], "screenshot_2.png");
+    ASSERT_EQ(names, (std::vector<std::string>{"screenshot_1.png", "screenshot_2.png"}));
     for (const std::string& name : names) {
         int pw = 0, ph = 0;
         std::vector<uint32_t> px;
