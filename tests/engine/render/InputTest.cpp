@@ -209,8 +209,7 @@ TEST(InputState, MouseButtonsWheelAndMotion)
     in.MouseMotion(12, 25, 2, 5);
     int x = 0, y = 0;
     in.GetMousePosition(&x, &y);
-    EXPECT_EQ(x, 12);
-    EXPECT_EQ(y, 25);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(12, 25));
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 5.0f);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaY(), 1.0f);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 0.0f);

@@ -215,8 +215,7 @@ TEST_F(RendererTest, ScreenshotIsTheFrameTopRowFirstWithNumberedNames)
         int pw = 0, ph = 0;
         std::vector<uint32_t> px;
         ASSERT_TRUE(TestSupport::ReadPng(shots.File(name), &pw, &ph, &px)) << name;
-        ASSERT_EQ(pw, w);
-        ASSERT_EQ(ph, h);
+        ASSERT_EQ(std::make_pair(pw, ph), std::make_pair(w, h));
         // 0xAARRGGBB as the reader gives them.
         EXPECT_EQ(px[0] & 0xFFFFFFu, 0x00FF00u) << name;                 // top left
         EXPECT_EQ(px[size_t(w - 1)] & 0xFFFFFFu, 0xFF0000u) << name;     // top right

@@ -27,8 +27,7 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     atlas.ResetFreeAreas(1024, 1024);
     int x = -1, y = -1;
     ASSERT_TRUE(atlas.AllocateArea(64, 32, &x, &y));
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
     ASSERT_EQ(atlas.GetFreeAreaCount(), 2);
     const Texture::FreeArea_t* a = atlas.GetFreeArea(0);
     const Texture::FreeArea_t* b = atlas.GetFreeArea(1);
@@ -36,8 +35,7 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     EXPECT_EQ((std::vector<int>{b->x0, b->y0, b->x1, b->y1}), (std::vector<int>{64, 0, 1023, 31}));
     // The strip right of the first image is the smaller fit.
     ASSERT_TRUE(atlas.AllocateArea(32, 32, &x, &y));
-    EXPECT_EQ(x, 64);
-    EXPECT_EQ(y, 0);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(64, 0));
     // An exact fit removes its area.
     ASSERT_TRUE(atlas.AllocateArea(1024 - 96, 32, &x, &y));
     EXPECT_EQ(x, 96);
@@ -61,8 +59,7 @@ TEST(TextureAtlas, EqualAreasGoToTheEarlierOne)
     ASSERT_TRUE(atlas.AllocateArea(50, 40, &x, &y));
     ASSERT_EQ(atlas.GetFreeAreaCount(), 2);
     ASSERT_TRUE(atlas.AllocateArea(10, 10, &x, &y));
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 40);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 40));
 }
 
 TEST(TextureAtlas, RandomPackingNeverOverlapsOrLeavesTheAtlas)
@@ -334,8 +331,7 @@ TEST(EngineTextures, CacheByNameAndShutdown)
     int w = 0, h = 0;
     uint32_t* pixels = nullptr;
     ASSERT_TRUE(e->LoadImagePixels(ok.c_str(), &w, &h, &pixels));
-    EXPECT_EQ(w, 6);
-    EXPECT_EQ(h, 5);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(6, 5));
     EXPECT_EQ(pixels[29], 0xFF332211u);
     delete[] pixels;
     pixels = nullptr;
