@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using MPAPI::IConnection;
@@ -125,13 +126,11 @@ TEST(Loopback, HandshakeThenStreamsAndClientStateBothWays)
     ASSERT_TRUE(Exchange(p.client, p.server, up, down, 0.01f));
     EXPECT_TRUE(up.intact);
     EXPECT_TRUE(down.intact);
-    EXPECT_EQ(p.server.connection.GetClientFlags(), 0x55);
-    EXPECT_EQ(p.server.connection.GetClientX(), 12.5f);
-    EXPECT_EQ(p.server.connection.GetClientY(), -3.0f);
     float u = 0, v = 0;
     p.server.connection.GetClientPoint(&u, &v);
-    EXPECT_EQ(u, 1.0f);
-    EXPECT_EQ(v, 2.0f);
+    EXPECT_EQ(std::make_tuple(p.server.connection.GetClientFlags(), p.server.connection.GetClientX(),
+                              p.server.connection.GetClientY(), u, v),
+              std::make_tuple(0x55, 12.5f, -3.0f, 1.0f, 2.0f));
     EXPECT_GT(p.server.connection.GetPacketsReceived(), 0);
     EXPECT_GT(p.client.connection.GetPacketsSent(), 0);
 

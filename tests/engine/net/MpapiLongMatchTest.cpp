@@ -48,7 +48,6 @@ TEST(MpapiLongMatch, ChangeAfterALongQuietCrossesTheSequenceWrap)
     runFor(50);
     EXPECT_EQ(copy->intValue, 3);
     EXPECT_GT(packets, 70000);
-    w.server.RemoveAllObjects();
 }
 
 TEST(MpapiLongMatch, EveryObjectArrivesWhileAllOfThemMove)
@@ -76,7 +75,6 @@ TEST(MpapiLongMatch, EveryObjectArrivesWhileAllOfThemMove)
     for (auto& t : things)
         missing += w.Copy(*t) ? 0 : 1;
     EXPECT_EQ(missing, 0);
-    w.server.RemoveAllObjects();
 }
 
 TEST(MpapiLongMatch, LevelObjectRemovedBeforeTheFirstRelevancePassLeavesTheClient)
@@ -100,7 +98,6 @@ TEST(MpapiLongMatch, LevelObjectRemovedBeforeTheFirstRelevancePassLeavesTheClien
         w.Step();
     EXPECT_TRUE(doorGone);
     w.client.RemoveAllObjects();
-    w.server.RemoveAllObjects();
     if (!doorGone)
         delete doorCopy;
 }
@@ -148,7 +145,6 @@ TEST(MpapiLongMatch, SectionEndsWithItsTerminatorAtEveryRoomEdge)
         cut += r.Overrun() ? 1 : 0;
     }
     EXPECT_EQ(cut, 0);
-    w.server.RemoveAllObjects();
 }
 
 TEST(MpapiLongMatch, ClientKeepsFloatsFiniteAndExtrapolationBounded)
@@ -181,7 +177,6 @@ TEST(MpapiLongMatch, ClientKeepsFloatsFiniteAndExtrapolationBounded)
     // is not taken at all.
     EXPECT_EQ(std::vector<float>({copy->x, copy->y, copy->vx, copy->vy}),
               std::vector<float>({1.0e6f, 0.0f, 1.0e5f, 0.0f}));
-    w.server.RemoveAllObjects();
 }
 
 TEST(MpapiLongMatch, PacketSequenceOffTheRingIsNeitherTakenNorAcknowledged)
@@ -280,7 +275,6 @@ TEST(MpapiLongMatch, SparseChangesOfStillObjectsArriveUnderLoss)
     player.x = 3000.0f;
     settleAndCheck();
     EXPECT_GT(checked, 40);
-    w.server.RemoveAllObjects();
 }
 
 } // namespace

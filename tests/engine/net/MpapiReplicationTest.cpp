@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 using namespace NetTest;
 using MPAPI::ClientManager;
@@ -375,15 +376,11 @@ TEST_F(Replication, ClientStateReachesTheServer)
     Peer& p = AddPeer(0, 0);
     p.client.SetClientState(0x41, 12.5f, -3.0f, 90.0f, 7, 8, 1.5f, 2.5f);
     ASSERT_TRUE(Pump(server_, Clients(), [&] { return sl.changes.load() > 0 && p.server->GetClientIntB() == 8; }));
-    EXPECT_EQ(sl.lastFlags.load(), 0x41);
-    EXPECT_EQ(p.server->GetClientX(), 12.5f);
-    EXPECT_EQ(p.server->GetClientY(), -3.0f);
-    EXPECT_EQ(p.server->GetClientValue(), 90.0f);
-    EXPECT_EQ(p.server->GetClientIntA(), 7);
     float u = 0, v = 0;
     p.server->GetClientPoint(&u, &v);
-    EXPECT_EQ(u, 1.5f);
-    EXPECT_EQ(v, 2.5f);
+    EXPECT_EQ(std::make_tuple(sl.lastFlags.load(), p.server->GetClientX(), p.server->GetClientY(),
+                              p.server->GetClientValue(), p.server->GetClientIntA(), u, v),
+              std::make_tuple(0x41, 12.5f, -3.0f, 90.0f, 7, 1.5f, 2.5f));
 }
 
 // One client message a chunk from just short of the wrap. The second is held

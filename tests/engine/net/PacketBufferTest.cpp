@@ -30,8 +30,7 @@ TEST(PacketBuffer, U8AtBitThreeStraddlesIntoTheNextByte)
     p.Clear();
     p.WriteBits(3, 0b101);
     ASSERT_TRUE(p.WriteU8(0xAB)); // 1010 1011
-    EXPECT_EQ(p.GetBytePosition(), 1);
-    EXPECT_EQ(p.GetBitPosition(), 3);
+    EXPECT_EQ(std::make_pair(p.GetBytePosition(), p.GetBitPosition()), std::make_pair(1, 3));
     p.Finish();
     // Low 5 bits of 0xAB (01011) sit in bits 3..7, high 3 bits (101) in bits 0..2.
     EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{uint8_t(0b01011101), 0b101}));
@@ -109,8 +108,7 @@ TEST(PacketBuffer, FailedWriteLeavesTheBufferAsItWas)
     std::vector<uint8_t> before(p.GetData(), p.GetData() + PacketBuffer::kCapacity);
     EXPECT_FALSE(p.WriteU32(0xFFFFFFFF));
     EXPECT_FALSE(p.WriteBits(24, 0xFFFFFF));
-    EXPECT_EQ(p.GetBytePosition(), 1397);
-    EXPECT_EQ(p.GetBitPosition(), 5);
+    EXPECT_EQ(std::make_pair(p.GetBytePosition(), p.GetBitPosition()), std::make_pair(1397, 5));
     EXPECT_EQ(std::vector<uint8_t>(p.GetData(), p.GetData() + PacketBuffer::kCapacity), before);
 }
 
@@ -130,8 +128,7 @@ TEST(PacketBuffer, RollBackRestoresTheSavedBufferBitForBit)
     p.WriteBit(true);
     p.RollBack();
     EXPECT_EQ(p.GetSize(), savedSize);
-    EXPECT_EQ(p.GetBytePosition(), 1);
-    EXPECT_EQ(p.GetBitPosition(), 5);
+    EXPECT_EQ(std::make_pair(p.GetBytePosition(), p.GetBitPosition()), std::make_pair(1, 5));
     EXPECT_EQ(std::vector<uint8_t>(p.GetData(), p.GetData() + PacketBuffer::kCapacity), saved);
 
     // Writing again after the roll-back ORs into clean bits.

@@ -46,6 +46,8 @@ public:
         ToServer({0x40, 0x14}); // the client asks for the object stream
         server.socket->outbox.clear();
     }
+    // The tests' objects outlive the pair: the server lets go of them first.
+    ~WirePair() { server.RemoveAllObjects(); }
 
     void ToServer(const std::vector<uint8_t>& d)
     {

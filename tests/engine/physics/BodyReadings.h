@@ -2,6 +2,9 @@
 
 #include "engine/physics/Physics.h"
 
+// A moving circle: the world keeps the radius's value, not its address.
+inline IPhysObject* Circle(PhysicsSW::Physics& world, float radius) { return world.AddCircleBody(&radius); }
+
 // A body's x and its speed along x, as the tests read them.
 inline float PositionX(IPhysObject* body)
 {

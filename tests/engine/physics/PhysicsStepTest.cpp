@@ -20,8 +20,7 @@ Object* AsBody(IPhysObject* body) { return static_cast<Object*>(body); }
 // A circle of radius 10 at (x, 16) moving along +x at speed.
 IPhysObject* Ball(Physics& world, float x, float speed)
 {
-    const float radius = 10.0f;
-    IPhysObject* ball = world.AddCircleBody(&radius);
+    IPhysObject* ball = Circle(world, 10.0f);
     ball->SetPosition(x, 16.0f);
     ball->ApplyImpulse(x, 16.0f, speed / Object::kInverseMass, 0.0f);
     return ball;
@@ -262,8 +261,7 @@ TEST(PhysicsBody, ImpulseTurnsAndPushes)
     };
     for (const Case& c : cases) {
         Physics world;
-        const float radius = 5.0f;
-        IPhysObject* body = world.AddCircleBody(&radius);
+        IPhysObject* body = Circle(world, 5.0f);
         body->SetPosition(10.0f, 20.0f);
         EXPECT_FALSE(body->IsMoving());
         body->ApplyImpulse(c.px, c.py, c.ix, c.iy);
@@ -296,8 +294,7 @@ TEST(PhysicsBody, FrictionSlowsThenStops)
     };
     for (const Case& c : cases) {
         Physics world;
-        const float radius = 5.0f;
-        IPhysObject* body = world.AddCircleBody(&radius);
+        IPhysObject* body = Circle(world, 5.0f);
         float impulse = c.speed / Object::kInverseMass;
         body->ApplyImpulse(0.0f, 0.0f, impulse * 0.6f, impulse * 0.8f);
         if (c.angular != 0.0f) {
@@ -320,8 +317,7 @@ TEST(PhysicsBody, FrictionSlowsThenStops)
 TEST(PhysicsBody, IntegrationAppliesStepFrictionThenMoves)
 {
     Physics world;
-    const float radius = 5.0f;
-    IPhysObject* body = world.AddCircleBody(&radius);
+    IPhysObject* body = Circle(world, 5.0f);
     body->ApplyImpulse(0.0f, 0.0f, 15.0f * 15.0f, 0.0f); // 15 units/s
     body->ApplyImpulse(0.0f, -1.0f, 12000.0f, 0.0f);     // and a spin of about 100 degrees/s
     float vx0, w0;
@@ -387,8 +383,7 @@ TEST(PhysicsPass, StepTimeFollowsThePasses)
         const std::vector<float>& r = c.readings;
         Physics world(new ScriptedTimer([&r](int n) { return n < int(r.size()) ? r[size_t(n)] : 0.0f; }),
                       [&](int ms) { sleeps.push_back(ms); });
-        const float radius = 1.0f;
-        IPhysObject* body = world.AddCircleBody(&radius);
+        IPhysObject* body = Circle(world, 1.0f);
         body->ApplyImpulse(0.0f, 0.0f, 1000.0f * 15.0f, 0.0f);
         float next = world.RunPass(c.dt);
         EXPECT_NEAR(next, c.nextDt, 1e-6f) << c.name;

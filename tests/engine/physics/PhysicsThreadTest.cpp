@@ -21,8 +21,7 @@ using TestSupport::WaitFor;
 // A fast body that would keep moving for a long time.
 IPhysObject* Runner(Physics& world)
 {
-    const float radius = 5.0f;
-    IPhysObject* body = world.AddCircleBody(&radius);
+    IPhysObject* body = Circle(world, 5.0f);
     body->ApplyImpulse(0.0f, 0.0f, 1.0e6f, 0.0f);
     return body;
 }
@@ -74,9 +73,8 @@ TEST(PhysicsThread, NothingMovesOncePauseReturns)
     // a step when Pause is called.
     Physics world(nullptr, [](int) {});
     IPhysObject* body = Runner(world);
-    const float radius = 10.0f;
     for (int i = 0; i < 600; ++i) {
-        IPhysObject* other = world.AddCircleBody(&radius);
+        IPhysObject* other = Circle(world, 10.0f);
         other->SetPosition(float(i % 30) * 5.0f, float(i / 30) * 5.0f);
         other->ApplyImpulse(0.0f, 0.0f, 1.0e6f, 1.0e6f);
     }
@@ -171,7 +169,6 @@ TEST(PhysicsThread, StopWithoutStartAndDestroyWhileRunning)
 TEST(PhysicsThread, WorldOperationsFromOtherThreadsWhileRunning)
 {
     Physics world;
-    const float radius = 10.0f;
     const float edges[4] = {32, 0, 0, 32};
     for (int i = 0; i < 20; ++i) {
         IPhysObject* wall = world.AddStaticBox(edges);
@@ -183,7 +180,7 @@ TEST(PhysicsThread, WorldOperationsFromOtherThreadsWhileRunning)
     auto worker = [&](int seed) {
         std::vector<IPhysObject*> mine;
         for (int i = 0; i < 400; ++i) {
-            IPhysObject* ball = world.AddCircleBody(&radius);
+            IPhysObject* ball = Circle(world, 10.0f);
             ball->SetPosition(float((seed * 37 + i * 13) % 200), float((i * 7) % 160));
             ball->SetRestitution(0.4f);
             ball->SetExclusionZone(0.0f, 0.0f, 50.0f);

@@ -92,9 +92,8 @@ TEST(SpriteOrder, EqualOrdersKeepTheirCreationOrder)
     ISprite* b = painter.CreateSprite(3);
     ISprite* c = painter.CreateSprite(5);
     ASSERT_EQ(painter.GetSpriteCount(), 3);
-    EXPECT_EQ(painter.GetSprite(0), b);
-    EXPECT_EQ(painter.GetSprite(1), a);
-    EXPECT_EQ(painter.GetSprite(2), c);
+    EXPECT_EQ((std::vector<ISprite*>{painter.GetSprite(0), painter.GetSprite(1), painter.GetSprite(2)}),
+              (std::vector<ISprite*>{b, a, c}));
     SpritePainter_SDL other;
     other.DestroySprite(a); // not its sprite
     EXPECT_EQ(painter.GetSpriteCount(), 3);
@@ -219,14 +218,11 @@ TEST_F(Batches, GameMapSavedLoadedFromAnotherSizeAndCaptured)
     int w = 0, h = 0;
     std::vector<uint32_t> big;
     ASSERT_TRUE(TestSupport::ReadPng(saved, &w, &h, &big));
-    ASSERT_EQ(w, 512);
-    ASSERT_EQ(h, 512);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
     for (int y : {0, 1, 2, 301, 511})
         for (int x : {0, 1, 3, 400, 511}) {
             const uint32_t p = big[size_t(y) * 512 + x]; // 0xAARRGGBB
-            EXPECT_EQ(int((p >> 16) & 255), x / 2);
-            EXPECT_EQ(int((p >> 8) & 255), y / 2);
-            EXPECT_EQ(int(p & 255), 77);
+            EXPECT_EQ(p & 0xFFFFFFu, uint32_t(x / 2 << 16 | y / 2 << 8 | 77)) << x << ", " << y;
         }
     EXPECT_FALSE(renderer_->LoadGameMapImage(u"/nonexistent/map.png"));
 

@@ -48,30 +48,21 @@ template <size_t N> void ExpectColours(const std::vector<uint32_t>& px, const Pr
     }
 }
 
-GLint UnitEnv(int unit, GLenum what)
+// Texture unit `unit`'s state: whether it is on (GL_TEXTURE_2D), its
+// combiner (GL_COMBINE_RGB) or its texture's parameter `what`. Unit 0 is
+// left active, as the renderer expects.
+GLint UnitState(int unit, GLenum what)
 {
     g_gl.ActiveTexture(GL_TEXTURE0 + unit);
     GLint v = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
+    if (what == GL_TEXTURE_2D)
+        v = glIsEnabled(GL_TEXTURE_2D);
+    else if (what == GL_COMBINE_RGB)
+        glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
+    else
+        glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
     g_gl.ActiveTexture(GL_TEXTURE0);
     return v;
-}
-
-GLint UnitParam(int unit, GLenum what)
-{
-    g_gl.ActiveTexture(GL_TEXTURE0 + unit);
-    GLint v = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
-    g_gl.ActiveTexture(GL_TEXTURE0);
-    return v;
-}
-
-bool UnitEnabled(int unit)
-{
-    g_gl.ActiveTexture(GL_TEXTURE0 + unit);
-    const bool on = glIsEnabled(GL_TEXTURE_2D);
-    g_gl.ActiveTexture(GL_TEXTURE0);
-    return on;
 }
 
 } // namespace
@@ -159,7 +150,7 @@ TEST_F(FloorDrawing, FloorBlendKeepsTheTileDrawnFirst)
     renderer_->DrawFloorTile(100, 150, 0, 0, 0, 0, 0, true, 0);  // window (200, 300) to (328, 428)
     renderer_->DrawFloorTile(132, 182, 0, 64, 0, 0, 0, true, 0); // window (264, 364) to (392, 492)
     renderer_->EndFloorBlend();
-    EXPECT_FALSE(UnitEnabled(1));
+    EXPECT_FALSE(UnitState(1, GL_TEXTURE_2D));
     const std::vector<uint32_t> px = Read();
     // (296, 396) shows the first tile's white, not the second's blue.
     const Probe probes[] = {{232, 332, 255, 0, 0},
@@ -191,8 +182,8 @@ TEST_F(FloorDrawing, DetailTilesModulateTheSheetWithTheDetailTexture)
     renderer_->DrawFloorTileDetail(75, 25, 32, 32, 64, 0);  // white under grey
     renderer_->DrawFloorTileDetail(125, 25, 32, 32, 48, 0); // white under half white, half grey
     renderer_->DrawFloorTileDetail(175, 25, 0, 32, 64, 64); // green under grey
-    EXPECT_FALSE(UnitEnabled(1));
-    EXPECT_EQ(UnitEnv(0, GL_COMBINE_RGB), GL_REPLACE);
+    EXPECT_FALSE(UnitState(1, GL_TEXTURE_2D));
+    EXPECT_EQ(UnitState(0, GL_COMBINE_RGB), GL_REPLACE);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -220,16 +211,16 @@ TEST_F(FloorDrawing, WallAlphaMasksLitTilesThroughUnitOne)
     GLfloat colour[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(colour[1], 1.0f); // white
-    EXPECT_TRUE(UnitEnabled(1));
-    EXPECT_EQ(UnitEnv(1, GL_COMBINE_RGB), GL_MODULATE);
-    EXPECT_EQ(UnitParam(1, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_TRUE(UnitState(1, GL_TEXTURE_2D));
+    EXPECT_EQ(UnitState(1, GL_COMBINE_RGB), GL_MODULATE);
+    EXPECT_EQ(UnitState(1, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     glDisable(GL_BLEND);
     renderer_->DrawTileLit(100, 100, 32, 32, 100, 100, 32); // the mask across the tile
     renderer_->EndWallAlpha();
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(UnitParam(1, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-    EXPECT_EQ(UnitParam(1, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-    EXPECT_EQ(UnitParam(1, GL_TEXTURE_WRAP_S), GL_CLAMP);
+    EXPECT_EQ(UnitState(1, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(UnitState(1, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(UnitState(1, GL_TEXTURE_WRAP_S), GL_CLAMP);
     renderer_->DrawTileLit(200, 100, 32, 32, 200, 100, 32); // hard edge in the middle
     renderer_->DrawTileLit(300, 100, 32, 32, 284, 100, 32); // only the mask's dark half
     renderer_->DrawTileLit(400, 100, 32, 32, 400, 100, 64); // only the mask's light half

@@ -98,10 +98,7 @@ TEST(InputState, TypedCharactersAndTextLine)
     // Ctrl+C: unicode 3 is below 31, so the key code is stored instead.
     in.KeyDown('c', 3);
     in.KeyUp('c');
-    ASSERT_EQ(in.GetTypedCharCount(), 3);
-    EXPECT_EQ(in.GetTypedChars()[0], u'h');
-    EXPECT_EQ(in.GetTypedChars()[1], u'i');
-    EXPECT_EQ(in.GetTypedChars()[2], u'c');
+    EXPECT_EQ(std::u16string(in.GetTypedChars(), size_t(in.GetTypedCharCount())), u"hic");
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"hi");
     in.KeyDown(8, 8);
     in.KeyUp(8);
@@ -172,8 +169,7 @@ TEST(InputState, HighKeyCodesReachOnlyTheText)
     InputState in;
     in.KeyDown(600, u'\u00e9');
     EXPECT_FALSE(in.IsKeyDown(600));
-    EXPECT_EQ(in.GetTypedCharCount(), 1);
-    EXPECT_EQ(in.GetTypedChars()[0], u'\u00e9');
+    EXPECT_EQ(std::u16string(in.GetTypedChars(), size_t(in.GetTypedCharCount())), u"\u00e9");
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"\u00e9");
     in.KeyUp(600);
 }
@@ -213,8 +209,7 @@ TEST(InputState, MouseButtonsWheelAndMotion)
     in.MouseMotion(12, 25, 2, 5);
     int x = 0, y = 0;
     in.GetMousePosition(&x, &y);
-    EXPECT_EQ(x, 12);
-    EXPECT_EQ(y, 25);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(12, 25));
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 5.0f);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaY(), 1.0f);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 0.0f);

@@ -210,15 +210,12 @@ TEST_F(RendererTest, ScreenshotIsTheFrameTopRowFirstWithNumberedNames)
     for (const auto& entry : std::filesystem::directory_iterator(shots.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "screenshot_1.png");
-    EXPECT_EQ(names[1], "screenshot_2.png");
+    ASSERT_EQ(names, (std::vector<std::string>{"screenshot_1.png", "screenshot_2.png"}));
     for (const std::string& name : names) {
         int pw = 0, ph = 0;
         std::vector<uint32_t> px;
         ASSERT_TRUE(TestSupport::ReadPng(shots.File(name), &pw, &ph, &px)) << name;
-        ASSERT_EQ(pw, w);
-        ASSERT_EQ(ph, h);
+        ASSERT_EQ(std::make_pair(pw, ph), std::make_pair(w, h));
         // 0xAARRGGBB as the reader gives them.
         EXPECT_EQ(px[0] & 0xFFFFFFu, 0x00FF00u) << name;                 // top left
         EXPECT_EQ(px[size_t(w - 1)] & 0xFFFFFFu, 0xFF0000u) << name;     // top right

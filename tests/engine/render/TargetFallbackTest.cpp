@@ -148,8 +148,7 @@ TEST_F(GameMapSave, FailedSavesReportFalseAndLeaveNoPartialFile)
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(TestSupport::ReadPng(path, &w, &h, &pixels));
-    EXPECT_EQ(w, 512);
-    EXPECT_EQ(h, 512);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(512, 512));
 
     // A save over it that fails keeps the picture that was there.
     const std::vector<uint8_t> before = TestSupport::ReadAll(path);

@@ -27,8 +27,7 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     atlas.ResetFreeAreas(1024, 1024);
     int x = -1, y = -1;
     ASSERT_TRUE(atlas.AllocateArea(64, 32, &x, &y));
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
     ASSERT_EQ(atlas.GetFreeAreaCount(), 2);
     const Texture::FreeArea_t* a = atlas.GetFreeArea(0);
     const Texture::FreeArea_t* b = atlas.GetFreeArea(1);
@@ -36,8 +35,7 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     EXPECT_EQ((std::vector<int>{b->x0, b->y0, b->x1, b->y1}), (std::vector<int>{64, 0, 1023, 31}));
     // The strip right of the first image is the smaller fit.
     ASSERT_TRUE(atlas.AllocateArea(32, 32, &x, &y));
-    EXPECT_EQ(x, 64);
-    EXPECT_EQ(y, 0);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(64, 0));
     // An exact fit removes its area.
     ASSERT_TRUE(atlas.AllocateArea(1024 - 96, 32, &x, &y));
     EXPECT_EQ(x, 96);
@@ -61,8 +59,7 @@ TEST(TextureAtlas, EqualAreasGoToTheEarlierOne)
     ASSERT_TRUE(atlas.AllocateArea(50, 40, &x, &y));
     ASSERT_EQ(atlas.GetFreeAreaCount(), 2);
     ASSERT_TRUE(atlas.AllocateArea(10, 10, &x, &y));
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 40);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 40));
 }
 
 TEST(TextureAtlas, RandomPackingNeverOverlapsOrLeavesTheAtlas)
@@ -104,15 +101,10 @@ TEST(TextureAtlas, CoordinatesInsideAnAtlas)
     t.PlaceInAtlas(&atlas, 64, 0);
     EXPECT_EQ(t.GetAtlas(), &atlas);
     t.GetTexCoords(0, 0, 32, 32, &u0, &v0, &u1, &v1);
-    EXPECT_FLOAT_EQ(u0, 0.0625f);
-    EXPECT_FLOAT_EQ(v0, 0.0f);
-    EXPECT_FLOAT_EQ(u1, 0.09375f);
-    EXPECT_FLOAT_EQ(v1, 0.03125f);
+    EXPECT_EQ((std::vector<float>{u0, v0, u1, v1}), (std::vector<float>{0.0625f, 0.0f, 0.09375f, 0.03125f}));
     t.GetFullTexCoords(&u0, &v0, &u1, &v1);
-    EXPECT_FLOAT_EQ(u0, 64.5f / 1024);
-    EXPECT_FLOAT_EQ(v0, 0.5f / 1024);
-    EXPECT_FLOAT_EQ(u1, 95.5f / 1024);
-    EXPECT_FLOAT_EQ(v1, 31.5f / 1024);
+    EXPECT_EQ((std::vector<float>{u0, v0, u1, v1}),
+              (std::vector<float>{64.5f / 1024, 0.5f / 1024, 95.5f / 1024, 31.5f / 1024}));
 }
 
 TEST(TextureAtlas, LoadPixelsKeepsTheRectangleAndZeroesOutside)
@@ -127,10 +119,8 @@ TEST(TextureAtlas, LoadPixelsKeepsTheRectangleAndZeroesOutside)
     const uint32_t* kept = t.LoadPixels(1, 1, 3, 3);
     ASSERT_NE(kept, nullptr);
     // The reader's order: 0xAARRGGBB.
-    EXPECT_EQ(kept[0], 0xFF060000u);
-    EXPECT_EQ(kept[1], 0xFF070000u);
-    EXPECT_EQ(kept[2], 0xFF0A0000u);
-    EXPECT_EQ(kept[3], 0xFF0B0000u);
+    EXPECT_EQ(std::vector<uint32_t>(kept, kept + 4),
+              (std::vector<uint32_t>{0xFF060000u, 0xFF070000u, 0xFF0A0000u, 0xFF0B0000u}));
     kept = t.LoadPixels(3, 2, 6, 5); // mostly outside the image
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept[0], 0xFF0C0000u);
@@ -209,9 +199,7 @@ TEST_F(TextureGlTest, OwnTextureLoadsOnFirstBindWithRedFirst)
     uint8_t px[8 * 4 * 4];
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     g_gl.ActiveTexture(GL_TEXTURE0);
-    EXPECT_EQ(px[0], 0x10);
-    EXPECT_EQ(px[1], 0x20);
-    EXPECT_EQ(px[2], 0x30);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 3), (std::vector<uint8_t>{0x10, 0x20, 0x30}));
     // Already bound: nothing happens, even if GL's binding was changed behind it.
     g_gl.ActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -343,8 +331,7 @@ TEST(EngineTextures, CacheByNameAndShutdown)
     int w = 0, h = 0;
     uint32_t* pixels = nullptr;
     ASSERT_TRUE(e->LoadImagePixels(ok.c_str(), &w, &h, &pixels));
-    EXPECT_EQ(w, 6);
-    EXPECT_EQ(h, 5);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(6, 5));
     EXPECT_EQ(pixels[29], 0xFF332211u);
     delete[] pixels;
     pixels = nullptr;

@@ -174,8 +174,7 @@ TEST_F(UpdaterStandIn, ScoresCountFromTwoPlayersAndUploadDecoded)
     EXPECT_EQ(updater_.GetPlayerCount(), 1);
     scores = Scores();
     ASSERT_EQ(scores.size(), 2u);
-    EXPECT_EQ(scores[1].id, 12);
-    EXPECT_EQ(scores[1].score, 60);
+    EXPECT_EQ(std::make_pair(scores[1].id, scores[1].score), std::make_pair(12, 60));
 }
 
 TEST_F(UpdaterStandIn, SameAccountAgainAndUnknownAccounts)
@@ -256,9 +255,8 @@ TEST(EngineHeartbeat, AnnouncesEverySixtySecondsAndAtOnceWhenForced)
 
     auto servers = server.State().Servers();
     ASSERT_EQ(servers.size(), 1u);
-    EXPECT_EQ(servers[0].port, 27999);
-    EXPECT_EQ(servers[0].players, 5);
-    EXPECT_EQ(servers[0].announcements, 3);
+    EXPECT_EQ(std::make_tuple(servers[0].port, servers[0].players, servers[0].announcements),
+              std::make_tuple(27999, 5, 3));
 
     updater.SetServerPort(0);
     e->SetMasterServer(nullptr);
@@ -281,9 +279,7 @@ TEST(MasterServerUpdater, JoinWaitsForNoLookUp)
     EXPECT_FALSE(updater.IsSettled());
     answer = true;
     ASSERT_TRUE(WaitFor([&] { return updater.IsSettled(); }));
-    EXPECT_EQ(p->GetUid(), 11);
-    EXPECT_EQ(p->GetScore(), 100);
-    EXPECT_EQ(p->GetRank(), 4);
+    EXPECT_EQ(std::make_tuple(p->GetUid(), p->GetScore(), p->GetRank()), std::make_tuple(11, 100, 4));
     EXPECT_NE(slow.Request().find("/getuserid.php?uid=uidA "), std::string::npos);
 }
 

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -147,22 +148,20 @@ protected:
 
 TEST_F(StandInTest, LoginStatusesAndKeptStrings)
 {
+    // A login, then a wrong password and unknown or inactive accounts, which
+    // keep the earlier nick and uid.
     int status = -1;
-    ASSERT_TRUE(engine_->Login(u"alice", u"s3cret&#%", &status));
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(std::u16string(engine_->GetLoginNick()), u"Alice");
-    EXPECT_EQ(std::u16string(engine_->GetLoginUid()), u"uidA");
-
-    // Wrong password and unknown or inactive accounts keep the earlier nick.
     struct Case {
         const char16_t* user;
         const char16_t* password;
         int status;
-    } cases[] = {{u"alice", u"s3cret", 0}, {u"bob", u"x", 2}, {u"carol", u"pw", 2}};
+    } cases[] = {{u"alice", u"s3cret&#%", 1}, {u"alice", u"s3cret", 0}, {u"bob", u"x", 2}, {u"carol", u"pw", 2}};
     for (const Case& c : cases) {
         ASSERT_TRUE(engine_->Login(c.user, c.password, &status));
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(std::u16string(engine_->GetLoginNick()), u"Alice");
+        EXPECT_EQ(
+            std::make_tuple(status, std::u16string(engine_->GetLoginNick()), std::u16string(engine_->GetLoginUid())),
+            std::make_tuple(c.status, std::u16string(u"Alice"), std::u16string(u"uidA")))
+            << Util::Narrow(c.user);
     }
 
     engine_->SetMasterServer(u"127.0.0.1:1");

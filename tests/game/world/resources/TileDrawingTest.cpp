@@ -174,8 +174,7 @@ TEST_F(TileDrawing, ReadTilePixelsGivesTheTileRectangle)
 {
     Quad q;
     EXPECT_EQ(m.ReadTilePixels(kFloor, 1, &q), &sheet);
-    ASSERT_EQ(sheet.texCoordRects.size(), 1u);
-    EXPECT_EQ(sheet.texCoordRects[0], (std::vector<int>{32, 64, 64, 96}));
+    EXPECT_EQ(sheet.texCoordRects, (std::vector<std::vector<int>>{{32, 64, 64, 96}}));
     EXPECT_EQ((std::vector<float>{q.texLeft, q.texTop, q.texRight, q.texBottom}),
               (std::vector<float>{32.0f / 128.0f, 64.0f / 96.0f, 64.0f / 128.0f, 1.0f}));
     EXPECT_TRUE(renderer.calls.empty()) << "reads need no renderer";
@@ -196,9 +195,8 @@ TEST_F(TileDrawing, ReadTilePixelsPartFillsThreeArrays)
 {
     float a[4] = {}, b[4] = {}, c[4] = {};
     EXPECT_TRUE(m.ReadTilePixelsPart(kFloor, kWall, kFloor, 2, a, b, c));
-    ASSERT_EQ(sheet.texCoordRects.size(), 3u);
-    EXPECT_EQ(sheet.texCoordRects[0], (std::vector<int>{64, 64, 96, 96}));
-    EXPECT_EQ(sheet.texCoordRects[1], (std::vector<int>{64, 32, 96, 64}));
+    EXPECT_EQ(sheet.texCoordRects,
+              (std::vector<std::vector<int>>{{64, 64, 96, 96}, {64, 32, 96, 64}, {64, 64, 96, 96}}));
     EXPECT_EQ((std::vector<float>{a[0], a[1], b[1], b[3], c[2]}),
               (std::vector<float>{0.5f, 64.0f / 96.0f, 32.0f / 96.0f, 64.0f / 96.0f, 0.75f}));
 
