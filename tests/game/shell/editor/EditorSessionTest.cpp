@@ -148,7 +148,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ASSERT_TRUE(ui->AttachInput(s.window));
         EXPECT_FALSE(ui->MouseMove(view, 10, 10));
         EXPECT_TRUE(ui->DetachInput() && !ui->IsInputAttached());
-        drive.Key(OemMinus);
+        // One Minus undoes one Plus: the brush is two tiles square below.
         drive.Key(OemMinus);
         // Grass, the yard, the wall's column, dirt three tiles square at each
         // stop, each tile its own variant, the press's too.
@@ -376,7 +376,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // A rectangle of concrete being dragged, the two-tile brush square.
         drive.Key(Letter('B'));
         pick(u"Floors", u"concrete");
-        drive.Key(OemPlus);
         ui->MouseMove(view, 650, 300);
         ui->KeyDown(view, Ctrl);
         ui->LeftButtonDown(view, 650, 300);
