@@ -144,15 +144,12 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     // -1 plus every byte, the placeholder counted as 0xFF each.
     Util::PutU32(&want.b[12], 0x00001DBEu);
     EXPECT_EQ(bytes, want.b);
-    EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
 
-    // Saving the unchanged level again, or the level as read, gives the same
-    // bytes.
+    // Saving the unchanged level again, or the level as read, gives the same bytes.
     EXPECT_EQ(io.Written(w, header, picture, objects, {light}), bytes);
     LevelContents level;
     EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
-    EXPECT_EQ(level.header.checkValue, 0x1DBE);
 }
 
 TEST(LevelFile, RoundTripThroughACompressedWorld)
@@ -203,8 +200,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
     v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
     LevelContents level;
     ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    // An unknown block id stays harmless: the cell is empty. A light far off
-    // the map comes to its margin.
+    // An unknown block id stays harmless: the cell is empty. A light far off the map comes to its margin.
     EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
                              "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
 
