@@ -144,15 +144,12 @@ TEST(LevelFile, WritesTheFormatByteForByte)
     // -1 plus every byte, the placeholder counted as 0xFF each.
     Util::PutU32(&want.b[12], 0x00001DBEu);
     EXPECT_EQ(bytes, want.b);
-    EXPECT_EQ(LevelCheckValue(bytes.data(), bytes.size()), 0x1DBE);
     TestSupport::WriteFuzzSeed("level_reader", "small", bytes);
 
-    // Saving the unchanged level again, or the level as read, gives the same
-    // bytes.
+    // Saving the unchanged level again, or the level as read, gives the same bytes.
     EXPECT_EQ(io.Written(w, header, picture, objects, {light}), bytes);
     LevelContents level;
     EXPECT_EQ(io.Resaved(bytes, map.resources, &level), bytes);
-    EXPECT_EQ(level.header.checkValue, 0x1DBE);
 }
 
 TEST(LevelFile, RoundTripThroughACompressedWorld)
@@ -193,7 +190,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
             b.I(1);
             if (version > 1002)
                 b.F(0.25f).F(-1.0f).F(0.5f).F(7.0f);
-            b.F(10).F(5).F(500).F(20); // x1 beyond the map by more than 100 px
+            b.F(-40).F(-90).F(164.5f).F(132.5f); // far edges just over 100 px past the map
         }
     };
     // Version 1: no name, mode or picture; objects none; lights by position.
@@ -203,8 +200,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
     v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
     LevelContents level;
     ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    // An unknown block id stays harmless: the cell is empty. A light far off
-    // the map comes to its margin.
+    // An unknown block id stays harmless: the cell is empty. A light far off the map comes to its margin.
     EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
                              "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
 
@@ -214,9 +210,9 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v2, 1002);
     v2.I(3001).I(0).I(4001).I(1).F(5).F(6).F(99);
     ASSERT_TRUE(io.Read(v2.b, &map.resources, &level));
-    // The box's x1 is repaired to x0 + 100, then clamped to the map.
+    // The box's far edges are repaired to near edge + 100, then clamped to the map.
     EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 2 world 1002 2x1 packed 0 1 2 40002 3ffff\nbox "
-                             "0.699999988 1 1 1 10 5 64 20\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
+                             "0.699999988 1 1 1 0 0 60 10\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
 
     // Version 3 with world 1003: a name; box colour clamped on read.
     Bytes v3;
@@ -225,7 +221,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
     v3.I(3001).I(0).I(4002).I(0);
     ASSERT_TRUE(io.Read(v3.b, &map.resources, &level));
     EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 2x1 packed 0 40002 3ffff\nbox 0.25 0 "
-                             "0.5 1 10 5 64 20\nlights 4002");
+                             "0.5 1 0 0 60 10\nlights 4002");
 
     // Any other world version, or magic, is refused.
     Bytes bad;

@@ -134,6 +134,9 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
             out(" by", {m.steps[i], m.steps[i + 1], x, y, dx, dy});
         }
     }
+    float corner[4] = {441.49976f, 255.9935f, 10, -20}; // on a wall's corner, pressed at a slant: it slides off
+    MoveWithCollision(&corner[0], &corner[1], &corner[2], &corner[3], 6.5f);
+    out("corner", {corner[0], corner[1], corner[2], corner[3]});
     const float lines[][4] = {{50, 50, 51.5f, 48.5f}, {NAN, 50, 60, 60},    {150, 216, 260, 216}, {150, 150, 260, 150},
                               {380, 216, 460, 216},   {300, 300, 300, 450}, {400, 300, 500, 300}, {400, 250, 500, 350},
                               {100, 300, 200, 330},   {120, 430, 120, 500}, {216, 100, 216, 300}, {150, 260, 260, 180},

@@ -297,12 +297,12 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     ASSERT_TRUE(resources_->ApplyItemDefinitions(Services().weapons));
     GrenadeProjectile* g = CreateGrenade(kGrenade, 200, 200, 200);
     g->SetAngle(80.0f);
-    // And a pistol thrown the same way from lower down, its five rounds in it.
+    // And a pistol thrown the same way from lower down, five rounds in it; each from where it is made.
     Weapon* pistol = CreateThrownWeapon(kPistol, 250, 400, 80, 5, 0);
     for (int frame = 0; frame < 48; ++frame, enginePhysics_.StepOnce(kFrame)) {
-        Frames(1);
         path << g->GetX() << " " << g->GetY() << " | " << pistol->GetX() << " " << pistol->GetY() << " "
              << pistol->GetAngle() << "\n";
+        Frames(1);
     }
     game_->SetEnginePhysics(nullptr);
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "debris_grenade_and_pistol_paths", path.str());
