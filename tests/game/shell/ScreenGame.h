@@ -37,7 +37,13 @@ class SteadyEngine : public Engine {
 public:
     float heldFrameTime = -1.0f;
     float GetFrameTime1() override { return heldFrameTime >= 0.0f ? heldFrameTime : Engine::GetFrameTime1(); }
-    float GetFrameTime2() override { return heldFrameTime >= 0.0f ? heldFrameTime : Engine::GetFrameTime2(); }
+    // Run on the game's thread as each frame reads its time.
+    std::function<void()> onFrameTime2 = [] {};
+    float GetFrameTime2() override
+    {
+        onFrameTime2();
+        return heldFrameTime >= 0.0f ? heldFrameTime : Engine::GetFrameTime2();
+    }
 };
 
 // Real input as the window's events: the renderer takes them at its next

@@ -241,8 +241,16 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
     options.SetPlayerName(u"Boss");
     options.AddOperator(u"Boss");
     options.SetOperatorAccount(0, 77);
-    // A view zoomed out eases back while playing; moves before play aim nowhere.
+    // A zoomed view eases back, 2 to 1.55 in a held quarter second; moves before play aim nowhere.
     state.viewScale = 2.0f;
+    float eased = 0.0f;
+    rig.GetEngine().heldFrameTime = 0.25f;
+    rig.GetEngine().onFrameTime2 = [&] {
+        if (eased == 0.0f && state.viewScale != 2.0f) {
+            eased = state.viewScale;
+            rig.GetEngine().heldFrameTime = -1.0f;
+        }
+    };
     WindowInput::MoveTo(800, 600, 300, 200);
 
     // Three places, one the host's: two players come in, the third is
@@ -287,9 +295,9 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
                                           MPAPI::IClient::kStatusConnected, MPAPI::IClient::kStatusFull}));
     EXPECT_NE(status.find("<name>Vornhal server</name>\n\t<level>Riot City</level>"), std::string::npos) << status;
     EXPECT_NE(status.find("<maxPlayers>3</maxPlayers>"), std::string::npos) << status;
-    EXPECT_EQ(std::make_tuple(state.viewScale, state.aimOffsetX, state.aimOffsetY, options.GetServerFragLimit(),
+    EXPECT_EQ(std::make_tuple(eased, state.viewScale, state.aimOffsetX, state.aimOffsetY, options.GetServerFragLimit(),
                               state.runMode, rig.GetGame().GetServerHandler()->GetServer() == nullptr),
-              std::make_tuple(1.0f, 0.0f, 0.0f, 9, 0, true));
+              std::make_tuple(1.55f, 1.0f, 0.0f, 0.0f, 9, 0, true));
     EXPECT_TRUE(watch.WaitFor("left", 0));
     // What the launcher's options dialog changes is written back.
     options.SetServerTimeLimit(13);

@@ -132,11 +132,10 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     // The player where it is; the aim at the cursor, kept on the screen,
     // from the middle of the view that follows the player 27 pixels lower.
     const MemoryClient::State held = client.state;
-    EXPECT_EQ(held.flags, int(PlayerInputFlags::Throw));
     EXPECT_TRUE(std::fabs(state.aimOffsetX) <= 512.0f && std::fabs(state.aimOffsetY) <= 384.0f);
-    EXPECT_EQ(std::make_tuple(held.x, held.y, held.u, held.v, held.value, held.a),
-              std::make_tuple(300.0f, 200.0f, 300.0f + state.aimOffsetX, 227.0f + state.aimOffsetY, own->GetAngle(),
-                              state.GetInventory()->GetSelectedWeapon()));
+    EXPECT_EQ(std::make_tuple(held.flags, held.x, held.y, held.u, held.v, held.value, held.a),
+              std::make_tuple(int(PlayerInputFlags::Throw), 300.0f, 200.0f, 300.0f + state.aimOffsetX,
+                              227.0f + state.aimOffsetY, own->GetAngle(), state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
     WindowInput::Button(3, false);
     Pump();
@@ -248,7 +247,7 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         EXPECT_TRUE(leave || !game.StepScene());
         return leave;
     };
-    const int kF1 = 282, kF2 = 283, kF3 = 284, kReturn = 13, kEscape = 27, kT = 116, kY = 121, kW = 119;
+    const int kF1 = 282, kF2 = 283, kF3 = 284, kReturn = 13, kEscape = 27, kT = 116, kY = 121;
     SceneState& scene = game.Scene();
     auto connected = [&] {
         std::string c;
@@ -308,21 +307,6 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(texts(ville), (std::vector<std::u16string>{u"0<Host> hello all", u"0<Host> k"}));
     EXPECT_EQ(texts(aino), (std::vector<std::u16string>{u"0<Host> hello all", u"1<Host> psst", u"0<Host> k"}));
 
-    // Every input bit the keys and the mouse give, the walk among them;
-    // all let go, none is left and the view follows.
-    scene.stamina = 5.0f;
-    keys.keys = {kW, 306, 101, 114, 304, 99, 103, 102, 308, 113, 1000};
-    keys.buttons = {0};
-    keys.actions = {FixedKey::Space};
-    game.StepScene();
-    namespace F = PlayerInputFlags;
-    EXPECT_EQ(own->GetInputFlags(), F::Up | F::Crouch | F::Use | F::Reload | F::Sprint | F::Remote | F::Drop |
-                                        F::Light | F::Aiming | F::Pick | F::Respawn | F::LookAround | F::Shoot);
-    keys.buttons.clear();
-    press({});
-    EXPECT_EQ(std::make_tuple(own->GetInputFlags(), state.Camera().x, state.Camera().y),
-              std::make_tuple(0u, own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
-
     // The weapon keys choose by class; a shot ends a choice in progress.
     const WeaponTable* table = Services().weapons;
     int pistol = -1, rifle = -1, grenade = -1, mine = -1;
@@ -352,13 +336,16 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(chosen, (std::vector<std::array<int, 3>>{
                           {pistol, pistol, grenade}, {rifle, rifle, grenade}, {rifle, mine, mine}, {rifle, -1, mine}}));
     // An empty weapon in hand gives way to one with rounds, which the
-    // trigger still held does not fire.
+    // trigger still held does not fire; the view follows the player, 27
+    // pixels lower.
     inventory.SetWeapon(rifle, 0, 0);
     keys.keys = {1000};
     game.StepScene();
-    EXPECT_EQ(own->GetInputFlags() & F::Shoot, 0u);
+    EXPECT_EQ(own->GetInputFlags() & PlayerInputFlags::Shoot, 0u);
     press({});
-    EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon(), inventory.HasWeapon(rifle)), std::make_pair(pistol, true));
+    EXPECT_EQ(
+        std::make_tuple(inventory.GetSelectedWeapon(), inventory.HasWeapon(rifle), state.Camera().x, state.Camera().y),
+        std::make_tuple(pistol, true, own->GetX() - 512.0f, own->GetY() - 384.0f + 27.0f));
     // Nothing left to fire: in a frame so slow that every try steps, the
     // wheel's hundred tries end one past the first of three.
     inventory.Clear();

@@ -227,7 +227,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
 
     // The panels' oldest lines go: the pick-ups' every 3 s, the others' every 10 s.
     std::string panels;
-    for (float dt : {10.0f, 3.0f, 7.0f}) {
+    for (float dt : {10.0f, 2.75f, 0.25f, 7.0f}) {
         screen.GetEngine().heldFrameTime = dt;
         Play();
         for (int i = 0; i < 15; ++i)
@@ -237,13 +237,13 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
 }
 
 // The keys held become the player's input bits, all of them in plain play
-// and only the moves and the trigger while the map is held; the brightness
-// and volume keys step through the normal values.
+// (sprint on half a bar) and only the moves and the trigger while the map is
+// held; the brightness and volume keys step through the normal values.
 TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 {
     namespace F = PlayerInputFlags;
     SceneState& scene = game->Scene();
-    scene.stamina = SceneState::kFullStamina;
+    scene.stamina = 5.0f;
     const int keys[] = {'w', 'a', 'e', 'r', 'q', 'f', 'c', 'g', SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_SPACE};
     for (int sym : keys)
         In::Key(sym, true);
@@ -319,11 +319,14 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     options.SetBrightness(0.4f);
     options.SetMasterVolume(95.0f);
     // After each key, a second on: brightness, volume and their readouts,
-    // each of which replaces the other, as held and as shown. Space, held
-    // to look around meanwhile, holds no key back.
+    // each of which replaces the other, as held and as shown. Space held
+    // meanwhile, or plus let go as minus is pressed, holds no key back.
     In::Key(SDLK_SPACE, true);
     std::string steps;
+    int held = '-';
     for (int key : {SDLK_F5, SDLK_F5, SDLK_F5, SDLK_F6, SDLK_F6, SDLK_F6, SDLK_F8, SDLK_F8, SDLK_F7}) {
+        In::Key(std::exchange(held, '+' + '-' - held), false);
+        In::Key(held, true);
         Tap(key);
         sheet.Add(Shot("readout"), 790, 12, 190, 24);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
@@ -381,14 +384,12 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     SceneState& scene = game->Scene();
     KickMenu* kick = game->GetKickMenu();
     Sheet sheet;
-    auto page = [&](int sym) {
-        Tap(sym);
-        sheet.Add(Shot("admin"), 45, 40, 430, 395);
-    };
     // After each key: the page, the kick table's row and the balance line.
     std::vector<std::array<int, 3>> pages;
     for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
-        pages.empty() ? Tap(key) : page(key);
+        Tap(key);
+        if (!pages.empty())
+            sheet.Add(Shot("admin"), 45, 40, 430, 395);
         pages.push_back({int(scene.overlay), kick->GetSelectedRow(), scene.balanceItem});
     }
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");

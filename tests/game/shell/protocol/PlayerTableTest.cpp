@@ -145,13 +145,9 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     AsFake(guest)->figures.team = 7;
 
     h.HandleChat(u"!kick Guest", op, false);
-    EXPECT_EQ(commands, std::vector<std::u16string>{u"kick Guest"});
-    EXPECT_TRUE(h.broadcasts.empty());
-
     h.HandleChat(u"!kick Op", guest, false);
     h.HandleChat(u"hello", guest, true);
     h.HandleChat(u"lost", nullptr, true);
-    EXPECT_EQ(commands.size(), 1u);
     std::vector<std::tuple<std::u16string, int, bool>> said;
     for (const SentText& b : h.broadcasts)
         said.emplace_back(b.text, b.team, b.teamOnly);
@@ -164,17 +160,15 @@ TEST(PlayerTable, ChatAndOperatorCommands)
     options.AddOperator(u"Boss");
     options.SetOperatorAccount(1, 77);
     Player* impostor = h.AcceptJoin(nullptr, u"Boss", "");
-    h.HandleChat(u"!ban Op", impostor, false);
-    EXPECT_EQ(commands.size(), 1u);
+    h.HandleChat(u"!ban A", impostor, false);
     h.RemovePlayer(AsFake(impostor)->id);
     FakeScores wrong(5), right(77);
     Player* boss = h.AcceptJoin(nullptr, u"Boss", "");
     AsFake(boss)->scores = &wrong;
-    h.HandleChat(u"!ban Op", boss, false);
-    EXPECT_EQ(commands.size(), 1u);
+    h.HandleChat(u"!ban B", boss, false);
     AsFake(boss)->scores = &right;
-    h.HandleChat(u"!ban Op", boss, false);
-    EXPECT_EQ(commands.size(), 2u);
+    h.HandleChat(u"!ban C", boss, false);
+    EXPECT_EQ(commands, (std::vector<std::u16string>{u"kick Guest", u"ban C"}));
 
     // From the wire: control characters never reach the line.
     GamePacket chat;
