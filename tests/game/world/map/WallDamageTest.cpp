@@ -11,14 +11,12 @@ struct Output {
     Output() { std::fill(std::begin(bytes), std::end(bytes), 0xEE); }
     bool TailIntact() const
     {
-        for (int i = World::kWallDamageBytes; i < World::kWallDamageBytes + 8; ++i)
-            if (bytes[i] != 0xEE)
-                return false;
-        return true;
+        return std::all_of(bytes + World::kWallDamageBytes, std::end(bytes), [](uint8_t b) { return b == 0xEE; });
     }
 };
 
-// Sends the whole grid from host to client the way messages 12 and 13 do.
+// Sends the whole grid from host to client the way messages 12 and 13 do,
+// and checks it arrived whole.
 void Transfer(const World& host, World& client)
 {
     int start = 0, rounds = 0;
@@ -33,21 +31,27 @@ void Transfer(const World& host, World& client)
         client.DecodeWallDamage(out.bytes, length, start);
         start = next;
     }
+    for (int y = 0; y < host.GetHeight(); ++y)
+        for (int x = 0; x < host.GetWidth(); ++x)
+            ASSERT_EQ(client.GetCell(x, y), host.GetCell(x, y)) << "at " << x << "," << y;
 }
 
 } // namespace
 
-TEST(WallDamageCode, LongRunSplitsAt255)
+TEST(WallDamageCode, LongRunsSplitAt255AndAFullMessageResumesAfterIt)
 {
-    MapFixture map(20, 15);
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 20; ++x)
-            map.Wall(x, y, 7);
+    // 500 full runs fill the first message exactly; the rest follows.
+    MapFixture host(360, 360), client(360, 360);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 360; ++x) {
+            host.Wall(x, y, 7);
+            client.Wall(x, y, 0);
+        }
     Output out;
     int next = 0;
-    ASSERT_EQ(map.world->EncodeWallDamage(0, out.bytes, &next), 4);
-    EXPECT_EQ(std::vector<int>(out.bytes, out.bytes + 4), (std::vector<int>{7, 255, 7, 45}));
-    EXPECT_EQ(next, 300);
+    ASSERT_EQ(host.world->EncodeWallDamage(0, out.bytes, &next), World::kWallDamageBytes);
+    EXPECT_EQ(std::vector<int>(out.bytes + 996, out.bytes + 1000), (std::vector<int>{7, 255, 7, 255}));
+    Transfer(*host.world, *client.world);
 }
 
 TEST(WallDamageCode, AnyGridCrossesIntactInBoundedMessages)
@@ -72,9 +76,6 @@ TEST(WallDamageCode, AnyGridCrossesIntactInBoundedMessages)
                 client.Wall(x, y, 0);
             }
         Transfer(*host.world, *client.world);
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 96; ++x)
-                ASSERT_EQ(client.world->GetCell(x, y), host.world->GetCell(x, y)) << variant << " at " << x << "," << y;
     }
 }
 

@@ -80,11 +80,11 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    bool Load(GameOptions& o, const std::string& content)
+    bool Load(GameOptions& o, const std::string& content, IAudio* audio = nullptr)
     {
         WriteAll(dir_.File("game.opt"), content.data(), content.size());
         o.SetAddressResolver(OfflineResolve);
-        return ReadOptionsFile(&files_, &o, nullptr);
+        return ReadOptionsFile(&files_, &o, audio);
     }
 
     // Entries of the game folder: a failed write leaves no temporary behind.
@@ -179,7 +179,7 @@ TEST_F(OptionsFileTest, EverySettingSurvivesReadWriteRead)
     a.AddOperator(u"a&b");
     a.SetOperatorAccount(1, 77);
 
-    std::string first = Written(a, u"master.local");
+    std::string first = Written(a, u"m");
     TestSupport::WriteFuzzSeed("options_file", "full.opt", first.data(), first.size());
     GameOptions b;
     ASSERT_TRUE(Load(b, first));
@@ -285,11 +285,9 @@ TEST_F(OptionsFileTest, HighBytesComeBackUnchanged)
 
 TEST_F(OptionsFileTest, MasterVolumeGoesToTheAudio)
 {
-    std::string volume = "<mastervolume>0.25</mastervolume>";
-    WriteAll(dir_.File("game.opt"), volume.data(), volume.size());
     GameOptions o;
     FakeAudio audio;
-    EXPECT_TRUE(ReadOptionsFile(&files_, &o, &audio));
+    EXPECT_TRUE(Load(o, "<mastervolume>0.25</mastervolume>", &audio));
     EXPECT_EQ(audio.volumes, std::vector<float>{0.25f});
 }
 

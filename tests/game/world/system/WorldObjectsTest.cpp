@@ -46,7 +46,7 @@ constexpr int kFinnishFlag = 29097984;
 constexpr int kAmmoBox = 55050240;
 constexpr int kMedkit = 57671680; // health_add 50
 constexpr int kPistol = 78643200, kMine = 80478208, kRemote = 80740352, kGrenade = 79691776, kRocket = 80216064,
-              kJeep = 44564480;
+              kJeep = 44564480, kStreetLamp = 41943040;
 
 template <class T> T* Make(int id, float x, float y) { return dynamic_cast<T*>(CreateObjectByType(id, x, y)); }
 
@@ -471,6 +471,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
     row([&](float x, float y) { CreateMissile(kRocket, x, y, true)->SetAngle(30.0f); });
     row([&](float x, float y) { CreateVehicle(kJeep, x, y); });
     row([&](float x, float y) { CreateBullet(x, y, 45.0f, kPistol, 0.0f); });
+    row([&](float x, float y) { CreateObjectByType(kStreetLamp, x, y)->SetAngle(60.0f); });
     game_->DrawWorld();
     game_->DrawLightsAndOverlays();
 
