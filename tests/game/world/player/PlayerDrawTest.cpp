@@ -105,12 +105,12 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
     EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
 
-    // A client shows each shot's muzzle flash, none for a weapon that fires nothing; the held rifle whole.
+    // A client shows each shot's muzzle flash, none for a weapon that fires nothing or is thrown; the held rifle whole.
     FakeTexture flash(128, 32), held(64, 64);
     media.muzzleFlash = &flash;
     const_cast<WeaponDef*>(Services().weapons->FindWeapon(kRifle))->characterImage = &held;
     w.game->SetActiveHandler(&w.server);
-    for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}}) {
+    for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}, {me, int(kCharge)}}) {
         ASSERT_TRUE(p->PickUpWeapon(weapon, -1));
         p->SelectWeapon(weapon);
         p->SetInputState(PlayerInputFlags::Shoot, 0, 0, 0, 0);
@@ -123,5 +123,5 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     drawAs(spectator);
     EXPECT_TRUE(part(mate, 2)->visible);
     EXPECT_EQ(held.texCoordRects.back(), (std::vector<int>{0, 0, 64, 64}));
-    EXPECT_FALSE(part(enemy, 2)->visible);
+    EXPECT_FALSE(part(enemy, 2)->visible || part(me, 2)->visible);
 }
