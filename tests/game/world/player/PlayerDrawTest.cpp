@@ -69,13 +69,12 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     drawAs(me);
     EXPECT_TRUE(Body(me)->visible && Body(mate)->visible && Body(enemy)->visible);
-    EXPECT_FALSE(Body(hidden)->visible) << "seen through the wall";
-    EXPECT_FALSE(Body(diver)->visible) << "seen under water";
-    EXPECT_FALSE(Body(lurker)->visible) << "seen over the sandbags";
+    EXPECT_FALSE(Body(hidden)->visible || Body(diver)->visible || Body(lurker)->visible)
+        << "seen through the wall, under water or over the sandbags";
     // The picture's (32, 37) on the position, opaque, legs under it.
     const Quad& at = Body(enemy)->quad;
-    EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a)), std::make_tuple(168.0f, 213.0f, 255));
-    EXPECT_TRUE(part(enemy, -1)->visible);
+    EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a), part(enemy, -1)->visible),
+              std::make_tuple(168.0f, 213.0f, 255, true));
     // Only the enemy in sight lights his way: 20 ahead, 3 to his right.
     ASSERT_EQ(lights().size(), 1u);
     EXPECT_NEAR(lights()[0]->GetX(), 203.0f, 0.01f);
@@ -85,8 +84,8 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_TRUE(Body(lurker)->visible);
 
     drawAs(diver);
-    EXPECT_EQ(Body(diver)->quad.a, 127) << "himself at half";
-    EXPECT_FALSE(part(diver, -1)->visible);
+    EXPECT_EQ(std::make_pair(int(Body(diver)->quad.a), part(diver, -1)->visible), std::make_pair(127, false))
+        << "himself at half, legs hidden";
 
     drawAs(spectator);
     EXPECT_TRUE(Body(hidden)->visible && part(hidden, -1)->visible);
