@@ -3,6 +3,7 @@
 #include "../resources/WeaponTestSupport.h"
 #include "game/world/arms/ArmsFactory.h"
 #include "game/world/arms/BulletProjectile.h"
+#include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/arms/Vehicle.h"
 #include "game/world/arms/WeaponFire.h"
@@ -173,6 +174,18 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
                               covered->GetHealth(),
                               std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::Explosion))),
               std::make_tuple(0, false, static_cast<Object*>(thrower), 100.0f, 1L));
+
+    // Killed with a grenade armed in hand, a player lets it go at power 30 of 255.
+    const_cast<WeaponDef*>(Services().weapons->FindWeapon(kGrenade))->speed = 255;
+    covered->PickUpWeapon(kGrenade, -1);
+    covered->SetCurrentExplosive(kGrenade);
+    covered->SetInputState(PlayerInputFlags::Throw, 0, 0, 0, 0);
+    w.Frames(1);
+    covered->Kill(open, false, kGrenade, false);
+    grenade = nullptr;
+    Services().objects->ForEachObject([&](Object* o) { grenade = o->GetKind() == ObjectKind::Grenade ? o : grenade; });
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<Projectile*>(grenade)->GetSpeed(), 30.0f);
 }
 
 // A blast falls off from its damage at the centre to nothing at its radius

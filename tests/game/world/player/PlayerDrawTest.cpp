@@ -69,13 +69,12 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     drawAs(me);
     EXPECT_TRUE(Body(me)->visible && Body(mate)->visible && Body(enemy)->visible);
-    EXPECT_FALSE(Body(hidden)->visible) << "seen through the wall";
-    EXPECT_FALSE(Body(diver)->visible) << "seen under water";
-    EXPECT_FALSE(Body(lurker)->visible) << "seen over the sandbags";
+    EXPECT_FALSE(Body(hidden)->visible || Body(diver)->visible || Body(lurker)->visible)
+        << "seen through the wall, under water or over the sandbags";
     // The picture's (32, 37) on the position, opaque, legs under it.
     const Quad& at = Body(enemy)->quad;
-    EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a)), std::make_tuple(168.0f, 213.0f, 255));
-    EXPECT_TRUE(part(enemy, -1)->visible);
+    EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a), part(enemy, -1)->visible),
+              std::make_tuple(168.0f, 213.0f, 255, true));
     // Only the enemy in sight lights his way: 20 ahead, 3 to his right.
     ASSERT_EQ(lights().size(), 1u);
     EXPECT_NEAR(lights()[0]->GetX(), 203.0f, 0.01f);
@@ -85,8 +84,8 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     EXPECT_TRUE(Body(lurker)->visible);
 
     drawAs(diver);
-    EXPECT_EQ(Body(diver)->quad.a, 127) << "himself at half";
-    EXPECT_FALSE(part(diver, -1)->visible);
+    EXPECT_EQ(std::make_pair(int(Body(diver)->quad.a), part(diver, -1)->visible), std::make_pair(127, false))
+        << "himself at half, legs hidden";
 
     drawAs(spectator);
     EXPECT_TRUE(Body(hidden)->visible && part(hidden, -1)->visible);
@@ -105,12 +104,12 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
     EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
 
-    // A client shows each shot's muzzle flash, none for a weapon that fires nothing; the held rifle whole.
+    // A client shows each shot's muzzle flash, none for a weapon that fires nothing or is thrown; the held rifle whole.
     FakeTexture flash(128, 32), held(64, 64);
     media.muzzleFlash = &flash;
     const_cast<WeaponDef*>(Services().weapons->FindWeapon(kRifle))->characterImage = &held;
     w.game->SetActiveHandler(&w.server);
-    for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}}) {
+    for (auto [p, weapon] : {std::pair{mate, int(kRifle)}, {enemy, int(kKnife)}, {me, int(kCharge)}}) {
         ASSERT_TRUE(p->PickUpWeapon(weapon, -1));
         p->SelectWeapon(weapon);
         p->SetInputState(PlayerInputFlags::Shoot, 0, 0, 0, 0);
@@ -123,5 +122,5 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     drawAs(spectator);
     EXPECT_TRUE(part(mate, 2)->visible);
     EXPECT_EQ(held.texCoordRects.back(), (std::vector<int>{0, 0, 64, 64}));
-    EXPECT_FALSE(part(enemy, 2)->visible);
+    EXPECT_FALSE(part(enemy, 2)->visible || part(me, 2)->visible);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/StringKit.h"
 #include "game/world/arms/WeaponFire.h"
 #include "game/world/net/GameMessage.h"
+#include "game/world/objects/RecordingOutput.h"
 #include "game/world/resources/WeaponTable.h"
 #include "game/world/system/PlayerRoster.h"
 #include "support/Golden.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace playertest;
@@ -133,6 +135,16 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     EXPECT_EQ(std::make_tuple(w.game->countdown, Clip(p, kRifle, &ammo), ammo), std::make_tuple(0.0f, 5, 0));
     Frames(p, In::Reload, 40);
     EXPECT_EQ(p->GetReloadTimer(), 0.0f) << "no ammunition, no clip change";
+    // A held trigger on an empty clip clicks once, and not while a round is left to load.
+    RecordingOutput heard;
+    IObjectOutput* output = std::exchange(Services().output, &heard);
+    p->GetInventory().FindWeapon(kRifle, false)->clip = 0;
+    Frames(p, In::Shoot, 3);
+    Frames(p, 0, 1);
+    p->GetInventory().FindAmmo(kRifleAmmo)->amount = 1;
+    Frames(p, In::Shoot, 1);
+    Services().output = output;
+    EXPECT_EQ(heard.named.size(), 1u);
 
     // Spread: base plus the player's dispersion; recoil adds up to max - base.
     Player* q = w.Spawn(0, 150, 100);
@@ -262,17 +274,19 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
 
     Player* first = w.Spawn(0, 100, 100);
     Player* second = w.Spawn(7, 100, 100);
-    first->PickUpWeapon(kRifle, -1);
-    second->PickUpWeapon(kRifle, -1);
     MemoryConnection told;
     first->SetConnection(&told);
+    first->PickUpWeapon(kKnife, -1);
+    first->PickUpWeapon(kRifle, -1); // a knife carried: the rifle is not chosen for him
+    second->PickUpWeapon(kRifle, -1);
     int taken = 0;
     for (Player* who : {first, first, first, first, second})
         taken += who->PickUpAmmo(kRifleBox);
     EXPECT_EQ(taken, 4) << "5 + 25 + 25 + 5 reach the maximum of 60; the second player gets his own";
-    // The owner is told each new amount of his ammunition type 80.
-    EXPECT_EQ(told.sent, (std::vector<uint8_t>{6, 0,  6, 0,  0, 0, 80, 0, 30, 0, 6, 0,  6, 0,  0,
-                                               0, 80, 0, 55, 0, 6, 0,  6, 0,  0, 0, 80, 0, 60, 0}));
+    // The owner is told of each weapon taken (the knife chosen), then each new amount of his ammunition type 80.
+    EXPECT_EQ(told.sent, (std::vector<uint8_t>{7, 0, 8, 0, 0, 0,  60, 0, 0,  0, 1, 0, 17, 0, 4, 0, 0,  0,  60, 0,  7,
+                                               0, 8, 0, 0, 0, 40, 0,  5, 0,  5, 0, 6, 0,  6, 0, 0, 0,  80, 0,  30, 0,
+                                               6, 0, 6, 0, 0, 0,  80, 0, 55, 0, 6, 0, 6,  0, 0, 0, 80, 0,  60, 0}));
     first->SetConnection(nullptr);
 
     p->SetHealth(60);

@@ -162,10 +162,12 @@ TEST_F(GameState, ReplicationMakesTheClassOfTheTypeId)
     game_->SetActiveHandler(&client_);
     std::unique_ptr<MPAPI::Object> breakable(game_->CreateObject(0, kTable));
     std::unique_ptr<MPAPI::Object> plain(game_->CreateObject(0, kBush));
+    std::unique_ptr<MPAPI::Object> mess(game_->CreateObject(4, 5)); // made, and sent, with no definition
     ASSERT_EQ(std::make_tuple(!dynamic_cast<DummyBreakableObject*>(breakable.get()),
                               !dynamic_cast<DummyObject*>(plain.get()),
-                              !dynamic_cast<DummyBreakableObject*>(plain.get()), plain->GetX(), plain->GetSubTypeId()),
-              std::make_tuple(false, false, true, -10000.0f, kBush));
+                              !dynamic_cast<DummyBreakableObject*>(plain.get()), plain->GetX(), plain->GetSubTypeId(),
+                              mess->GetSubTypeId()),
+              std::make_tuple(false, false, true, -10000.0f, kBush, -1));
     // The last is not an effect type: no live object is handed to the networking layer.
     EXPECT_EQ((std::vector<const void*>{game_->CreateObject(0, 12345), game_->CreateObject(1, -1),
                                         game_->CreateEffectObject(0, 0)}),
