@@ -86,7 +86,6 @@ void SoundSource::OnNetUpdate()
     // written after this call, so the next sound update takes them as heard.
     if (stale) {
         stale = false;
-        heardCounter = playCounter;
         catchUp_ = true;
     }
 }
