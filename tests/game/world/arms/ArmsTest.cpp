@@ -43,9 +43,10 @@ int Crate(Match& m, int id, bool cover = false)
 // dust and every byte the clients were sent, whole. A bullet stops at the
 // wall or the first crate, its damage falling off in steps with the
 // distance it flew in its frame; a missile goes off at a wall, a crate or a
-// player of the other side, or slows and expires. Grenades lie where thrown
-// and go off after a second: a blast reaches the player in the open, not
-// those behind the wall, and a host with a screen lights it for itself. A
+// player of the other side, or slows and expires; one without a range
+// keeps its speed. Grenades lie where thrown and go off after a second: a
+// blast reaches the player in the open, not those behind the wall, and a
+// host with a screen lights it for itself. A
 // mine arms with nobody near, and goes off two seconds after it was laid
 // for anyone close, the placer's own side too. A remote charge changes
 // hands parked on a key (key 0 claims nothing) and goes off on its new
@@ -61,6 +62,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                                  {u"w_speed", {Int(400)}},
                                  {u"w_range", {Int(6)}},
                                  {u"w_behaviour", {Word(u"explode"), Int(2), Int(0)}}});
+    int steady = m.Weapon(7011, {{u"w_speed", {Int(100)}}, {u"w_behaviour", {Word(u"explode"), Int(2), Int(0)}}});
     int frag = m.Weapon(7001, {{u"w_damage", {Int(80)}},
                                {u"w_behaviour", {Word(u"explode"), Int(8), Int(0)}},
                                {u"w_detonation", {Word(u"time"), Int(1000)}}});
@@ -132,6 +134,8 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         missile->SetOwnerId(int(owner));
         flying.push_back(missile);
     }
+    flying.push_back(CreateMissile(steady, 560, 300, false));
+    flying.back()->SetAngle(90);
     std::vector<int> kinds;
     std::ostringstream o;
     // What each sends: a record's type, whether sent only once, its value.

@@ -34,7 +34,8 @@ struct RecordingShell : ILevelShell {
     std::vector<LevelLight> GetPlacedLights() override { return lights; }
     void SetPlacedObjects(const std::vector<LevelObject>& o) override { objects = o; }
     void SetPlacedLights(int tag, const std::vector<LevelLight>& l) override { lightTag = tag, lights = l; }
-    bool FlagSpacingHolds(int) override { return spacingHolds; }
+    // Crowded only as the level's own mode counts it.
+    bool FlagSpacingHolds(int asked) override { return spacingHolds || asked != mode; }
     void ShowMessage(const char16_t* text, const char16_t* caption, bool) override
     {
         messages.push_back(std::u16string(caption) + u": " + text);
@@ -56,6 +57,11 @@ TEST(EditorLevel, CrowdedFlagsWarnButSaveAndLoadBack)
               u"Save level: Flag's distance to other flag must be at least 320 pixels.\nLevel can't be played");
     EXPECT_EQ(shell.renders, 1) << "no picture held: the map is rendered first";
     EXPECT_TRUE(shell.picture);
+    shell.mode = 2;
+    std::unique_ptr<IFile> hill(files.CreateMemoryFile(0));
+    ASSERT_TRUE(SaveEditorLevel(hill.get(), &files, *map.world, shell));
+    EXPECT_EQ(shell.messages.back(),
+              u"Save level: Flag's distance to other flag must be at least 100 pixels.\nLevel can't be played");
 
     MapFixture other(9, 9);
     RecordingShell loaded;

@@ -210,8 +210,9 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
 
 TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
 {
-    MapFixture map(1024, 1024);
-    World& w = *map.world;
+    MapFixture map(1, 1);
+    World w(&map.resources); // a new map: empty, 1024 square
+    ASSERT_EQ(std::make_pair(w.GetWidth(), w.GetHeight()), std::make_pair(1024, 1024));
     // A serpentine corridor: wall rows with a gap at alternating ends.
     for (int y = 1; y < 1024; y += 2)
         for (int x = 0; x < 1024; ++x)

@@ -83,8 +83,8 @@ struct PlayerWorld {
         return block;
     }
 
-    void Weapon(int id, int category, int type, const char16_t* ammo, int clip, int shspeed, int clipChange,
-                const char16_t* mode = u"once")
+    ObjectResource* Weapon(int id, int category, int type, const char16_t* ammo, int clip, int shspeed,
+                           int clipChange, const char16_t* mode = u"once")
     {
         ObjectResource* b = Block(ResourceClass::Weapon, id);
         Param(b, u"w_category", {float(category)});
@@ -96,6 +96,7 @@ struct PlayerWorld {
         if (ammo)
             Param(b, u"w_ammotype", {}, ammo);
         weapontest::AddParam(b, u"w_clipchange", {weapontest::Int(clipChange), weapontest::Word(mode)});
+        return b;
     }
 
     PlayerWorld()

@@ -271,6 +271,12 @@ TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)
     EXPECT_TRUE(p->PickUpWeapon(kCharge, -1)) << "one of the two, up to six";
     EXPECT_EQ(p->GetInventory().CountExplosives(), 6);
     EXPECT_FALSE(p->PickUpWeapon(kCharge, -1)) << "six explosives at most";
+    // Two secondary weapons of a kind other than the rifle's, a third refused.
+    for (int id : {60 << 18, 61 << 18, 62 << 18})
+        Services().weapons->AddWeapon(w.Weapon(id, 2, 1, nullptr, 1, 500, 0));
+    EXPECT_EQ((std::vector<bool>{p->PickUpWeapon(60 << 18, -1), p->PickUpWeapon(61 << 18, -1),
+                                 p->PickUpWeapon(62 << 18, -1)}),
+              (std::vector<bool>{true, true, false}));
 
     Player* first = w.Spawn(0, 100, 100);
     Player* second = w.Spawn(7, 100, 100);

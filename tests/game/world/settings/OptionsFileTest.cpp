@@ -172,6 +172,7 @@ TEST_F(OptionsFileTest, EverySettingSurvivesReadWriteRead)
     a.AddMapCycleLevel(2, u"levels/k&<.lvl");
     a.AddMapCycleLevel(0, u"levels/b.lvl");
     a.AddMapCycleLevel(99, u"levels/z.lvl");
+    a.AddMapCycleLevel(100, u"levels/past.lvl"); // past the last mode the file keeps
     a.AddBan(u"", 0x04030201u);
     a.AddBan(u"nick:with:colons", 0x0700000Au);
     a.AddBan(u"<tag>", 0xFFFFFFFFu);

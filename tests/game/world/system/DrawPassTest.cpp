@@ -12,15 +12,15 @@ namespace {
 
 class FakeLight : public ILight {
 public:
-    explicit FakeLight(int type) : type_(type) {}
+    explicit FakeLight(int type, float x = 300.0f, float y = 200.0f) : type_(type), x_(x), y_(y) {}
     void SetType(int type) override { type_ = type; }
     void SetAngle(float) override {}
     void SetSize(float) override {}
     void SetPower(float) override {}
     void SetColor(float, float, float) override {}
     int GetType() override { return type_; }
-    float GetX() override { return 300.0f; }
-    float GetY() override { return 200.0f; }
+    float GetX() override { return x_; }
+    float GetY() override { return y_; }
     float GetAngle() override { return 0.0f; }
     float GetSize() override { return 256.0f; }
     float GetPower() override { return 1.0f; }
@@ -30,6 +30,7 @@ public:
 
 private:
     int type_;
+    float x_, y_;
 };
 
 std::vector<std::string> LightCalls(const RecordingRenderer& renderer)
@@ -48,6 +49,8 @@ std::vector<std::string> LightCalls(const RecordingRenderer& renderer)
 
 // The light passes in their order; a light of an unknown kind clears and
 // shadows its square but opens no light pass that nothing would close.
+// Lights whose square lies wholly outside the 1024 x 768 view, even
+// touching its edge, cost nothing.
 TEST_F(GameState, LightPassesKeepTheirOrderAndBalance)
 {
     world_->ReplaceCells(40, 30, {});
@@ -57,6 +60,8 @@ TEST_F(GameState, LightPassesKeepTheirOrderAndBalance)
     game_->Options().SetRenderLights(true);
     Services().objects->AddLight(new FakeLight(0));
     Services().objects->AddLight(new FakeLight(4));
+    for (auto [x, y] : {std::pair{-128.0f, 200.0f}, {300.0f, -128.0f}, {1152.0f, 200.0f}, {300.0f, 896.0f}})
+        Services().objects->AddLight(new FakeLight(0, x, y));
     game_->DrawLightsAndOverlays();
     const std::vector<std::string> expected = {"SetClipRect",       "BeginOccluderPass", "EndOccluderPass",
                                                "BeginPointLight",   "BeginLightPass",    "BeginPointLight",
