@@ -17,13 +17,9 @@ public:
     }
     const MPAPI::FieldRecord* GetFieldTable() override
     {
-        FillPositionRecords(table_);
-        table_[kPositionRecords] = MPAPI::FieldRecord();
-        return table_;
+        static const MPAPI::FieldRecord none[1] = {};
+        return none;
     }
-
-private:
-    MPAPI::FieldRecord table_[kPositionRecords + 1];
 };
 
 using weapontest::Numbers;

@@ -1,13 +1,11 @@
 #include "game/world/phys/Object.h"
 #include "engine/core/Random.h"
-#include "engine/net/FieldLayout.h"
 #include "game/world/objects/ObjectFixture.h"
 #include "game/world/phys/PhysicsEngine.h"
 #include "game/world/state/WorldServices.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -97,27 +95,12 @@ TEST(ObjectBase, TallBodiesBlockSightAndLeaveWithTheirObject)
     Services().physics = nullptr;
 }
 
-TEST(ObjectBase, PositionRecordsReplicateThroughTheFieldLayout)
+TEST(ObjectBase, KindsAndPositionsFromTheNetwork)
 {
     ProbeObject object(ObjectKind::Door);
     EXPECT_EQ(std::make_tuple(object.IsAlwaysRelevant(), ProbeObject(ObjectKind::Bullet).IsAlwaysRelevant(),
                               object.GetTypeId()),
               std::make_tuple(true, false, int(ObjectKind::Door)));
-    MPAPI::FieldLayout layout;
-    ASSERT_TRUE(layout.Parse(object.GetFieldTable()));
-    ASSERT_EQ(layout.GetCount(), 3);
-    const MPAPI::FieldRecord* f = layout.GetFields();
-    EXPECT_EQ(std::make_pair(f[0].type, f[2].type), std::make_pair(MPAPI::kFieldFloat, MPAPI::kFieldWord));
-    const std::vector<float> sent = {12.5f, -3.25f, 270.0f};
-    for (int i = 0; i < 3; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &sent[i], 4);
-        MPAPI::FieldLayout::WriteMember(&object, f[i], bits);
-    }
-    EXPECT_EQ((std::vector<float>{object.GetX(), object.GetY(), object.GetAngle()}), sent);
-    object.SetPositionAngle(1, 2, 3);
-    EXPECT_EQ(MPAPI::FieldLayout::ReadMember(&object, f[1]), 0x40000000u); // 2.0f
-
     // A position from the network that is not finite is dropped.
     object.SetNetPosition(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     object.SetNetPosition(10, 20, 1, 2);

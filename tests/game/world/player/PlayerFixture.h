@@ -83,8 +83,8 @@ struct PlayerWorld {
         return block;
     }
 
-    ObjectResource* Weapon(int id, int category, int type, const char16_t* ammo, int clip, int shspeed,
-                           int clipChange, const char16_t* mode = u"once")
+    ObjectResource* Weapon(int id, int category, int type, const char16_t* ammo, int clip, int shspeed, int clipChange,
+                           const char16_t* mode = u"once")
     {
         ObjectResource* b = Block(ResourceClass::Weapon, id);
         Param(b, u"w_category", {float(category)});
