@@ -229,11 +229,8 @@ TEST_F(TextureGlTest, BadFilesLeaveTheTextureEmpty)
     for (Texture_SDL* t : {missing, truncated})
         renderer_->BindTexture(0, t);
     EXPECT_TRUE(renderer_->PrepareTextures());
-    for (Texture_SDL* t : {missing, truncated, garbage}) {
-        EXPECT_TRUE(t->IsLoaded());
-        EXPECT_EQ(t->GetGlName(), 0u);
-        EXPECT_EQ(t->GetAtlas(), nullptr);
-    }
+    for (Texture_SDL* t : {missing, truncated, garbage})
+        EXPECT_EQ(std::make_tuple(t->IsLoaded(), t->GetGlName(), t->GetAtlas()), std::make_tuple(true, 0u, nullptr));
 }
 
 TEST_F(TextureGlTest, PrepareTexturesPacksByKindAndAFullAtlasStartsTheNext)
