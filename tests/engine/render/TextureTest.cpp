@@ -41,9 +41,8 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     EXPECT_EQ(x, 96);
     EXPECT_EQ(atlas.GetFreeAreaCount(), 1);
     // Too wide for every area fails; nothing changes.
-    EXPECT_FALSE(atlas.AllocateArea(1025, 1, &x, &y));
-    EXPECT_FALSE(atlas.AllocateArea(0, 10, &x, &y));
-    EXPECT_FALSE(atlas.AllocateArea(10, -1, &x, &y));
+    for (auto [w, h] : {std::pair{1025, 1}, {0, 10}, {10, -1}})
+        EXPECT_FALSE(atlas.AllocateArea(w, h, &x, &y)) << w << " x " << h;
     EXPECT_EQ(atlas.GetFreeAreaCount(), 1);
     // A reset gives the whole atlas back.
     atlas.ResetFreeAreas(1024, 1024);
