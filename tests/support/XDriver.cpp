@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -38,6 +39,18 @@ template <typename F> bool Within(int ms, F done)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// A client message of `type` with up to five longs, as a window manager sends.
+void SendClientMessage(Display* dpy, Window w, Atom type, std::initializer_list<long> data)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    XSendEvent(dpy, w, False, NoEventMask, &e);
 }
 
 } // namespace
@@ -217,14 +230,8 @@ void XDriver::Focus(XWindow w)
 
 void XDriver::Close(XWindow w)
 {
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    SendClientMessage(dpy_, w, XInternAtom(dpy_, "WM_PROTOCOLS", False),
+                      {long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False)), CurrentTime});
     XSync(dpy_, False);
 }
 
@@ -288,17 +295,7 @@ bool XDriver::DropFile(XWindow w, int x, int y, const std::string& path)
     Window child = 0;
     XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), x, y, &rootX, &rootY, &child);
     auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent e = {};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = atom(type);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(source);
-        e.xclient.data.l[1] = l1;
-        e.xclient.data.l[2] = l2;
-        e.xclient.data.l[3] = l3;
-        e.xclient.data.l[4] = l4;
-        XSendEvent(dpy_, w, False, NoEventMask, &e);
+        SendClientMessage(dpy_, w, atom(type), {long(source), l1, l2, l3, l4});
         XFlush(dpy_);
     };
     const std::string uri = "file://" + path + "\r\n";

@@ -91,10 +91,8 @@ TEST_F(AudioDevice, BufferKeepsTheFilesChannelsAndRate)
 
 TEST_F(AudioDevice, BadFilesGiveNoBufferAndLeaveTheDeviceUsable)
 {
-    EXPECT_EQ(audio->LoadSound(u"sfx\\missing.ogg"), nullptr);
-    EXPECT_EQ(audio->LoadSound(u"sfx\\broken.ogg"), nullptr);
-    EXPECT_EQ(audio->LoadSound(u"sfx\\empty.ogg"), nullptr);
-    EXPECT_EQ(audio->LoadSound(nullptr), nullptr);
+    for (const char16_t* name : {u"sfx\\missing.ogg", u"sfx\\broken.ogg", u"sfx\\empty.ogg", (const char16_t*)nullptr})
+        EXPECT_EQ(audio->LoadSound(name), nullptr);
     EXPECT_EQ(audio->GetBufferCount(), 0);
     EXPECT_NE(audio->LoadSound(u"sfx\\beep.ogg"), nullptr);
 }

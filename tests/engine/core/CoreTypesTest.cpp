@@ -122,9 +122,8 @@ TEST(Heartbeat, FirstTickAnnouncesThenEverySixtySeconds)
         due += hb.Tick(0.1f);
     EXPECT_EQ(due, 0); // 59.9 s
     hb.Force();
-    EXPECT_TRUE(hb.Tick(0.0f));
-    EXPECT_FALSE(hb.Tick(59.0f));
-    EXPECT_TRUE(hb.Tick(1.0f));
+    EXPECT_EQ((std::vector<bool>{hb.Tick(0.0f), hb.Tick(59.0f), hb.Tick(1.0f)}),
+              (std::vector<bool>{true, false, true}));
     EXPECT_EQ(hb.GetSum(), 0.0f);
 }
 

@@ -103,10 +103,8 @@ TEST_F(CompressedSection, MemoryFileRoundTripsAcrossBlockEdges)
         SCOPED_TRACE(c.label);
         MemoryFile f(0);
         WriteSectionFile(&f, c.data);
-        int size = f.GetSize();
-        Bytes raw(static_cast<size_t>(size));
         f.Seek(0);
-        ASSERT_EQ(f.Read(raw.data(), size), size);
+        const Bytes raw = ReadRest(&f);
         CheckWithUncompress(raw, c.data);
         if (c.data.size() < 400000) {
             // The target's first byte: plain bytes before the section
@@ -242,9 +240,8 @@ TEST_F(CompressedSection, DamagedSectionsEndShort)
     ASSERT_TRUE(good.BeginCompression());
     ASSERT_TRUE(good.Write(data.data(), int(data.size())));
     ASSERT_TRUE(good.EndCompression());
-    Bytes raw(static_cast<size_t>(good.GetSize()));
     good.Seek(0);
-    ASSERT_EQ(good.Read(raw.data(), int(raw.size())), int(raw.size()));
+    const Bytes raw = ReadRest(&good);
 
     Bytes truncated(raw.begin(), raw.begin() + raw.size() / 2);
     Bytes corrupted = raw;

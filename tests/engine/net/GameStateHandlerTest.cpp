@@ -443,14 +443,11 @@ TEST_F(Connected, DebugTextListsThePacketsInFlight)
 TEST(GameStateHandler, StreamingBeforeTheHandshakeOnlyStoresTheFlag)
 {
     TestConnection c(false);
-    EXPECT_EQ(c.GetState(), IConnection::kClosed);
-    EXPECT_TRUE(c.SetStreaming(true));
-    EXPECT_TRUE(c.IsStreaming());
-    EXPECT_TRUE(c.outbox.empty());
+    EXPECT_EQ((std::tuple{c.GetState(), c.SetStreaming(true), c.IsStreaming(), c.outbox.empty()}),
+              std::make_tuple(IConnection::kClosed, true, true, true));
     c.SetConnecting();
-    EXPECT_EQ(c.PeekState(), IConnection::kConnecting);
-    EXPECT_TRUE(c.SetStreaming(false));
-    EXPECT_FALSE(c.IsStreaming());
+    EXPECT_EQ((std::tuple{c.PeekState(), c.SetStreaming(false), c.IsStreaming()}),
+              std::make_tuple(IConnection::kConnecting, true, false));
 }
 
 TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)

@@ -21,18 +21,20 @@ Datagram Written(int (*write)(uint8_t*))
     return Datagram(d, d + n);
 }
 
-// Leaves every golden datagram as a seed for the datagram fuzz target.
-void Seed(const std::string& name, const Datagram& d) { NetTest::WriteDatagramSeed(name, {d}); }
+// A golden datagram, also left as a seed for the datagram fuzz target.
+void ExpectGolden(const std::string& name, const Datagram& got, const Datagram& expected)
+{
+    EXPECT_EQ(got, expected) << name;
+    NetTest::WriteDatagramSeed(name, {got});
+}
 
 TEST(MpapiDatagram, HandshakeFormsAreByteExact)
 {
     uint8_t d[MpapiDatagram::kMaxSize];
-    int n = MpapiDatagram::WriteConnectRequest(d, nullptr);
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0xB2, 0x60, 0x0A}));
-    n = MpapiDatagram::WriteConnectRequest(d, u"");
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0xB2, 0x60, 0x0A}));
-    n = MpapiDatagram::WriteConnectRequest(d, u"ab\u0143");
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0xB2, 0x61, 0x0A, 'a', 'b', 0x43}));
+    const std::pair<const char16_t*, Datagram> requests[] = {
+        {nullptr, {0xB2, 0x60, 0x0A}}, {u"", {0xB2, 0x60, 0x0A}}, {u"ab\u0143", {0xB2, 0x61, 0x0A, 'a', 'b', 0x43}}};
+    for (const auto& [password, expected] : requests)
+        EXPECT_EQ(Datagram(d, d + MpapiDatagram::WriteConnectRequest(d, password)), expected);
     std::u16string longPassword(70, u'x');
     EXPECT_EQ(MpapiDatagram::WriteConnectRequest(d, longPassword.c_str()), 3 + 65);
     EXPECT_EQ(Written(MpapiDatagram::WriteConfirm), (Datagram{0xB2, 0x39}));
@@ -45,22 +47,15 @@ TEST(MpapiDatagram, HandshakeFormsAreByteExact)
 TEST(MpapiDatagram, ControlFormsAreByteExact)
 {
     uint8_t d[MpapiDatagram::kMaxSize];
-    int n = MpapiDatagram::WritePing(d, 7);
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0x40, 0x11, 0x07}));
-    Seed("ping", Datagram(d, d + n));
-    n = MpapiDatagram::WritePong(d, 7, 0.25f);
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0x40, 0x12, 0x07, 0x00, 0x00, 0x80, 0x3E}));
-    Seed("pong", Datagram(d, d + n));
-    const uint8_t codes[] = {0x13, 0x14, 0x15, 0x16, 0x17};
-    for (uint8_t code : codes) {
-        n = MpapiDatagram::WriteControl(d, code);
-        EXPECT_EQ(Datagram(d, d + n), (Datagram{0x40, code}));
-        Seed("control_" + std::to_string(code), Datagram(d, d + n));
-    }
+    ExpectGolden("ping", Datagram(d, d + MpapiDatagram::WritePing(d, 7)), {0x40, 0x11, 0x07});
+    ExpectGolden("pong", Datagram(d, d + MpapiDatagram::WritePong(d, 7, 0.25f)),
+                 {0x40, 0x12, 0x07, 0x00, 0x00, 0x80, 0x3E});
+    for (uint8_t code : {0x13, 0x14, 0x15, 0x16, 0x17})
+        ExpectGolden("control_" + std::to_string(code), Datagram(d, d + MpapiDatagram::WriteControl(d, code)),
+                     {0x40, code});
     const uint16_t acks[2] = {5, 0xFFFE};
-    n = MpapiDatagram::WriteAcksOnly(d, acks, 2);
-    EXPECT_EQ(Datagram(d, d + n), (Datagram{0x40, 0x02, 0x05, 0x00, 0xFE, 0xFF, 0x00, 0x00}));
-    Seed("acks_only", Datagram(d, d + n));
+    ExpectGolden("acks_only", Datagram(d, d + MpapiDatagram::WriteAcksOnly(d, acks, 2)),
+                 {0x40, 0x02, 0x05, 0x00, 0xFE, 0xFF, 0x00, 0x00});
 }
 
 TEST(MpapiDatagram, DataPacketsFromAConnectionAreByteExact)
@@ -71,8 +66,7 @@ TEST(MpapiDatagram, DataPacketsFromAConnectionAreByteExact)
     ASSERT_TRUE(server.Send("abc", 3));
     server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
-    EXPECT_EQ(server.outbox[0], (Datagram{0x40, 0x00, 0x02, 0x00, 0x02, 0x00, 0x03, 0x00, 'a', 'b', 'c'}));
-    Seed("data_chunk", server.outbox[0]);
+    ExpectGolden("data_chunk", server.outbox[0], {0x40, 0x00, 0x02, 0x00, 0x02, 0x00, 0x03, 0x00, 'a', 'b', 'c'});
 
     // A client with its object stream on and nothing queued sends its state
     // block in a packet of sequence 1.
@@ -89,18 +83,16 @@ TEST(MpapiDatagram, DataPacketsFromAConnectionAreByteExact)
     client.SetClientPoint(4.0f, 8.0f);
     client.Update(0.0f);
     ASSERT_EQ(client.outbox.size(), 1u);
-    Datagram expected = {0x40, 0x00, 0x01, 0x00, 0x00, 0x00, // no acks, sequence 1, no chunk
-                         0x01, 0x00, 0x00, 0x00,             // block sequence 1
-                         0x21, 0x00, 0x00, 0x00,             // flags
-                         0x00, 0x00, 0x00, 0x3F,             // value 0.5
-                         0x00, 0x00, 0x80, 0x3F,             // x 1.0
-                         0x00, 0x00, 0x00, 0xC0,             // y -2.0
-                         0x03, 0x00, 0x00, 0x00,             // int A
-                         0xFF, 0xFF, 0xFF, 0xFF,             // int B
-                         0x00, 0x00, 0x80, 0x40,             // u 4.0
-                         0x00, 0x00, 0x00, 0x41};            // v 8.0
-    EXPECT_EQ(client.outbox[0], expected);
-    Seed("client_state", client.outbox[0]);
+    ExpectGolden("client_state", client.outbox[0], {0x40, 0x00, 0x01, 0x00, 0x00, 0x00, // no acks, sequence 1, no chunk
+                                                    0x01, 0x00, 0x00, 0x00,             // block sequence 1
+                                                    0x21, 0x00, 0x00, 0x00,             // flags
+                                                    0x00, 0x00, 0x00, 0x3F,             // value 0.5
+                                                    0x00, 0x00, 0x80, 0x3F,             // x 1.0
+                                                    0x00, 0x00, 0x00, 0xC0,             // y -2.0
+                                                    0x03, 0x00, 0x00, 0x00,             // int A
+                                                    0xFF, 0xFF, 0xFF, 0xFF,             // int B
+                                                    0x00, 0x00, 0x80, 0x40,             // u 4.0
+                                                    0x00, 0x00, 0x00, 0x41});           // v 8.0
 }
 
 TEST(MpapiDatagram, DataBodyParsingChecksEveryField)
@@ -144,15 +136,12 @@ TEST(MpapiDatagram, ConnectRequestForms)
     MpapiDatagram::ConnectRequest r;
     const Datagram plain = {0xB2, 0x60, 0x0A};
     ASSERT_TRUE(MpapiDatagram::ParseConnectRequest(plain.data(), 3, &r));
-    EXPECT_FALSE(r.withPassword);
-    EXPECT_EQ(r.version, 0x0A);
+    EXPECT_EQ(std::make_tuple(r.withPassword, int(r.version)), std::make_tuple(false, 0x0A));
     const Datagram longPlain = {0xB2, 0x60, 0x0A, 0x00};
     EXPECT_FALSE(MpapiDatagram::ParseConnectRequest(longPlain.data(), 4, &r));
     const Datagram withPassword = {0xB2, 0x61, 0x0B, 'p', 'w'};
     ASSERT_TRUE(MpapiDatagram::ParseConnectRequest(withPassword.data(), 5, &r));
-    EXPECT_TRUE(r.withPassword);
-    EXPECT_EQ(r.version, 0x0B);
-    EXPECT_EQ(r.passwordLength, 2);
+    EXPECT_EQ(std::make_tuple(r.withPassword, int(r.version), r.passwordLength), std::make_tuple(true, 0x0B, 2));
     EXPECT_FALSE(MpapiDatagram::ParseConnectRequest(plain.data(), 2, &r));
     const Datagram confirm = {0xB2, 0x39};
     EXPECT_TRUE(MpapiDatagram::IsConfirm(confirm.data(), 2));

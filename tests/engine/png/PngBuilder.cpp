@@ -15,20 +15,9 @@ namespace PngTest {
 
 int Picture::Channels() const
 {
-    switch (colorType) {
-    case 0:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-        return 1;
-    case 4:
-        return 2;
-    case 6:
-        return 4;
-    default:
-        return 1;
-    }
+    // By colour type: grey, -, truecolour, palette, grey and alpha, -, truecolour and alpha.
+    static const int kChannels[7] = {1, 1, 3, 1, 2, 1, 4};
+    return colorType < 7 ? kChannels[colorType] : 1;
 }
 
 Picture RandomPicture(int width, int height, uint8_t colorType, uint8_t bitDepth, uint32_t seed)
@@ -75,24 +64,9 @@ void FilterRow(int type, const uint8_t* row, const uint8_t* prior, size_t n, int
         uint8_t a = i >= size_t(bpp) ? row[i - bpp] : 0;
         uint8_t b = prior[i];
         uint8_t c = i >= size_t(bpp) ? prior[i - bpp] : 0;
-        uint8_t predicted = 0;
-        switch (type) {
-        case 1:
-            predicted = a;
-            break;
-        case 2:
-            predicted = b;
-            break;
-        case 3:
-            predicted = uint8_t((int(a) + int(b)) / 2);
-            break;
-        case 4:
-            predicted = PaethPredictor(a, b, c);
-            break;
-        default:
-            break;
-        }
-        out.push_back(uint8_t(row[i] - predicted));
+        // None, Sub, Up, Average and Paeth; other types predict nothing.
+        const uint8_t predicted[5] = {0, a, b, uint8_t((int(a) + int(b)) / 2), PaethPredictor(a, b, c)};
+        out.push_back(uint8_t(row[i] - (type >= 0 && type < 5 ? predicted[type] : 0)));
     }
 }
 

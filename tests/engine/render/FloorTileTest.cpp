@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <tuple>
 
 using namespace DrawTest;
 
@@ -85,28 +86,22 @@ TEST_F(FloorDrawing, SmallTilesBlendTheirLayersByTheCornerFlags)
         SCOPED_TRACE(testing::Message() << "flags " << flags);
         const int x0 = 100 + 200 * flags, y0 = 100;
         const uint32_t topLeft = PixelAt(px, 1024, x0 + 4, y0 + 4);
-        const uint32_t topRight = PixelAt(px, 1024, x0 + 123, y0 + 4);
-        const uint32_t bottomLeft = PixelAt(px, 1024, x0 + 4, y0 + 123);
-        const uint32_t bottomRight = PixelAt(px, 1024, x0 + 123, y0 + 123);
         EXPECT_GT(Red(topLeft), 220);
         EXPECT_LT(Green(topLeft) + Blue(topLeft), 40);
-        if (flags & 1) { // the right layer (green) reaches the top-right corner
-            EXPECT_GT(Green(topRight), 200);
-            EXPECT_LT(Red(topRight), 60);
-        } else {
-            EXPECT_GT(Red(topRight), 200);
-            EXPECT_LT(Green(topRight), 60);
+        // A corner's strong and weak channel: the right layer (green) and the
+        // lower one (blue) reach theirs by the flags; the lower-right is yellow.
+        using Channel = int (*)(uint32_t);
+        const bool right = flags & 1;
+        const bool lower = flags & 2;
+        const std::tuple<int, int, Channel, Channel> corners[] = {{123, 4, right ? Green : Red, right ? Red : Green},
+                                                                  {4, 123, lower ? Blue : Red, lower ? Red : Blue},
+                                                                  {123, 123, Red, Blue},
+                                                                  {123, 123, Green, Blue}};
+        for (auto [dx, dy, strong, weak] : corners) {
+            const uint32_t p = PixelAt(px, 1024, x0 + dx, y0 + dy);
+            EXPECT_GT(strong(p), 200) << dx << ", " << dy;
+            EXPECT_LT(weak(p), 60) << dx << ", " << dy;
         }
-        if (flags & 2) { // the lower layer (blue) reaches the bottom-left corner
-            EXPECT_GT(Blue(bottomLeft), 200);
-            EXPECT_LT(Red(bottomLeft), 60);
-        } else {
-            EXPECT_GT(Red(bottomLeft), 200);
-            EXPECT_LT(Blue(bottomLeft), 60);
-        }
-        EXPECT_GT(Red(bottomRight), 200); // the lower-right layer: yellow
-        EXPECT_GT(Green(bottomRight), 200);
-        EXPECT_LT(Blue(bottomRight), 60);
         const Probe beside[] = {{x0 - 2, y0 + 60, 0, 0, 0}, {x0 + 130, y0 + 60, 0, 0, 0}}; // nothing left or right
         ExpectColours(px, beside);
     }

@@ -67,9 +67,8 @@ TEST(InputState, KeyTableMapsKeysToActions)
         EXPECT_EQ(in.IsKeyDown(8), held);
         in.BeginEvents();
     }
-    EXPECT_EQ(in.GetKeyOfAction(63), -1);
-    EXPECT_EQ(in.GetKeyOfAction(-1), -1);
-    EXPECT_EQ(in.GetKeyOfAction(255), -1);
+    for (int action : {63, -1, 255})
+        EXPECT_EQ(in.GetKeyOfAction(action), -1) << action;
     // '7' has no action; out-of-range actions are never down.
     in.KeyDown('7', 0);
     EXPECT_TRUE(in.IsKeyDown('7'));
@@ -314,8 +313,8 @@ TEST(RendererEvents, ViewScaleRoundsDownToEven)
         Renderer_SDL r(GetEngine(), game.Files());
         r.SetUseFonts(false);
         ASSERT_TRUE(r.Init(c.w, c.h, 32, false, false));
-        EXPECT_EQ(r.SetViewScale(c.s), c.vh) << c.w << "x" << c.h << " * " << c.s;
-        EXPECT_EQ(r.GetViewWidth(), c.vw);
-        EXPECT_EQ(r.GetViewHeight(), c.vh);
+        EXPECT_EQ((std::tuple{r.SetViewScale(c.s), r.GetViewWidth(), r.GetViewHeight()}),
+                  std::make_tuple(c.vh, c.vw, c.vh))
+            << c.w << "x" << c.h << " * " << c.s;
     }
 }

@@ -90,9 +90,8 @@ TEST_F(RendererTest, ShutdownTwiceAndDestructionAfterIt)
     ASSERT_TRUE(renderer_->LoadShaders());
     renderer_->CreateAtlas(0, 0);
     renderer_->Shutdown();
-    EXPECT_FALSE(renderer_->IsVideoModeSet());
-    EXPECT_EQ(renderer_->GetProgram(0), 0u);
-    EXPECT_EQ(renderer_->GetGameMapTexture(), 0u);
+    EXPECT_EQ(std::make_tuple(renderer_->IsVideoModeSet(), renderer_->GetProgram(0), renderer_->GetGameMapTexture()),
+              std::make_tuple(false, 0u, 0u));
     renderer_->Shutdown();
     EXPECT_FALSE(renderer_->Present()); // no window: nothing to swap or poll
     renderer_.reset();

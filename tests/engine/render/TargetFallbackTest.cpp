@@ -98,10 +98,9 @@ TEST_F(MapTargets, IncompleteTargetLeavesTheWindowBound)
     glGenTextures(1, &empty);
     glBindTexture(GL_TEXTURE_2D, empty); // a texture without an image
     RenderTarget target;
-    EXPECT_FALSE(target.Create(empty, 64, 64));
-    EXPECT_EQ(target.GetFramebuffer(), 0u);
-    EXPECT_EQ(target.GetTexture(), 0u);
-    EXPECT_EQ(FramebufferBinding(), 0);
+    EXPECT_EQ(
+        (std::tuple{target.Create(empty, 64, 64), target.GetFramebuffer(), target.GetTexture(), FramebufferBinding()}),
+        std::make_tuple(false, 0u, 0u, 0));
     EXPECT_TRUE(glIsTexture(empty)); // borrowed: still its owner's
     while (glGetError() != GL_NO_ERROR) {
     }

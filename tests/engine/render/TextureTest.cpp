@@ -41,9 +41,8 @@ TEST(TextureAtlas, BestFitSplitsAsSpecified)
     EXPECT_EQ(x, 96);
     EXPECT_EQ(atlas.GetFreeAreaCount(), 1);
     // Too wide for every area fails; nothing changes.
-    EXPECT_FALSE(atlas.AllocateArea(1025, 1, &x, &y));
-    EXPECT_FALSE(atlas.AllocateArea(0, 10, &x, &y));
-    EXPECT_FALSE(atlas.AllocateArea(10, -1, &x, &y));
+    for (auto [w, h] : {std::pair{1025, 1}, {0, 10}, {10, -1}})
+        EXPECT_FALSE(atlas.AllocateArea(w, h, &x, &y)) << w << " x " << h;
     EXPECT_EQ(atlas.GetFreeAreaCount(), 1);
     // A reset gives the whole atlas back.
     atlas.ResetFreeAreas(1024, 1024);
@@ -229,11 +228,8 @@ TEST_F(TextureGlTest, BadFilesLeaveTheTextureEmpty)
     for (Texture_SDL* t : {missing, truncated})
         renderer_->BindTexture(0, t);
     EXPECT_TRUE(renderer_->PrepareTextures());
-    for (Texture_SDL* t : {missing, truncated, garbage}) {
-        EXPECT_TRUE(t->IsLoaded());
-        EXPECT_EQ(t->GetGlName(), 0u);
-        EXPECT_EQ(t->GetAtlas(), nullptr);
-    }
+    for (Texture_SDL* t : {missing, truncated, garbage})
+        EXPECT_EQ(std::make_tuple(t->IsLoaded(), t->GetGlName(), t->GetAtlas()), std::make_tuple(true, 0u, nullptr));
 }
 
 TEST_F(TextureGlTest, PrepareTexturesPacksByKindAndAFullAtlasStartsTheNext)

@@ -107,9 +107,7 @@ TEST(ReplyParsers, UpdateListAndLoginReply)
 
     LoginParser login;
     Read(u"<login><status>1</status></login>", &login, 0);
-    EXPECT_EQ(login.GetStatus(), 1);
-    EXPECT_FALSE(login.HasNick());
-    EXPECT_FALSE(login.HasUid());
+    EXPECT_EQ(std::make_tuple(login.GetStatus(), login.HasNick(), login.HasUid()), std::make_tuple(1, false, false));
 }
 
 class StandInTest : public ::testing::Test {

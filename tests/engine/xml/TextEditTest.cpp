@@ -55,10 +55,9 @@ TEST(TextEdit, GrowAndShrinkMoveTokensAndSpans)
         TextSpan* before = l.t.AddSpan(0, 3);
         TextSpan* inside = l.t.AddSpan(5, 6);
         l.tokens[1]->SetText(c.replacement);
-        EXPECT_EQ(l.Text(), std::u16string(c.text));
-        EXPECT_EQ(l.t.GetText()[l.t.GetLength()], 0);
-        EXPECT_TRUE(l.t.IsModified());
-        EXPECT_EQ(l.tokens[2]->ToWideString(), u"ghi");
+        EXPECT_EQ(
+            std::make_tuple(l.Text(), l.t.GetText()[l.t.GetLength()], l.t.IsModified(), l.tokens[2]->ToWideString()),
+            std::make_tuple(std::u16string(c.text), u'\0', true, std::u16string(u"ghi")));
         EXPECT_EQ((std::vector<Range>{Of(l.tokens[0]), Of(l.tokens[1]), Of(l.tokens[2]), Of(coverEnd), Of(straddle),
                                       Of(before), Of(inside)}),
                   (std::vector<Range>{{0, 3}, c.edited, c.after, c.coverEnd, c.straddle, c.before, c.inside}));

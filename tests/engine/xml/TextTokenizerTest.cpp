@@ -102,9 +102,8 @@ TEST(TextTokenizer, PositionsValuesAndConversions)
     TextTokenizer t(false);
     const std::u16string text = u"name \"42\" 1.2.3 9.99 ; 77";
     t.LoadWide(int(text.size()), text.data());
-    EXPECT_EQ(t.GetRemaining(), 6);
-    EXPECT_FALSE(t.IsModified());
-    EXPECT_EQ(t.GetCapacity(), int(text.size()) + 10000);
+    EXPECT_EQ(std::make_tuple(t.GetRemaining(), t.IsModified(), t.GetCapacity()),
+              std::make_tuple(6, false, int(text.size()) + 10000));
 
     // Each token as kind[start,end) text=int.
     std::vector<TextToken*> k;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace DataSet {
@@ -232,8 +233,7 @@ inline void ExpectReferencedFilesExist()
         // Something must be opaque; a picture of holes draws nothing.
         EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }));
         if (ref.section == "floorgfx" || ref.section == "wallgfx") {
-            EXPECT_EQ(w, 128);
-            EXPECT_EQ(h % 32, 0);
+            EXPECT_EQ(std::make_pair(w, h % 32), std::make_pair(128, 0));
             EXPECT_TRUE(std::none_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0; }))
                 << "a tile sheet with holes";
         }
@@ -248,8 +248,7 @@ inline void ExpectWallAlphaMasks()
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(DecodePng(GameDir() + "/gfx/world/walls_alpha.png", true, &w, &h, &pixels));
-    ASSERT_EQ(w, 128);
-    ASSERT_EQ(h, 128);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(128, 128));
     auto solid = [&](int x, int y) { return (pixels[size_t(y) * 128 + x] >> 24) == 255; };
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
@@ -259,10 +258,9 @@ inline void ExpectWallAlphaMasks()
             EXPECT_TRUE(solid(x0 + 16, y0 + 16));
             EXPECT_TRUE(solid(x0 + 16, y0) && solid(x0 + 16, y0 + 31) && solid(x0, y0 + 16) && solid(x0 + 31, y0 + 16))
                 << "edge midpoints belong to the wall";
-            EXPECT_EQ(solid(x0, y0), left || above);
-            EXPECT_EQ(solid(x0 + 31, y0), right || above);
-            EXPECT_EQ(solid(x0, y0 + 31), left || below);
-            EXPECT_EQ(solid(x0 + 31, y0 + 31), right || below);
+            EXPECT_EQ(
+                (std::vector<bool>{solid(x0, y0), solid(x0 + 31, y0), solid(x0, y0 + 31), solid(x0 + 31, y0 + 31)}),
+                (std::vector<bool>{left || above, right || above, left || below, right || below}));
         }
 }
 
@@ -293,10 +291,9 @@ inline void ExpectImagesLoaded(ResourceManager& manager, bool withShadows)
     EXPECT_GE(floors.size(), 4u);
     EXPECT_GE(walls.size(), 2u);
     EXPECT_EQ(size_t(sheets), floors.size() + walls.size());
-    for (IResource* block : floors)
-        EXPECT_NE(dynamic_cast<BlockResource*>(block->GetGraphics()), nullptr) << Describe(block);
-    for (IResource* block : walls)
-        EXPECT_NE(dynamic_cast<BlockResource*>(block->GetGraphics()), nullptr) << Describe(block);
+    for (const std::vector<IResource*>* blocks : {&floors, &walls})
+        for (IResource* block : *blocks)
+            EXPECT_NE(dynamic_cast<BlockResource*>(block->GetGraphics()), nullptr) << Describe(block);
 }
 
 // Every sound linked to a block under a destination: an explicit id (ids
@@ -334,6 +331,7 @@ inline void ExpectWeapons(ResourceManager& manager, const WeaponTable& table)
     ASSERT_EQ(size_t(table.GetWeaponCount()), BlocksOfClass(manager, ResourceClass::Weapon).size());
     std::set<int> types;
     int onSpawn = 0;
+    bool missile = false;
     for (int i = 0; i < table.GetWeaponCount(); ++i) {
         const WeaponDef& w = *table.GetWeaponAt(i);
         IResource* block = manager.GetById(w.id);
@@ -341,14 +339,16 @@ inline void ExpectWeapons(ResourceManager& manager, const WeaponTable& table)
         SCOPED_TRACE(Describe(block));
         types.insert(w.type);
         onSpawn += w.addOnSpawn;
+        // A rocket launcher: a firing weapon with a projectile picture.
+        missile =
+            missile || (w.type != 1 && w.type != 2 && w.type != 3 && w.type != 4 && w.type != 8 && w.hasProjectile);
         EXPECT_GE(w.category, 1);
         EXPECT_LE(w.category, 5);
         IResource* ammo = manager.GetById(w.ammoType);
         ASSERT_NE(ammo, nullptr) << "w_ammotype names no resource";
         EXPECT_EQ(ammo->GetClassId(), ResourceClass::AmmoDef);
         ASSERT_NE(w.slotImage, nullptr);
-        EXPECT_EQ(w.slotImage->GetWidth(), 128);
-        EXPECT_EQ(w.slotImage->GetHeight(), 32);
+        EXPECT_EQ(std::make_pair(w.slotImage->GetWidth(), w.slotImage->GetHeight()), std::make_pair(128, 32));
         ASSERT_NE(w.characterImage, nullptr);
         EXPECT_LE((w.characterRow + 1) * 64, w.characterImage->GetHeight()) << "character row past the picture";
         EXPECT_NE(block->GetImage(), nullptr) << "no picture to lie on the ground";
@@ -383,13 +383,6 @@ inline void ExpectWeapons(ResourceManager& manager, const WeaponTable& table)
     // Grenades, mines, remote charges with their detonator, and firearms.
     for (int type : {1, 2, 3, 5, 8})
         EXPECT_TRUE(types.count(type)) << "no weapon of type " << type;
-    // A rocket launcher: a firing weapon with a projectile picture.
-    bool missile = false;
-    for (int i = 0; i < table.GetWeaponCount(); ++i) {
-        const WeaponDef& w = *table.GetWeaponAt(i);
-        missile =
-            missile || (w.type != 1 && w.type != 2 && w.type != 3 && w.type != 4 && w.type != 8 && w.hasProjectile);
-    }
     EXPECT_TRUE(missile);
 }
 
@@ -530,10 +523,9 @@ inline void ExpectDefaultLevels(ResourceManager& manager, IFileManager* files)
         ASSERT_NE(file, nullptr) << "not in game.data";
         LevelContents level;
         ASSERT_TRUE(ReadLevel(file.get(), &manager, &level));
-        EXPECT_EQ(level.header.gameMode, e.mode);
-        EXPECT_FALSE(level.header.name.empty());
-        EXPECT_FALSE(level.world.boxes.empty());
-        EXPECT_FALSE(level.lights.empty());
+        EXPECT_EQ(std::make_tuple(level.header.gameMode, level.header.name.empty(), level.world.boxes.empty(),
+                                  level.lights.empty()),
+                  std::make_tuple(e.mode, false, false, false));
         std::map<int, int> starts, classes;
         std::map<std::string, std::vector<std::pair<float, float>>> flags;
         const float w = float(level.world.width * 32), h = float(level.world.height * 32);
