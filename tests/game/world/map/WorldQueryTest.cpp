@@ -222,6 +222,11 @@ TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
     EXPECT_EQ(w.GetBlockAt(1023, 1022), MapFixture::kWater);
     EXPECT_EQ(w.GetBlockAt(0, 1023), MapFixture::kWater) << "the last gap";
     EXPECT_EQ(w.GetBlockAt(5, 1), MapFixture::kBrick);
+    // A ray along the open top row finds a wall a thousand cells on.
+    w.SetTileVariant(999, 0, MapFixture::kBrick, 0);
+    int tx = -1;
+    EXPECT_GT(w.CastRay(nullptr, nullptr, 16, 16, 1023 * 32, 16, &tx, nullptr, nullptr), 0.0f);
+    EXPECT_EQ(tx, 999);
 }
 
 TEST(WorldQueries, WaterAtNegativePixels)
