@@ -141,6 +141,8 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     shooter->SetPositionAngle(80, 470, 90);
     const WeaponDef& gun = *Services().weapons->FindWeapon(kGun);
     CreateProjectile(gun, shooter, 80, 470, 93, 0, 400);
+    w.Frames(5, 0.01995f);
+    EXPECT_EQ(w.CountKind(ObjectKind::Bullet), 2) << "199.5 units out it flies on, beside the client's copy";
     w.Frames(20);
     EXPECT_FLOAT_EQ(far->GetHealth(), 100.0f);
     CreateProjectile(gun, shooter, 80, 470, 92, 0, 400);
@@ -165,8 +167,7 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     Object* grenade = nullptr;
     Services().objects->ForEachObject([&](Object* o) { grenade = o->GetKind() == ObjectKind::Grenade ? o : grenade; });
     // It leaves 20 units ahead, along the facing turned with the game's 3.1516.
-    EXPECT_NEAR(grenade->GetX(), 199.9f, 0.01f);
-    EXPECT_NEAR(grenade->GetY(), 120.0f, 0.01f);
+    EXPECT_LT(std::hypot(grenade->GetX() - 199.9f, grenade->GetY() - 120.0f), 0.01f);
     w.server.sent.clear();
     w.Frames(70); // a one-second fuse
     // The blast is credited to the thrower.

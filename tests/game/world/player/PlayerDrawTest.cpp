@@ -11,6 +11,7 @@
 #include "support/EngineFakes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -77,8 +78,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
               std::make_tuple(168.0f, 213.0f, 255, true));
     // Only the enemy in sight lights his way: 20 ahead, 3 to his right.
     ASSERT_EQ(lights().size(), 1u);
-    EXPECT_NEAR(lights()[0]->GetX(), 203.0f, 0.01f);
-    EXPECT_NEAR(lights()[0]->GetY(), 230.0f, 0.01f);
+    EXPECT_LT(std::hypot(lights()[0]->GetX() - 203.0f, lights()[0]->GetY() - 230.0f), 0.01f);
 
     drawAs(mate); // too far from the sandbags to be kept low by them
     EXPECT_TRUE(Body(lurker)->visible);
