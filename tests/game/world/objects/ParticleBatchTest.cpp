@@ -186,10 +186,12 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     std::string text;
     char line[200];
     double time = 0.0;
-    for (auto [dt, n] : {std::pair{0.1f, 40}, {1.0f, 6}, {0.5f, 4}})
+    for (auto [dt, n, cameraX] : {std::tuple{0.1f, 40, -600.0f}, {1.0f, 6, -600.0f}, {0.5f, 4, 0.0f}})
         for (int i = 0; i < n; ++i) {
+            game.Camera().x = cameraX; // the pane lands unseen: its sprites stay where made
             game.Update(dt);
             Services().objects->ForEachObject([](Object* o) { o->Draw(); });
+            Services().objects->ForEachObject([](Object* o) { o->drawn = false; }); // as the draw pass does
             text += (std::snprintf(line, sizeof line, "%.3f", time += dt), line);
             auto p = painter->made.begin();
             for (BreakParticle* set : sets) {
