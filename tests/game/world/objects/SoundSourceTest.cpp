@@ -83,7 +83,8 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     // left empty, not dangling (a second delete shows under ASan).
     SoundSourcePtr orphan(sounds.CreateAttached(kWood, 0));
     SoundSource* pooled = sounds.GetShared(kGlass, 0.0f, 0.0f);
-    EXPECT_TRUE(sounds.GetShared(kGlass, 499, -499) == pooled && sounds.GetShared(kGlass, 500, 0) != pooled);
+    EXPECT_EQ(sounds.GetShared(kGlass, 499.0f, -499.0f), pooled);
+    EXPECT_NE(sounds.GetShared(kGlass, 500.0f, 0.0f), pooled);
     // Volumes go on the wire as a byte: rounded, full at 25.5 and above.
     std::vector<int> bytes;
     for (float volume : {25.43f, 25.46f, 25.55f, 30.0f, -1.0f})

@@ -19,7 +19,8 @@ TEST(Hulls, TouchingBoundsAndVerticesOutsideTheOutline)
 {
     BoxHull box(32, 32);
     box.UpdateRotation(1, 0);
-    EXPECT_TRUE(box.Overlaps(32, 0, 50, 10) && !box.Overlaps(32.01f, 0, 50, 10));
+    EXPECT_TRUE(box.Overlaps(32, 0, 50, 10));
+    EXPECT_FALSE(box.Overlaps(32.01f, 0, 50, 10));
     PolygonHull tri;
     const float points[] = {0, 0, 40, 20, 0, 40};
     tri.SetPoints(points, 3);

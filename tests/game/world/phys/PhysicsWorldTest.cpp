@@ -116,7 +116,8 @@ TEST(PhysicsWorld, ShotPassesCoverAndHitsWhatLiesBehind)
     HitObjects hits;
     EXPECT_EQ(shot(&hits, &shooter), "1 body 1 at 200.000 after 200.000");
     shot(&hits, &shooter);
-    EXPECT_TRUE(hits.objects.GetCount() == 1 && hits.objects[0] == crate && hits.maxCover == 0.5f);
+    ASSERT_EQ(hits.objects.GetCount(), 1);
+    EXPECT_EQ(std::make_pair(hits.objects[0], hits.maxCover), std::make_pair(static_cast<::Object*>(crate), 0.5f));
     // Without a shooter nothing passes: the nearest body is the hit.
     EXPECT_EQ(shot(nullptr, nullptr), "1 body 0 at 40.000 after 40.000");
 
