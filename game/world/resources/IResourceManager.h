@@ -72,5 +72,5 @@ public:
     // NewId for each resource in turn, given to it with SetId (a resource
     // stays as it is when every id is taken). A manager that holds many
     // resources looks at them once, not once for each id.
-    virtual void AssignNewIds(IResource* const* resources, const bool* tiles, int count);
+    virtual void AssignNewIds(IResource* const* resources, const bool* tiles, int count) = 0;
 };
