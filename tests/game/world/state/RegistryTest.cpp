@@ -99,9 +99,9 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
         world_->SetTileVariant(14, y, BlockIndex(51), 0);
     world_->BuildWallBodies();
     game_->SetActiveHandler(&server_);
-    Object* props[] = {CreateObjectByType(kCrate, 200, 200), CreateObjectByType(kBarrel, 400, 200),
+    Object* props[] = {CreateObjectByType(kCrate, 200, 200),    CreateObjectByType(kBarrel, 400, 200),
                        CreateObjectByType(kSandbags, 300, 400), CreateObjectByType(kTable, 100, 450),
-                       CreateObjectByType(kBush, 40, 40)};
+                       CreateObjectByType(kBush, 40, 40),       CreateObjectByType(kCrate, 470, 222)};
     for (Object* prop : props)
         prop->Update(0.0f);
     std::ostringstream o;
@@ -113,18 +113,19 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
         o << "\n";
     };
     // From (x, y) with a radius, moves one after another: a mover stopped
-    // against a face and pressing on slides along it or stays.
+    // against a face and pressing on slides along it, or stays when the way
+    // along is shut within 15 (the crate beside the wall).
     const struct {
         float x, y, radius;
         std::vector<float> steps;
-    } moves[] = {{100, 100, 0, {-500, 30}},      {100, 100, 8, {30, 700}},        {150, 216, 8, {60, 0}},
-                 {150, 216, 8, {60, 20}},        {216, 150, 8, {5, 60}},          {216, 150, 8, {-5, 60}},
-                 {180, 180, 4, {40, 40}},        {416, 170, 10, {0, 40}},         {400, 300, 8, {0, 0}},
-                 {430, 292, 8, {20, 4, 20, 4}},  {430, 300, 8, {60, -30}},        {NAN, 1, 0, {2, 3}},
-                 {320, 380, 6, {8, 30, 8, 30}},  {90, 420, 6, {30, 30}},          {180, 204, 8, {20, 6, 20, 6}},
-                 {340, 380, 6, {-8, 30}},        {410, 160, 2, {10, 40, 10, 40}}, {428, 170, 2, {0, 40, 0, 40}},
-                 {310, 380, 6, {0, 30, 4, 12}},  {420, 290, 8, {30, 0, 10, 4}},   {420, 300, 8, {30, 0, 10, -4}},
-                 {320, 440, 6, {0, -40, 6, -12}}};
+    } moves[] = {{100, 100, 0, {-500, 30}},       {100, 100, 8, {30, 700}},        {150, 216, 8, {60, 0}},
+                 {150, 216, 8, {60, 20}},         {216, 150, 8, {5, 60}},          {216, 150, 8, {-5, 60}},
+                 {180, 180, 4, {40, 40}},         {416, 170, 10, {0, 40}},         {400, 300, 8, {0, 0}},
+                 {430, 292, 8, {20, 4, 20, 4}},   {430, 300, 8, {60, -30}},        {NAN, 1, 0, {2, 3}},
+                 {320, 380, 6, {8, 30, 8, 30}},   {90, 420, 6, {30, 30}},          {180, 204, 8, {20, 6, 20, 6}},
+                 {340, 380, 6, {-8, 30}},         {410, 160, 2, {10, 40, 10, 40}}, {428, 170, 2, {0, 40, 0, 40}},
+                 {310, 380, 6, {0, 30, 4, 12}},   {420, 290, 8, {30, 0, 10, 4}},   {420, 300, 8, {30, 0, 10, -4}},
+                 {320, 440, 6, {0, -40, 6, -12}}, {450.5f, 220, 8, {6, 30}}};
     for (const auto& m : moves) {
         float x = m.x, y = m.y;
         out("move", {x, y, m.radius});
