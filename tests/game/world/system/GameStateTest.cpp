@@ -127,7 +127,10 @@ TEST_F(GameState, LevelsChangeWhole)
     EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl")}),
               (std::vector<bool>{false, false}));
     EXPECT_EQ(state(), first);
+    // A look-up that fails drops the rules of the level before as well.
+    ASSERT_NE(game_->CreateGameMode(u"levels/c_good.lvl"), 0);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
+    EXPECT_EQ(game_->GetGameMode(), nullptr);
 }
 
 TEST_F(GameState, LevelListNamesAndModes)
