@@ -112,9 +112,8 @@ TEST_F(GameState, WorldQueriesAnswerWhole)
             o << " " << v;
         o << "\n";
     };
-    // From (x, y) with a radius, moves one after another: a mover stopped
-    // against a face and pressing on slides along it, or stays when the way
-    // along is shut within 15 (the crate beside the wall).
+    // From (x, y) with a radius, moves one after another: a mover stopped against a face and pressing on
+    // slides along it, or stays when the way along is shut within 15 (the crate beside the wall).
     const struct {
         float x, y, radius;
         std::vector<float> steps;

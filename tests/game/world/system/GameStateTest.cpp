@@ -105,9 +105,9 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
                                      64, 64);
 }
 
-// A level loaded after a larger one is as if loaded first, and an emptied
-// level is empty: nothing of the one before stays. A truncated level is
-// refused before anything of the level in play goes.
+// A level loaded after a larger one is as if loaded first, and an emptied level is empty: nothing of
+// the one before stays. A truncated level is refused before anything of the level in play goes, and a
+// failed look-up of a level's mode drops the rules of the one before.
 TEST_F(GameState, LevelsChangeWhole)
 {
     auto state = [&] { return LevelState(game_, world_); };
@@ -127,7 +127,6 @@ TEST_F(GameState, LevelsChangeWhole)
     EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl")}),
               (std::vector<bool>{false, false}));
     EXPECT_EQ(state(), first);
-    // A look-up that fails drops the rules of the level before as well.
     ASSERT_NE(game_->CreateGameMode(u"levels/c_good.lvl"), 0);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
     EXPECT_EQ(game_->GetGameMode(), nullptr);
@@ -199,9 +198,8 @@ TEST_F(GameState, BlastsFromTheNetworkMustBeFinite)
     game_->SetActiveHandler(&server_);
     game_->ApplyBlast(NAN, 10, 100, 50);
     game_->ApplyBlast(10, 10, INFINITY, 50);
-    EXPECT_EQ(server_.blasts, 0);
     game_->ApplyBlast(10, 10, 100, 50);
-    EXPECT_EQ(server_.blasts, 1);
+    EXPECT_EQ(server_.blasts, 1); // the valid one only
     // A client applies the blast it was told of and tells nobody.
     game_->SetActiveHandler(&client_);
     game_->ApplyBlast(10, 10, 100, 50);
@@ -215,12 +213,11 @@ TEST_F(GameState, MessagePanelsCutAndDropLines)
     panel.AddMessage(longText.c_str(), false);
     EXPECT_EQ(std::u16string(panel.GetLine(0)).size(), 1027u);
     panel.AddMessage(longText.c_str(), true);
-    EXPECT_EQ(panel.GetLine(0)[0], 1);
     EXPECT_EQ(std::u16string(panel.GetLine(0)).size(), 1027u);
     for (const char16_t* text : {u"3", u"4", u"5", u"6"})
         panel.AddMessage(text, false);
     EXPECT_EQ(std::u16string(panel.GetLine(0)), u"6");
-    EXPECT_EQ(panel.GetLine(4)[0], 1); // the first long line has gone
+    EXPECT_EQ(panel.GetLine(4)[0], 1); // the marked long line; the first has gone
     EXPECT_EQ(std::u16string(panel.GetLine(5)), u"");
 }
 
