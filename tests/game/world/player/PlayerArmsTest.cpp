@@ -36,33 +36,28 @@ enum : int { kGun = 40 << 18, kGrenade = 41 << 18, kMine = 42 << 18, kRemote = 4
 struct Armed : PlayerWorld {
     Armed()
     {
-        Arm(kGun, {{u"w_category", {Int(2)}},
-                   {u"w_clip", {Int(10)}},
-                   {u"w_pickclip", {Int(10)}},
-                   {u"w_shspeed", {Int(100)}},
-                   {u"w_damage", {Int(600)}}});
-        Arm(kGrenade, {{u"w_category", {Int(4)}},
-                       {u"w_type", {Int(1)}},
-                       {u"w_clip", {Int(1)}},
-                       {u"w_pickclip", {Int(1)}},
-                       {u"w_damage", {Int(300)}},
-                       {u"w_behaviour", {Word(u"explode"), Int(4)}},
-                       {u"w_detonation", {Word(u"time"), Int(1000)}}});
+        Arm(kGun, 2, 10, {{u"w_shspeed", {Int(100)}}, {u"w_damage", {Int(600)}}});
+        Arm(kGrenade, 4, 1,
+            {{u"w_type", {Int(1)}},
+             {u"w_damage", {Int(300)}},
+             {u"w_behaviour", {Word(u"explode"), Int(4)}},
+             {u"w_detonation", {Word(u"time"), Int(1000)}}});
         for (int id : {kMine, kRemote})
-            Arm(id, {{u"w_category", {Int(4)}},
-                     {u"w_type", {Int(id == kMine ? 2 : 3)}},
-                     {u"w_clip", {Int(1)}},
-                     {u"w_pickclip", {Int(1)}},
-                     {u"w_damage", {Int(300)}},
-                     {u"w_range", {Int(3)}},
-                     {u"w_detonation", {Word(u"click")}}});
-        Arm(kPistol,
-            {{u"w_category", {Int(1)}}, {u"w_clip", {Int(7)}}, {u"w_pickclip", {Int(7)}}, {u"w_addonspawn", {Int(1)}}});
+            Arm(id, 4, 1,
+                {{u"w_type", {Int(id == kMine ? 2 : 3)}},
+                 {u"w_damage", {Int(300)}},
+                 {u"w_range", {Int(3)}},
+                 {u"w_detonation", {Word(u"click")}}});
+        Arm(kPistol, 1, 7, {{u"w_addonspawn", {Int(1)}}});
         resources.BuildIndex();
     }
-    void Arm(int id, std::initializer_list<std::pair<const char16_t*, std::initializer_list<ParameterValue>>> params)
+    // A pick-up gives a full clip.
+    void Arm(int id, int category, int clip,
+             std::initializer_list<std::pair<const char16_t*, std::initializer_list<ParameterValue>>> params)
     {
         ObjectResource* block = Block(ResourceClass::Weapon, id);
+        for (auto [name, value] : {std::pair{u"w_category", category}, {u"w_clip", clip}, {u"w_pickclip", clip}})
+            weapontest::AddParam(block, name, {Int(value)});
         for (auto& p : params)
             weapontest::AddParam(block, p.first, p.second);
         Services().weapons->AddWeapon(block);
@@ -78,12 +73,13 @@ struct Armed : PlayerWorld {
         Services().objects->ForEachObject([&](Object* o) { n += o->GetKind() == kind; });
         return n;
     }
-    Trap* TrapOf(int owner)
+    // The player's last trap, or other arms of his of that kind.
+    template <class T = Trap> T* Owned(int owner, int kind = ObjectKind::Trap)
     {
-        Trap* found = nullptr;
+        T* found = nullptr;
         Services().objects->ForEachObject([&](Object* o) {
-            if (o->GetKind() == ObjectKind::Trap && static_cast<Trap*>(o)->GetOwnerId() == owner)
-                found = static_cast<Trap*>(o);
+            if (o->GetKind() == kind && static_cast<T*>(o)->GetOwnerId() == owner)
+                found = static_cast<T*>(o);
         });
         return found;
     }
@@ -164,8 +160,7 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     thrower->RequestThrow(255);
     w.Frames(1);
     ASSERT_EQ(w.CountKind(ObjectKind::Grenade), 1);
-    Object* grenade = nullptr;
-    Services().objects->ForEachObject([&](Object* o) { grenade = o->GetKind() == ObjectKind::Grenade ? o : grenade; });
+    Projectile* grenade = w.Owned<Projectile>(thrower->GetNetworkId(), ObjectKind::Grenade);
     // It leaves 20 units ahead, along the facing turned with the game's 3.1516.
     EXPECT_LT(std::hypot(grenade->GetX() - 199.9f, grenade->GetY() - 120.0f), 0.01f);
     w.server.sent.clear();
@@ -176,17 +171,22 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
                               std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::Explosion))),
               std::make_tuple(0, false, static_cast<Object*>(thrower), 100.0f, 1L));
 
-    // Killed with a grenade armed in hand, a player lets it go at power 30 of 255.
+    // Asked for more, a throw goes at full power, 255; killed with a grenade
+    // armed in hand, a player lets it go at power 30.
     const_cast<WeaponDef*>(Services().weapons->FindWeapon(kGrenade))->speed = 255;
+    covered->PickUpWeapon(kGrenade, -1);
+    covered->SetCurrentExplosive(kGrenade);
+    covered->RequestThrow(300);
+    w.Frames(1);
+    EXPECT_FLOAT_EQ(w.Owned<Projectile>(covered->GetNetworkId(), ObjectKind::Grenade)->GetSpeed(), 255.0f);
     covered->PickUpWeapon(kGrenade, -1);
     covered->SetCurrentExplosive(kGrenade);
     covered->SetInputState(PlayerInputFlags::Throw, 0, 0, 0, 0);
     w.Frames(1);
     covered->Kill(open, false, kGrenade, false);
-    grenade = nullptr;
-    Services().objects->ForEachObject([&](Object* o) { grenade = o->GetKind() == ObjectKind::Grenade ? o : grenade; });
+    grenade = w.Owned<Projectile>(covered->GetNetworkId(), ObjectKind::Grenade);
     ASSERT_NE(grenade, nullptr);
-    EXPECT_FLOAT_EQ(static_cast<Projectile*>(grenade)->GetSpeed(), 30.0f);
+    EXPECT_FLOAT_EQ(grenade->GetSpeed(), 30.0f);
 }
 
 // A blast falls off from its damage at the centre to nothing at its radius
@@ -236,7 +236,7 @@ TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
     Armed w;
     Player* placer = w.Spawn(0, 100, 420);
     Pull(w, placer, kMine);
-    Trap* mine = w.TrapOf(placer->GetNetworkId());
+    Trap* mine = w.Owned(placer->GetNetworkId());
     ASSERT_NE(mine, nullptr);
     placer->SetPositionAngle(100, 300, 0);
     w.Frames(10);
@@ -244,7 +244,7 @@ TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
     // The placer's own side is not spared.
     Player* mate = w.Spawn(0, 100, 420);
     w.Frames(200);
-    EXPECT_TRUE(!w.TrapOf(placer->GetNetworkId()) && !mate->IsAlive() && w.mode->lastKiller == placer);
+    EXPECT_TRUE(!w.Owned(placer->GetNetworkId()) && !mate->IsAlive() && w.mode->lastKiller == placer);
 }
 
 TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
@@ -254,8 +254,8 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     Player* b = w.Spawn(7, 200, 420);
     Pull(w, a, kRemote);
     Pull(w, b, kRemote);
-    Trap* charge = w.TrapOf(a->GetNetworkId());
-    Trap* other = w.TrapOf(b->GetNetworkId());
+    Trap* charge = w.Owned(a->GetNetworkId());
+    Trap* other = w.Owned(b->GetNetworkId());
     ASSERT_TRUE(charge && other && charge != other);
     ASSERT_TRUE(a->GetInventory().HasWeapon(kDetonator)) << "a charge comes with its detonator";
 
@@ -277,8 +277,8 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
               std::make_pair(c->GetNetworkId(), b->GetNetworkId()));
     EXPECT_EQ(DetonateRemoteCharges(c), 1);
     w.Frames(1);
-    EXPECT_EQ(w.TrapOf(c->GetNetworkId()), nullptr) << "set off by its new holder";
-    EXPECT_EQ(w.TrapOf(b->GetNetworkId()), other);
+    EXPECT_EQ(w.Owned(c->GetNetworkId()), nullptr) << "set off by its new holder";
+    EXPECT_EQ(w.Owned(b->GetNetworkId()), other);
 
     // Killed with a gun in hand, a holder leaves both, his charge parked.
     b->PickUpWeapon(kGun, -1);

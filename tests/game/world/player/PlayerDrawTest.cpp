@@ -97,12 +97,18 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     IRenderer* none = std::exchange(Services().renderer, &renderer);
     diver->SetPosition(100, 300);
     diver->DrawShadowCaster(500, 600, 0);
+    // Turned about the picture's (32, 37), cast within the light's square, centred on the light.
+    EXPECT_EQ(renderer.Text(), "BindTexture 0\nDrawObjectShadow 68 263 32 37 0 372 472 256\n");
+    EXPECT_EQ(renderer.calls.at(0).pointers, std::vector<const void*>{&crouched});
+
+    // The name tag under the pointer is framed in the team's colour.
+    for (Player* p : {me, enemy}) {
+        *Services().camera = {p->GetX() - 20.0f, p->GetY() - 20.0f};
+        p->DrawNameTag();
+    }
     Services().renderer = none;
-    ASSERT_EQ(renderer.Named("BindTexture").size(), 1u);
-    EXPECT_EQ(renderer.Named("BindTexture")[0].pointers[0], static_cast<ITexture*>(&crouched));
-    // Cast within the light's square, centred on the light.
-    const std::vector<float> shadow = renderer.Named("DrawObjectShadow").at(0).floats;
-    EXPECT_EQ(std::vector<float>(shadow.begin() + 5, shadow.end()), (std::vector<float>{372, 472, 256}));
+    EXPECT_EQ(renderer.Named("DrawRect").at(0).ints, (std::vector<int>{-12, -17, 58, -6, 151, 145, 253}));
+    EXPECT_EQ(renderer.Named("DrawRect").at(1).ints, (std::vector<int>{-12, -17, 58, -6, 252, 81, 90}));
 
     // A client shows each shot's muzzle flash, none for a weapon that fires nothing or is thrown; the held rifle whole.
     FakeTexture flash(128, 32), held(64, 64);
@@ -118,9 +124,15 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
         p->SetFireCooldown(0.0f);
     }
     w.game->SetActiveHandler(&w.client);
+    mate->Update(0.1f); // the server's own flash is over
     w.game->Update(0.01f);
-    drawAs(spectator);
-    EXPECT_TRUE(part(mate, 2)->visible);
+    for (int i = 0; i < 8; ++i)
+        drawAs(spectator);
+    ASSERT_TRUE(part(mate, 2)->visible);
+    EXPECT_EQ(flash.texCoordRects, std::vector(8, flash.texCoordRects[0])) << "one frame for the whole flash";
     EXPECT_EQ(held.texCoordRects.back(), (std::vector<int>{0, 0, 64, 64}));
     EXPECT_FALSE(part(enemy, 2)->visible || part(me, 2)->visible);
+    w.game->Update(0.095f); // the flash is out, the next shot not yet due
+    drawAs(spectator);
+    EXPECT_FALSE(part(mate, 2)->visible);
 }

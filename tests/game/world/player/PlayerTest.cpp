@@ -28,12 +28,7 @@ void Frames(Player* p, uint32_t flags, int frames)
         p->Update(kFrame);
 }
 
-float Distance(Player* p, float x0, float y0)
-{
-    float x, y;
-    p->GetPosition(&x, &y);
-    return std::hypot(x - x0, y - y0);
-}
+float Distance(Player* p, float x0, float y0) { return std::hypot(p->GetX() - x0, p->GetY() - y0); }
 
 int Clip(Player* p, int weapon, int* ammo = nullptr)
 {
@@ -42,17 +37,6 @@ int Clip(Player* p, int weapon, int* ammo = nullptr)
     if (ammo)
         *ammo = a;
     return c;
-}
-
-// Game message types in what the connection was sent.
-std::vector<int> Types(const std::vector<uint8_t>& bytes)
-{
-    std::vector<int> types;
-    for (size_t at = 0; at + 4 <= bytes.size();) {
-        types.push_back(bytes[at] | bytes[at + 1] << 8);
-        at += 4 + size_t(bytes[at + 2] | bytes[at + 3] << 8);
-    }
-    return types;
 }
 
 } // namespace
@@ -340,8 +324,9 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.flags = In::Remote;
     c.sent.clear();
     Frames(p, 0, 30);
-    EXPECT_EQ(std::make_pair(Types(c.sent), p->GetInventory().HasWeapon(kDetonator)),
-              std::make_pair(std::vector<int>{int(GameMessage::RemoveWeapon)}, false));
+    // One message: weapon 13 << 18 removed.
+    EXPECT_EQ(std::make_pair(c.sent, p->GetInventory().HasWeapon(kDetonator)),
+              std::make_pair(std::vector<uint8_t>{int(GameMessage::RemoveWeapon), 0, 4, 0, 0, 0, 52, 0}, false));
     // As does shooting with it in hand.
     p->PickUpWeapon(kCharge, -1);
     c.weapon = kCharge, c.flags = In::Shoot;
