@@ -171,6 +171,8 @@ public:
     void AddCapture() { captures_ = int16_t(captures_ + 1); }
     int GetRank() const { return rank_; }
     bool IsLocal();
+    // A placement is sent to the owner until he reports standing near it.
+    bool IsPlacementPending() const { return positionCorrection_; }
     bool IsCrouching() const { return (stateFlags_ & Crouching) != 0; }
     // The server's answer to a throw request.
     void RequestThrow(int power);

@@ -82,10 +82,14 @@ TEST(PlayerOverLoopback, PredictionAgreesWithTheServerAtATenthLoss)
             client.SetClientState(int(flags), own->GetX(), own->GetY(), 90.0f, -1, -1, 0, 0);
         Os::SleepMs(1);
     };
-    for (int i = 0; i < 1000 && !(own && own->GetX() == 100.0f && own->GetY() == 40.0f); ++i)
+    // Until the server has the owner's word that he stands there: a late
+    // report would bring the placement back in the middle of the walk.
+    for (int i = 0;
+         i < 1000 && !(own && own->GetX() == 100.0f && own->GetY() == 40.0f && !player->IsPlacementPending()); ++i)
         frame();
     ASSERT_TRUE(own && own->IsLocal());
     ASSERT_EQ(own->GetX(), 100.0f) << "the placement did not reach the owner";
+    ASSERT_FALSE(player->IsPlacementPending()) << "the owner never reported standing there";
 
     // Ten seconds: along the top, down past the wall, into it from the
     // right, sprinting up along it, away to the right, then standing.
