@@ -148,6 +148,17 @@ TEST(TeamDM, ABalanceAskedOnceMovesASpawningPlayerUntilTheTeamsAreEven)
     w.Mode()->SpawnPlayer(bella);
     w.Run(0.1f);
     EXPECT_EQ(std::make_tuple(bella->GetTeam(), w.Mode()->IsBalancePending()), std::make_tuple(0, false));
+    // A balanced server lets nobody onto the larger side, nor over to one as large as his own.
+    w.Options().SetServerBalanced(true);
+    GameMod* mode = w.Mode();
+    mode->SetPlayerTeam(aku, 2, false, false); // three against three
+    Player *boleslav = w.Join(u"Boleslav", 0), *bohdan = w.Join(u"Bohdan", 0);
+    mode->SetPlayerTeam(boleslav, 2, false, false);
+    mode->SetPlayerTeam(bohdan, 2, false, false); // four Russians to three Finns
+    mode->SetPlayerTeam(boleslav, 1, false, false);
+    mode->SetPlayerTeam(bohdan, 1, false, false); // four Finns to three Russians
+    EXPECT_EQ(std::make_tuple(aku->GetTeam(), boleslav->GetTeam(), bohdan->GetTeam()),
+              std::make_tuple(0, 0, int(Player::kNoTeam)));
 }
 
 // Each phase tells the master the average of the players counted so far and
