@@ -208,6 +208,10 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     placed->SetAngle(90);
     placeAt(16, 16, 30, 700, 200);
     stepwise->ResetPose(-5000, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [x, y] : {std::pair{nan, 0.0f}, {0.0f, nan}})
+        stepwise->ResetPose(x, y); // a pose from no number is dropped
+    EXPECT_EQ(stepwise->GetPose().x, -5000.0f);
     IntersectionPacket* packet = world.NewPacket();
     EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == placed);
 }
@@ -235,7 +239,10 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
             body->SetAngle(a);
         }
     }
-    // Move some after they were indexed; a few only down, their bottom row changed, not their top.
+    // The area set again takes every body in anew, unchanged cells too. Then move some after they were
+    // indexed; a few only down, their bottom row changed, not their top.
+    indexed.IntersectSegment(nullptr, 0, 0, 1, 1, indexed.NewPacket(), nullptr);
+    indexed.SetArea(1024, 1024);
     indexed.IntersectSegment(nullptr, 0, 0, 1, 1, indexed.NewPacket(), nullptr);
     for (int i = 0; i < 400; i += 7)
         for (PhysicsEngine* world : {&indexed, &scanned}) {
