@@ -536,6 +536,9 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     Release('o');
     Tap(SDLK_2);
     EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::None, GameMod::kRussia));
+    Tap('o');
+    Tap(SDLK_5); // the last digit the menu takes
+    EXPECT_EQ(scene.overlay, OverlayMode::None);
 }
 
 } // namespace
