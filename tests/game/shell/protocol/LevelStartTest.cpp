@@ -220,7 +220,7 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     IPlayerRoster* roster = handler_->GetRoster();
     Player *anna = roster->PlayerOf(a->GetPlayerObject()), *boris = roster->PlayerOf(b->GetPlayerObject());
     handler_->ChangeTeam(anna, 1), handler_->ChangeTeam(boris, 2);
-    a->ping = 21, b->ping = 34;
+    a->ping = 21, b->ping = 70000; // a lost link's ping shows as 9999
     auto statuses = [&](Link* l) { return OfType(Drain(l), GameMessage::PlayerStatus); };
     statuses(a), statuses(b);
     game_->Update(1.5f);
@@ -239,8 +239,8 @@ TEST_F(Joined, PlayerStatusEveryThreeSecondsHidesEnemies)
     };
     // Each sees its own team where it is and the other team nowhere.
     const GameMessage status = GameMessage::PlayerStatus;
-    EXPECT_EQ(statuses(a), (std::vector<Msg>{{status, record(anna, 21, true) + record(boris, 34, false)}}));
-    EXPECT_EQ(statuses(b), (std::vector<Msg>{{status, record(anna, 21, false) + record(boris, 34, true)}}));
+    EXPECT_EQ(statuses(a), (std::vector<Msg>{{status, record(anna, 21, true) + record(boris, 9999, false)}}));
+    EXPECT_EQ(statuses(b), (std::vector<Msg>{{status, record(anna, 21, false) + record(boris, 9999, true)}}));
     // Alone, a player still hears of itself.
     b->state = MPAPI::IConnection::kClosed;
     Frame();
