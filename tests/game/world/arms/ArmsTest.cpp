@@ -46,9 +46,9 @@ int Crate(Match& m, int id, bool cover = false)
 // player of the other side, or slows and expires; one without a range
 // keeps its speed. Grenades lie where thrown and go off after a second: a
 // blast reaches the player in the open, not those behind the wall, and a
-// host with a screen lights it for itself. A
-// mine arms with nobody near, and goes off two seconds after it was laid
-// for anyone close, the placer's own side too. A remote charge changes
+// host with a screen lights it for itself. A mine arms with nobody near,
+// and goes off two seconds after it was laid for anyone close, the
+// placer's own side too. A remote charge changes
 // hands parked on a key (key 0 claims nothing) and goes off on its new
 // holder's trigger once; a flare set off beside it is spent, not repeated.
 TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)

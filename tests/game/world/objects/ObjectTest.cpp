@@ -102,7 +102,7 @@ TEST(ObjectBase, KindsAndPositionsFromTheNetwork)
                               object.GetTypeId()),
               std::make_tuple(true, false, int(ObjectKind::Door)));
     // A position from the network that is not finite is dropped.
-    object.SetNetPosition(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     object.SetNetPosition(10, 20, 1, 2);
+    object.SetNetPosition(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     EXPECT_EQ(std::make_pair(object.GetX(), object.GetY()), std::make_pair(11.0f, 22.0f));
 }

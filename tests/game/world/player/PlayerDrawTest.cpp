@@ -70,8 +70,9 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     drawAs(me);
     EXPECT_TRUE(Body(me)->visible && Body(mate)->visible && Body(enemy)->visible);
-    EXPECT_FALSE(Body(hidden)->visible || Body(diver)->visible || Body(lurker)->visible)
-        << "seen through the wall, under water or over the sandbags";
+    EXPECT_FALSE(Body(hidden)->visible) << "seen through the wall";
+    EXPECT_FALSE(Body(diver)->visible) << "seen under water";
+    EXPECT_FALSE(Body(lurker)->visible) << "seen over the sandbags";
     // The picture's (32, 37) on the position, opaque, legs under it.
     const Quad& at = Body(enemy)->quad;
     EXPECT_EQ(std::make_tuple(at.topLeft.x, at.topLeft.y, int(at.a), part(enemy, -1)->visible),
