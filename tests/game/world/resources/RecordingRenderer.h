@@ -156,7 +156,10 @@ public:
                           q->bottomRight.x, q->bottomRight.y},
                          {}});
     }
-    void FillAlphaRect(int, int, int, int, int) override { Note("FillAlphaRect"); }
+    void FillAlphaRect(int x0, int y0, int x1, int y1, int alpha) override
+    {
+        Note("FillAlphaRect", {x0, y0, x1, y1, alpha});
+    }
     void DrawObjectShadow(float x, float y, float a, float b, float size, float px, float py, float extent) override
     {
         calls.push_back({"DrawObjectShadow", {}, {x, y, a, b, size, px, py, extent}, {}});
