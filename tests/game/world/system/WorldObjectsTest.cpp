@@ -430,8 +430,9 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
 {
     ASSERT_TRUE(world_->ReplaceCells(40, 40, {}));
     Services().media = media_;
-    // Lit warm from mid-row to past the right edge, so a picture's centre counts.
-    auto* box = new World::LightBox(320, 300, 1440, 1000);
+    // Lit warm from mid-row to past the right edge and from mid-crown of the
+    // first row down, so a picture's centre counts.
+    auto* box = new World::LightBox(320, 352, 1440, 1000);
     box->SetColor(1.0f, 0.6f, 0.2f);
     world_->AddLightBox(box);
     world_->SetLightBoxBits(box);
