@@ -9,9 +9,11 @@
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
 #include "support/EngineFakes.h"
+#include "support/Golden.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -136,4 +138,59 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     w.game->Update(0.095f); // the flash is out, the next shot not yet due
     drawAs(spectator);
     EXPECT_FALSE(part(mate, 2)->visible);
+}
+
+// Every pose as a spectator sees it, each sprite whole: the body by side and
+// stance, the legs' strip and frame by the way the player walks, the held
+// weapon's row, the muzzle flash. The pictures' sizes tell them apart.
+TEST(PlayerDrawing, EveryPoseAsASpectatorSeesIt)
+{
+    PlayerWorld w;
+    auto* painter = new KeptPainter(); // the game state's to delete
+    Services().spritePainter = painter;
+    FakeTexture bodies[] = {FakeTexture(60, 64), FakeTexture(62, 64), FakeTexture(64, 64), FakeTexture(66, 64)};
+    FakeTexture legs[] = {FakeTexture(448, 64), FakeTexture(512, 62), FakeTexture(576, 60)}, flash(128, 30),
+                held(64, 192);
+    CommonMedia media;
+    for (int i = 0; i < 4; ++i)
+        media.playerBodies[i] = &bodies[i];
+    for (int i = 0; i < 3; ++i)
+        media.playerLegs[i] = &legs[i];
+    media.muzzleFlash = &flash;
+    Services().media = &media;
+    const_cast<WeaponDef*>(Services().weapons->FindWeapon(kRifle))->characterImage = &held;
+    using namespace PlayerInputFlags;
+    const std::tuple<int, uint32_t, float> poses[] = {{0, 0, 0.0f},       {7, Crouch, 30.0f},     {0, Right, 0.0f},
+                                                      {7, Left, 30.0f},   {0, Up | Sprint, 0.0f}, {7, Down, 0.0f},
+                                                      {0, Shoot, 200.0f}, {7, Up | Left, 300.0f}};
+    std::vector<Player*> players;
+    for (auto [team, input, angle] : poses) {
+        Player* p = w.Spawn(team, 100.0f + 80.0f * players.size(), 300.0f);
+        p->SetPositionAngle(p->GetX(), p->GetY(), angle);
+        ASSERT_TRUE(p->PickUpWeapon(kRifle, -1));
+        p->SelectWeapon(kRifle);
+        p->SetInputState(input, 0, 0, 0, 0);
+        for (int i = 0; i < 4; ++i)
+            p->Update(0.1f);
+        players.push_back(p);
+    }
+    Player* spectator = w.Spawn(-1, 50, 50);
+    w.game->SetActiveHandler(&w.client);
+    w.client.SetLocalPlayerId(spectator->GetNetworkId());
+    std::ostringstream o;
+    for (Player* p : players) {
+        p->Draw();
+        auto body = std::find_if(painter->sprites.begin(), painter->sprites.end(),
+                                 [&](const auto& s) { return s.get() == Body(p); });
+        for (int part = -1; part < 4; ++part) { // legs, body, weapon, flash, flag
+            const KeptSprite& s = *body[part];
+            const Quad& q = s.quad;
+            if (s.visible)
+                o << part << " " << q.topLeft.x << " " << q.topLeft.y << " " << q.bottomRight.x << " "
+                  << q.bottomRight.y << " tex " << q.texLeft << " " << q.texTop << " " << q.texRight << " "
+                  << q.texBottom << " rgba " << int(q.r) << " " << int(q.g) << " " << int(q.b) << " " << int(q.a)
+                  << " depth " << s.depth << " at " << s.params[0] << " " << s.params[1] << " " << s.params[2] << "\n";
+        }
+    }
+    TestSupport::ExpectMatchesGoldenText("game/world/player/golden", "every_pose", o.str());
 }
