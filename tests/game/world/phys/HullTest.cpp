@@ -13,22 +13,6 @@
 
 using namespace PhysEng;
 
-// A region touching a box's bounds overlaps it; a vertex asked for outside
-// a polygon's outline leaves the output alone.
-TEST(Hulls, TouchingBoundsAndVerticesOutsideTheOutline)
-{
-    BoxHull box(32, 32);
-    box.UpdateRotation(1, 0);
-    EXPECT_TRUE(box.Overlaps(32, 0, 50, 10));
-    EXPECT_FALSE(box.Overlaps(32.01f, 0, 50, 10));
-    PolygonHull tri;
-    const float points[] = {0, 0, 40, 20, 0, 40};
-    tri.SetPoints(points, 3);
-    float v[2] = {-1, -1};
-    tri.GetVertex(v, 3, 0, 0, 1, 0);
-    EXPECT_EQ(v[0], -1.0f);
-}
-
 // Each hull placed at (100, 100) and turned: its bounds, and for shots and
 // circle moves from two rings round its middle (the inner one starts within
 // a circle's reach of its sides), the crossing, the sweep, the nearest point and the overlap, some
@@ -42,6 +26,14 @@ TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
     const float points[] = {0, 0, 40, 20, 0, 40}, corners[] = {0, 0, 30, -10, 40, 30, -5, 25};
     tri.SetPoints(points, 3);
     quad.SetQuad(corners);
+    // A region touching a box's bounds overlaps it; a vertex asked for outside
+    // a polygon's outline leaves the output alone.
+    square.UpdateRotation(1, 0);
+    EXPECT_TRUE(square.Overlaps(32, 0, 50, 10));
+    EXPECT_FALSE(square.Overlaps(32.01f, 0, 50, 10));
+    float v[2] = {-1, -1};
+    tri.GetVertex(v, 3, 0, 0, 1, 0);
+    EXPECT_EQ(v[0], -1.0f);
     const std::tuple<const char*, Hull*, float> cases[] = {
         {"square", &square, 0},     {"square", &square, 30}, {"square", &square, 135}, {"slanted", &slanted, 0},
         {"slanted", &slanted, 250}, {"triangle", &tri, 0},   {"triangle", &tri, 75},   {"quad", &quad, 200},

@@ -273,8 +273,7 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     Player* c = w.Spawn(7, 300, 420);
     Services().contacts->ClaimParkedTraps(c, 0); // claims nothing
     Services().contacts->ClaimParkedTraps(c, tag);
-    EXPECT_EQ(std::make_pair(charge->GetOwnerId(), other->GetOwnerId()),
-              std::make_pair(c->GetNetworkId(), b->GetNetworkId()));
+    EXPECT_EQ(charge->GetOwnerId(), c->GetNetworkId()) << "the other charge is seen kept below";
     EXPECT_EQ(DetonateRemoteCharges(c), 1);
     w.Frames(1);
     EXPECT_EQ(w.Owned(c->GetNetworkId()), nullptr) << "set off by its new holder";
@@ -388,8 +387,7 @@ TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
     // Dropped on the centre of the tile underfoot.
     EXPECT_EQ(std::make_tuple(carrier->GetMissionItemCount(), item->GetX(), item->GetY()),
               std::make_tuple(0, 112.0f, 144.0f));
-    EXPECT_NE(std::find(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::MissionItemsDropped)),
-              w.server.sent.end());
+    EXPECT_EQ(std::count(w.server.sent.begin(), w.server.sent.end(), int(GameMessage::MissionItemsDropped)), 1);
 
     // Seats and players let go of each other whichever goes first.
     auto* car = new Vehicle(-1);

@@ -303,6 +303,15 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     // A weapon the player does not carry is not taken.
     EXPECT_EQ(std::make_tuple(Distance(p, 100, 100), std::isnan(p->GetAngle()), p->GetCurrentWeapon()),
               std::make_tuple(0.0f, false, -1));
+    // A small turn spreads the aim by its size and the frame, less crouched.
+    c.facing = 0.5f;
+    Frames(p, 0, 1);
+    EXPECT_FLOAT_EQ(p->GetDispersionValue(), 50.3125f / 64 - 20 * kFrame);
+    c.facing = 0;
+    c.flags = In::Crouch;
+    Frames(p, 0, 1);
+    EXPECT_FLOAT_EQ(p->GetDispersionValue(), (50.3125f + 30.3125f) / 64 - 40 * kFrame);
+    c.flags = 0;
     c.x = 1e9f, c.y = -5, c.weapon = kRifle;
     Frames(p, 0, 1);
     EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
