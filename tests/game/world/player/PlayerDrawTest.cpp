@@ -2,6 +2,8 @@
 // sprite painter that only keeps what it is given.
 #include "PlayerFixture.h"
 
+#include "engine/core/Random.h"
+
 #include "game/world/geometry/Quad.h"
 #include "game/world/map/ILight.h"
 #include "game/world/resources/CommonMedia.h"
@@ -159,6 +161,7 @@ TEST(PlayerDrawing, EveryPoseAsASpectatorSeesIt)
     media.muzzleFlash = &flash;
     Services().media = &media;
     const_cast<WeaponDef*>(Services().weapons->FindWeapon(kRifle))->characterImage = &held;
+    Util::SeedRandom(5);
     using namespace PlayerInputFlags;
     const std::tuple<int, uint32_t, float> poses[] = {{0, 0, 0.0f},       {7, Crouch, 30.0f},     {0, Right, 0.0f},
                                                       {7, Left, 30.0f},   {0, Up | Sprint, 0.0f}, {7, Down, 0.0f},
