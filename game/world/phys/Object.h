@@ -20,7 +20,6 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    virtual bool IsMoving() const = 0;
     // Takes the hull (deleting one held before) and makes the engine body
     // of its type when the world has an engine physics.
     virtual void Attach(Hull* hull);

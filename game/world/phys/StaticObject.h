@@ -8,7 +8,6 @@ namespace PhysEng {
 class StaticObject : public Object {
 public:
     explicit StaticObject(PhysicsEngine* world) : Object(world, false) {}
-    bool IsMoving() const override { return false; }
 };
 
 } // namespace PhysEng
