@@ -166,12 +166,12 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     Services().particlePainter = painter, Services().spritePainter = sprites;
     Util::SeedRandom(5);
 
-    // Pushed by a blast, two hits' one or two, unpushed, and a glass pane blown hard.
+    // Pushed by a blast, two hits' one or two, a hit on no material unpushed, and a glass pane blown hard.
     std::vector<BreakParticle*> sets;
     for (auto [x, blastX, amount, type] : {std::tuple{200.0f, 150.0f, 50.0f, 1},
                                            {350.0f, 0.0f, 0.0f, 22},
                                            {450.0f, 0.0f, 0.0f, 24},
-                                           {600.0f, 0.0f, 0.0f, 3},
+                                           {600.0f, 0.0f, 0.0f, 20},
                                            {800.0f, 790.0f, 400.0f, 4}})
         sets.push_back(static_cast<BreakParticle*>(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type)));
     auto* corpse = new DeadPlayer();

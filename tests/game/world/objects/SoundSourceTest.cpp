@@ -7,7 +7,9 @@
 #include "engine/audio/AudioEnvironment.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
+#include "game/world/objects/ObjectContacts.h"
 #include "game/world/objects/SoundSystem.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/GameSystem.h"
 #include "game/world/system/StateFixture.h"
@@ -21,29 +23,23 @@
 
 using namespace EffectsTest;
 
-namespace {
-
-template <class V, class T> bool Holds(const V& list, T* item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-} // namespace
-
 TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolder)
 {
     RecordingServer server;
     RecordingClient client;
-    GameSystem game(engine_, nullptr, resources_, nullptr, audio_);
+    CommonMedia media; // glass in the ammo pick-up's slot, heard by its sample as a pick-up is
+    media.sounds[7] = resources_->GetById(kGlass);
+    GameSystem game(engine_, nullptr, resources_, &media, audio_);
     game.SetHandlers(&server, &client);
     game.SetActiveHandler(&server);
     SoundSystem& sounds = *Services().sounds;
 
-    SoundSource* shot = sounds.PlayAt(kGlass, 100.0f, 200.0f, 10.0f);
-    ASSERT_NE(shot, nullptr);
+    Services().output->PlayAt(static_cast<SoundResource*>(media.sounds[7])->GetSample(0), 100.0f, 200.0f, 10.0f);
+    ASSERT_EQ(server.added.size(), 1u);
+    auto* shot = static_cast<SoundSource*>(server.added[0]);
     // A sound in the world is nobody's: it never plays at the listener.
-    EXPECT_EQ(std::make_tuple(int(shot->volume), int(shot->playCounter), shot->ownerId, Holds(server.added, shot)),
-              std::make_tuple(100, 1, 0, true));
+    EXPECT_EQ(std::make_tuple(int(shot->volume), int(shot->playCounter), shot->ownerId, shot->x, shot->y),
+              std::make_tuple(100, 1, 0, 100.0f, 200.0f));
     sounds.Update(0.01f);
     EXPECT_EQ(shot->CountVoices(), 1) << "the trigger made no voice on the device";
     int atSixTenths = 0; // of the device's sources, whoever made them
@@ -59,7 +55,8 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     sounds.ExpireSources(4.0f);
     ASSERT_EQ(sounds.Count(), 1);
     sounds.ExpireSources(0.01f);
-    EXPECT_EQ(std::make_pair(sounds.Count(), Holds(server.removed, shot)), std::make_pair(0, true));
+    EXPECT_EQ(sounds.Count(), 0);
+    EXPECT_EQ(server.removed, std::vector<MPAPI::Object*>{shot});
 
     // An attached source outlives any age and goes with its holder.
     {

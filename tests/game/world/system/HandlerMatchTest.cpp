@@ -34,23 +34,21 @@ TEST_F(HandlerMatch, ClientsSeeTheFlagCarriedAndDroppedWhenItsCarrierDiesOrLeave
             return o && o->GetKind() == ObjectKind::Player ? static_cast<Player*>(o)->GetMissionItemCount() : -1;
         });
     };
+    auto carrierOnFirst = [&] {
+        return OnPeer<int>(0, [&] {
+            Object* o = Services().objects->FindObject(flagId);
+            return o ? static_cast<MissionItem*>(o)->GetCarrierId() : -1;
+        });
+    };
     ASSERT_TRUE(Run(3.0f, [&] { return carried(0) == 0 && carried(1) == 0; }));
 
     ASSERT_TRUE(Server(1)->TakeMissionItem(flag));
     ASSERT_TRUE(Run(5.0f, [&] { return carried(0) == 1 && carried(1) == 1; }));
-    EXPECT_TRUE(OnPeer<bool>(0, [&] {
-        Object* o = Services().objects->FindObject(flagId);
-        return o && static_cast<MissionItem*>(o)->GetCarrierId() == carrierId;
-    }));
+    EXPECT_EQ(carrierOnFirst(), carrierId);
 
     KillBy(Server(1), Server(0));
     ASSERT_TRUE(Run(5.0f, [&] { return carried(0) == 0 && carried(1) == 0; }));
-    EXPECT_EQ(OnPeer<int>(0,
-                          [&] {
-                              Object* o = Services().objects->FindObject(flagId);
-                              return o ? static_cast<MissionItem*>(o)->GetCarrierId() : -1;
-                          }),
-              0);
+    EXPECT_EQ(carrierOnFirst(), 0);
 
     // A carrier that leaves leaves the flag where it stood.
     ASSERT_TRUE(Server(0)->TakeMissionItem(ofType(MissionItem::Russian)));

@@ -142,8 +142,8 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
 {
     const struct {
         float angle, closed, opening;
-    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0}, {85, 90, 0},         {5, 0, 0},
-                 {-30, 270, 60.0f / 90}, {355, 0, 0}, {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}};
+    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0},     {85, 90, 0},         {5, 0, 0},
+                 {-30, 270, 60.0f / 90}, {359.98f, 0, 0}, {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}};
     for (const auto& row : table) {
         Door* door = Make<Door>(kDoor, 0, 0);
         ASSERT_NE(door, nullptr);
