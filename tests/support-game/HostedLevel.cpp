@@ -51,10 +51,8 @@ void HostAndPlay(const std::string& dir, const std::string& name, const std::vec
                  const std::vector<int>& teams)
 {
     const std::string host = dir + "/host", file = "levels/" + name, build = VORNHAL_BUILD_DIR;
-    const int port = TestSupport::LayOutGameFolder(host);
+    const int port = TestSupport::LayOutGameFolder(host, {{"serverlevel", file}, {"servermode", std::to_string(mode)}});
     TestSupport::WriteAll(host + "/" + file, level);
-    TestSupport::SetGameOption(host, "serverlevel", file);
-    TestSupport::SetGameOption(host, "servermode", std::to_string(mode));
     TestSupport::SetMapCycle(host, mode, {file});
     TestSupport::ChildProcess server(build + "/server", {}, host);
     ASSERT_TRUE(server.WaitFor("Playing level " + file + ".", 30000)) << server.Output();

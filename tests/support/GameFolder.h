@@ -19,6 +19,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -76,8 +77,10 @@ inline void SetMapCycle(const std::string& folder, int mode, const std::vector<s
                                                               cycle + "</mapcycle>");
 }
 
-// Lays the folder out and returns the UDP port it is set to listen on.
-inline int LayOutGameFolder(const std::string& folder)
+// Lays the folder out with these game.opt values and returns the UDP port it
+// is set to listen on.
+inline int LayOutGameFolder(const std::string& folder,
+                            const std::vector<std::pair<std::string, std::string>>& options = {})
 {
     namespace fs = std::filesystem;
     const int port = FreeUdpPort();
@@ -90,6 +93,8 @@ inline int LayOutGameFolder(const std::string& folder)
             fs::copy_file(entry.path(), fs::path(folder) / "levels" / entry.path().filename());
     SetGameOption(folder, "serverport", std::to_string(port));
     SetGameOption(folder, "masterserver", "127.0.0.1:1");
+    for (const auto& [key, value] : options)
+        SetGameOption(folder, key, value);
     return port;
 }
 

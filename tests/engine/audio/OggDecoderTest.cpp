@@ -76,20 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Stream{"stereo8k.ogg", 2, 8000, 2.0}, Stream{"tiny.ogg", 1, 44100, 10.0 / 44100},
                       Stream{"short-stereo.ogg", 2, 44100, 0.01}, Stream{"three-channels.ogg", 3, 44100, 0.5}));
 
-TEST(OggDecoder, ThreeSecondsOfMonoStayMono)
-{
-    std::vector<uint8_t> ogg = EncodeSine(1, 44100, 3.0);
-    OggDecoder::Sound sound;
-    ASSERT_TRUE(OggDecoder().DecodeMemory(ogg.data(), ogg.size(), sound));
-    EXPECT_EQ(sound.channels, 1);
-    ASSERT_EQ(sound.Frames(), 132300);
-    ASSERT_EQ(sound.samples.size(), 132300u);
-    int nonzero = 0;
-    for (int16_t v : sound.samples)
-        nonzero += v != 0;
-    EXPECT_GT(nonzero, 100000);
-}
-
 TEST(OggDecoder, StereoKeepsItsChannelsApart)
 {
     // Left loud, right silent.

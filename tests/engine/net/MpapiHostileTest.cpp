@@ -20,6 +20,7 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 const uint32_t kIp = htonl(0x0A000001u);
+const uint32_t kLoopback = htonl(0x7F000001u);
 
 void Inject(ServerManager& s, const Bytes& b, int port, uint32_t ip = kIp)
 {
@@ -57,9 +58,12 @@ IConnection* Admit(ServerManager& s, int port, uint32_t ip = kIp)
     return s.NextNewConnection();
 }
 
-TEST(MpapiHostile, TruncatedAndStaleClientStateBlocksAreDropped)
-{
+struct MpapiHostile : testing::Test {
     ServerManager s;
+};
+
+TEST_F(MpapiHostile, TruncatedAndStaleClientStateBlocksAreDropped)
+{
     ServerListener sl;
     s.SetListener(&sl);
     IConnection* c = Admit(s, 4000);
@@ -84,9 +88,8 @@ TEST(MpapiHostile, TruncatedAndStaleClientStateBlocksAreDropped)
     EXPECT_EQ(sl.changes.load(), 3);
 }
 
-TEST(MpapiHostile, MalformedDataDatagramsDoNotHurt)
+TEST_F(MpapiHostile, MalformedDataDatagramsDoNotHurt)
 {
-    ServerManager s;
     IConnection* c = Admit(s, 4001);
     ASSERT_NE(c, nullptr);
     const Bytes cases[] = {
@@ -116,9 +119,8 @@ TEST(MpapiHostile, MalformedDataDatagramsDoNotHurt)
     EXPECT_EQ(c->GetReceivedSize(), 3);
 }
 
-TEST(MpapiHostile, HandshakeFloodIsBoundedAndExpires)
+TEST_F(MpapiHostile, HandshakeFloodIsBoundedAndExpires)
 {
-    ServerManager s;
     for (int port = 1; port <= 1000; ++port)
         Inject(s, {0xB2, 0x60, 0x0A}, port, htonl(0x0A000000u + uint32_t(port)));
     EXPECT_EQ(PeerCount(s), ServerManager::kSlots);
@@ -130,18 +132,16 @@ TEST(MpapiHostile, HandshakeFloodIsBoundedAndExpires)
     EXPECT_NE(Admit(s, 5000), nullptr);
 }
 
-TEST(MpapiHostile, ConfirmedFloodThatNeverReadsGivesItsSlotsBack)
+TEST_F(MpapiHostile, ConfirmedFloodThatNeverReadsGivesItsSlotsBack)
 {
-    ServerManager s;
     ASSERT_TRUE(s.Listen(0));
-    const uint32_t lo = htonl(0x7F000001u);
     std::vector<std::unique_ptr<Net::UdpSocket>> flood;
     for (int i = 0; i < ServerManager::kSlots; ++i) {
         flood.push_back(std::make_unique<Net::UdpSocket>());
-        ASSERT_TRUE(flood.back()->Open() && flood.back()->Bind(lo, 0));
+        ASSERT_TRUE(flood.back()->Open() && flood.back()->Bind(kLoopback, 0));
         const uint8_t request[] = {0xB2, 0x60, 0x0A}, confirm[] = {0xB2, 0x39};
-        flood.back()->SendTo(request, 3, lo, s.GetPort());
-        flood.back()->SendTo(confirm, 2, lo, s.GetPort());
+        flood.back()->SendTo(request, 3, kLoopback, s.GetPort());
+        flood.back()->SendTo(confirm, 2, kLoopback, s.GetPort());
     }
     ASSERT_TRUE(TestSupport::WaitFor([&] { return PeerCount(s) == ServerManager::kSlots; })) << PeerCount(s);
     Listener listener;
@@ -157,13 +157,11 @@ TEST(MpapiHostile, ConfirmedFloodThatNeverReadsGivesItsSlotsBack)
 }
 
 // One machine cannot fill the server; the machine itself may.
-TEST(MpapiHostile, OneAddressHoldsAtMostAFewSlots)
+TEST_F(MpapiHostile, OneAddressHoldsAtMostAFewSlots)
 {
-    ServerManager s;
-    const uint32_t loopback = htonl(0x7F000001u);
     for (int port = 1; port <= 10; ++port) {
         Admit(s, port);
-        Admit(s, port, loopback);
+        Admit(s, port, kLoopback);
     }
     EXPECT_EQ(PeerCount(s), ServerManager::kSlotsPerAddress + 10);
     EXPECT_NE(Admit(s, 1, htonl(0x0A000002u)), nullptr);
@@ -171,16 +169,15 @@ TEST(MpapiHostile, OneAddressHoldsAtMostAFewSlots)
 
 // Clients that answer every ping but never join hold their slots until the
 // join deadline, no longer; one that joins stays.
-TEST(MpapiHostile, ConnectionsThatNeverJoinAreClosedAtTheDeadline)
+TEST_F(MpapiHostile, ConnectionsThatNeverJoinAreClosedAtTheDeadline)
 {
-    ServerManager s;
     ASSERT_TRUE(s.Listen(0));
     std::vector<std::unique_ptr<MPAPI::ClientManager>> flood(ServerManager::kSlots);
     std::vector<MPAPI::ClientManager*> all;
     std::vector<std::thread> connecting;
     for (auto& c : flood) {
         all.push_back((c = std::make_unique<MPAPI::ClientManager>()).get());
-        connecting.emplace_back([&s, p = c.get()] { p->Connect(u"127.0.0.1", s.GetPort(), nullptr); });
+        connecting.emplace_back([this, p = c.get()] { p->Connect(u"127.0.0.1", s.GetPort(), nullptr); });
     }
     for (std::thread& t : connecting)
         t.join();
@@ -205,9 +202,8 @@ TEST(MpapiHostile, ConnectionsThatNeverJoinAreClosedAtTheDeadline)
 
 // A client that joined just before a pass that took long is judged by the
 // pings it was sent and answered, not by the length of that pass.
-TEST(MpapiHostile, ASlowPassRightAfterAJoinClosesNobody)
+TEST_F(MpapiHostile, ASlowPassRightAfterAJoinClosesNobody)
 {
-    ServerManager s;
     ASSERT_TRUE(s.Listen(0));
     Listener listener;
     MPAPI::ClientManager client;
@@ -225,17 +221,15 @@ TEST(MpapiHostile, ASlowPassRightAfterAJoinClosesNobody)
     EXPECT_EQ(up->GetState(), IConnection::kConnected);
 }
 
-TEST(MpapiHostile, EmptyAndOversizeDatagramsDoNotDeafenTheServer)
+TEST_F(MpapiHostile, EmptyAndOversizeDatagramsDoNotDeafenTheServer)
 {
-    ServerManager s;
     ASSERT_TRUE(s.Listen(0));
-    const uint32_t lo = htonl(0x7F000001u);
     Net::UdpSocket junk, peer;
-    ASSERT_TRUE(junk.Open() && junk.Bind(lo, 0) && peer.Open() && peer.Bind(lo, 0));
+    ASSERT_TRUE(junk.Open() && junk.Bind(kLoopback, 0) && peer.Open() && peer.Bind(kLoopback, 0));
     // Paced so that the kernel keeps them all for a server that reads.
     std::vector<uint8_t> big(1500, 0x40);
     for (int i = 0; i < 500; ++i) {
-        junk.SendTo(big.data(), i % 20 == 19 ? int(big.size()) : 0, lo, s.GetPort());
+        junk.SendTo(big.data(), i % 20 == 19 ? int(big.size()) : 0, kLoopback, s.GetPort());
         if (i % 10 == 9)
             Os::SleepMs(5);
     }
@@ -244,7 +238,7 @@ TEST(MpapiHostile, EmptyAndOversizeDatagramsDoNotDeafenTheServer)
     uint8_t reply[4] = {9};
     bool answered = false;
     for (int attempt = 0; attempt < 2 && !answered; ++attempt) {
-        peer.SendTo(request, 3, lo, s.GetPort());
+        peer.SendTo(request, 3, kLoopback, s.GetPort());
         answered = peer.Wait(600) == 1 && peer.ReceiveFrom(reply, sizeof reply, nullptr, nullptr) == 1;
     }
     EXPECT_TRUE(answered);
@@ -252,9 +246,8 @@ TEST(MpapiHostile, EmptyAndOversizeDatagramsDoNotDeafenTheServer)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
-TEST(MpapiHostile, ReconnectFromTheSameAddressGetsAFreshSlot)
+TEST_F(MpapiHostile, ReconnectFromTheSameAddressGetsAFreshSlot)
 {
-    ServerManager s;
     // Asking twice while handshaking keeps the one slot.
     Inject(s, {0xB2, 0x60, 0x0A}, 6000);
     Inject(s, {0xB2, 0x60, 0x0A}, 6000);
@@ -277,9 +270,8 @@ TEST(MpapiHostile, ReconnectFromTheSameAddressGetsAFreshSlot)
     EXPECT_EQ(fresh->GetRemotePort(), 6000);
 }
 
-TEST(MpapiHostile, RemoveAllObjectsLeavesNoDanglingPointers)
+TEST_F(MpapiHostile, RemoveAllObjectsLeavesNoDanglingPointers)
 {
-    ServerManager s;
     IConnection* c = Admit(s, 7000);
     ASSERT_NE(c, nullptr);
     Inject(s, {0x40, 0x14}, 7000); // the client asks for the object stream

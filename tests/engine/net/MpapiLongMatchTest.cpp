@@ -17,6 +17,18 @@ using namespace NetTest;
 
 namespace {
 
+// A joined client whose player the server knows, and objects that outlive
+// the pair.
+class Crowd : public testing::Test {
+protected:
+    Crowd() { w.connection->SetPlayerObject(&player); }
+    Thing& Add() { return *things.emplace_back(std::make_unique<Thing>()); }
+
+    Thing player;
+    std::vector<std::unique_ptr<Thing>> things;
+    WirePair w;
+};
+
 TEST(MpapiLongMatch, ChangeAfterALongQuietCrossesTheSequenceWrap)
 {
     Thing player, mover, quiet;
@@ -50,17 +62,13 @@ TEST(MpapiLongMatch, ChangeAfterALongQuietCrossesTheSequenceWrap)
     EXPECT_GT(packets, 70000);
 }
 
-TEST(MpapiLongMatch, EveryObjectArrivesWhileAllOfThemMove)
+TEST_F(Crowd, EveryObjectArrivesWhileAllOfThemMove)
 {
-    Thing player;
-    std::vector<std::unique_ptr<Thing>> things;
-    WirePair w;
-    w.connection->SetPlayerObject(&player);
     for (int i = 0; i < 200; ++i) {
-        things.push_back(std::make_unique<Thing>());
-        things.back()->x = float(i % 20) * 20.0f;
-        things.back()->y = float(i / 20) * 20.0f;
-        w.server.AddObject(things.back().get());
+        Thing& t = Add();
+        t.x = float(i % 20) * 20.0f;
+        t.y = float(i / 20) * 20.0f;
+        w.server.AddObject(&t);
     }
     // Two seconds of frames in which every object changes every frame.
     for (int frame = 0; frame < 100; ++frame) {
@@ -102,17 +110,13 @@ TEST(MpapiLongMatch, LevelObjectRemovedBeforeTheFirstRelevancePassLeavesTheClien
         delete doorCopy;
 }
 
-TEST(MpapiLongMatch, SectionEndsWithItsTerminatorAtEveryRoomEdge)
+TEST_F(Crowd, SectionEndsWithItsTerminatorAtEveryRoomEdge)
 {
-    Thing player;
-    std::vector<std::unique_ptr<Thing>> things;
-    WirePair w;
-    w.connection->SetPlayerObject(&player);
     for (int i = 0; i < 40; ++i) {
-        things.push_back(std::make_unique<Thing>());
-        things.back()->intValue = i * 977;
-        things.back()->flag = i % 3 == 0;
-        w.server.AddObject(things.back().get());
+        Thing& t = Add();
+        t.intValue = i * 977;
+        t.flag = i % 3 == 0;
+        w.server.AddObject(&t);
     }
     for (int frame = 0; frame < 20; ++frame)
         w.Step();
@@ -147,11 +151,9 @@ TEST(MpapiLongMatch, SectionEndsWithItsTerminatorAtEveryRoomEdge)
     EXPECT_EQ(cut, 0);
 }
 
-TEST(MpapiLongMatch, ClientKeepsFloatsFiniteAndExtrapolationBounded)
+TEST_F(Crowd, ClientKeepsFloatsFiniteAndExtrapolationBounded)
 {
-    Thing player, wild;
-    WirePair w;
-    w.connection->SetPlayerObject(&player);
+    Thing& wild = Add();
     wild.health = 5.0f;
     w.server.AddObject(&wild);
     for (int frame = 0; frame < 20; ++frame)
@@ -200,16 +202,11 @@ TEST(MpapiLongMatch, PacketSequenceOffTheRingIsNeitherTakenNorAcknowledged)
 // Most objects hold still for long stretches and the server then skips
 // them; a single member changed now and then, while a fifth of the
 // datagrams are lost each way, must still reach the client exactly.
-TEST(MpapiLongMatch, SparseChangesOfStillObjectsArriveUnderLoss)
+TEST_F(Crowd, SparseChangesOfStillObjectsArriveUnderLoss)
 {
-    Thing player;
-    std::vector<std::unique_ptr<Thing>> things;
-    WirePair w;
-    w.connection->SetPlayerObject(&player);
     std::mt19937 random(7);
     for (int i = 0; i < 60; ++i) {
-        things.push_back(std::make_unique<Thing>());
-        Thing& t = *things.back();
+        Thing& t = Add();
         // A sixth always relevant, a third starting out of range.
         t.always = i % 6 == 0;
         t.x = i % 3 == 0 ? 3000.0f + float(i) : float(i * 10);

@@ -27,26 +27,27 @@ Offer OfferText(ReceiveStream& s, uint16_t sequence, const std::string& text)
     return s.OfferChunk(sequence, reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
 }
 
-TEST(ReceiveStream, EarlyChunksWaitAndEnterRightAfterTheirPredecessor)
-{
+struct Receiving : testing::Test {
     ReceiveStream s;
+};
+
+TEST_F(Receiving, EarlyChunksWaitAndEnterRightAfterTheirPredecessor)
+{
     EXPECT_EQ((std::tuple{OfferText(s, 4, "cc"), OfferText(s, 3, "bb"), s.GetUnread(), s.GetWaitingChunks()}),
               std::make_tuple(Offer::Taken, Offer::Taken, 0, 2));
     EXPECT_EQ((std::tuple{OfferText(s, 2, "aa"), Unread(s), s.GetExpected(), s.GetWaitingChunks()}),
               std::make_tuple(Offer::Taken, "aabbcc", 5, 0));
 }
 
-TEST(ReceiveStream, RepeatsAreKnownAndStoredOnce)
+TEST_F(Receiving, RepeatsAreKnownAndStoredOnce)
 {
-    ReceiveStream s;
     EXPECT_EQ((std::tuple{OfferText(s, 2, "a"), OfferText(s, 2, "a"), OfferText(s, 5, "d"), OfferText(s, 5, "d"),
                           s.GetWaitingChunks(), Unread(s)}),
               std::make_tuple(Offer::Taken, Offer::Repeat, Offer::Taken, Offer::Repeat, 1, "a"));
 }
 
-TEST(ReceiveStream, LateRepeatJustAfterTheWrapIsNotTakenForAFutureChunk)
+TEST_F(Receiving, LateRepeatJustAfterTheWrapIsNotTakenForAFutureChunk)
 {
-    ReceiveStream s;
     s.SetExpected(0xFFFD);
     EXPECT_EQ((std::tuple{OfferText(s, 0xFFFD, "x"), OfferText(s, 0xFFFE, "y"), s.GetExpected()}),
               std::make_tuple(Offer::Taken, Offer::Taken, 2));
@@ -57,9 +58,8 @@ TEST(ReceiveStream, LateRepeatJustAfterTheWrapIsNotTakenForAFutureChunk)
               std::make_tuple(Offer::Repeat, Offer::Repeat, 0, Offer::Taken, Offer::Taken, "xyab"));
 }
 
-TEST(ReceiveStream, ChunksThatCannotBePlacedAreRefused)
+TEST_F(Receiving, ChunksThatCannotBePlacedAreRefused)
 {
-    ReceiveStream s;
     std::string big(1301, 'z');
     // The last lies beyond the re-order slots.
     EXPECT_EQ((std::vector{OfferText(s, 0, "a"), OfferText(s, 1, "a"), OfferText(s, 0xFFFF, "a"), OfferText(s, 2, ""),
@@ -72,9 +72,8 @@ TEST(ReceiveStream, ChunksThatCannotBePlacedAreRefused)
     EXPECT_EQ(s.GetUnread(), 0);
 }
 
-TEST(ReceiveStream, FullStreamRefusesAndAWaitingChunkEntersOnceThereIsRoom)
+TEST_F(Receiving, FullStreamRefusesAndAWaitingChunkEntersOnceThereIsRoom)
 {
-    ReceiveStream s;
     std::string chunk(1300, 'a');
     uint16_t q = 2;
     for (int i = 0; i < 10; ++i)
@@ -95,9 +94,8 @@ TEST(ReceiveStream, FullStreamRefusesAndAWaitingChunkEntersOnceThereIsRoom)
     EXPECT_EQ(all.substr(all.size() - 1500), std::string(500, 'b') + std::string(1000, 'c'));
 }
 
-TEST(ReceiveStream, ReclaimingTheConsumedFrontKeepsWhatIsUnread)
+TEST_F(Receiving, ReclaimingTheConsumedFrontKeepsWhatIsUnread)
 {
-    ReceiveStream s;
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text.push_back(char('a' + i % 26));
@@ -116,10 +114,9 @@ TEST(ReceiveStream, ReclaimingTheConsumedFrontKeepsWhatIsUnread)
 // A sender with four chunks out at a time, over a path that loses, repeats
 // and reorders chunks and loses acknowledgements, through three laps of the
 // sequence ring: the stream must come out byte for byte.
-TEST(ReceiveStream, StreamSurvivesLossAndRepeatsAcrossSeveralWraps)
+TEST_F(Receiving, StreamSurvivesLossAndRepeatsAcrossSeveralWraps)
 {
     std::mt19937 rng(1234);
-    ReceiveStream s;
     s.SetExpected(0xFFF0);
     struct Out {
         uint16_t sequence;

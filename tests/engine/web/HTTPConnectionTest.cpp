@@ -13,8 +13,6 @@ using HTTPUtils::HTTPConnection;
 
 namespace {
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 std::string N(const std::u16string& s)
 {
     std::string out;

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 using TestSupport::WaitFor;
 
 } // namespace

@@ -25,8 +25,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 // kind: the fuzz target's handler (0 login, 1 server list, 2 updates).
 void Read(const std::u16string& text, nsParser::XMLInterface* handler, int kind)
 {

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+// ASCII text, such as a URL or a path, as the engine takes it.
+inline std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
 // A one-connection HTTP peer on 127.0.0.1 that records the request and
 // answers with the given pieces, one send each, pieceDelayMs apart; with
 // stall it then keeps the connection open until the client goes. With a

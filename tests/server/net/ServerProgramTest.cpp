@@ -22,8 +22,9 @@ namespace {
 
 class ServerProgram : public testing::Test {
 protected:
-    void SetUp() override { TestSupport::LayOutGameFolder(dir_.Path()); }
+    void SetUp() override { port_ = TestSupport::LayOutGameFolder(dir_.Path()); }
     TestSupport::TempDir dir_;
+    int port_ = 0;
 };
 
 TEST_F(ServerProgram, MissingScriptWaitsForAKeyAndEndsWithMinusOne)
@@ -123,15 +124,13 @@ TEST_F(ServerProgram, ThePackagesLevelIsUploadedWhenTheOneOnDiskIsDamaged)
     const std::vector<uint8_t> good = TestSupport::ReadAll(dir_.File("levels/tdm_riotcity.lvl"));
     std::vector<uint8_t> damaged(good.begin(), good.begin() + long(good.size() / 2));
     TestSupport::WriteAll(dir_.File("levels/tdm_riotcity.lvl"), damaged);
-    const std::string port = std::regex_replace(TestSupport::ReadText(dir_.File("game.opt")),
-                                                std::regex("[^]*<serverport>([0-9]+)</serverport>[^]*"), "$1");
     ServerProcess server(dir_.Path());
     ASSERT_TRUE(server.WaitFor("levels/tdm_riotcity.lvl in the game folder does not read whole; the package's copy "
                                "is played and sent.\n\rPlaying level levels/tdm_riotcity.lvl.\n"))
         << server.Output();
     std::filesystem::create_directories(dir_.File("player"));
-    TestSupport::ChildProcess player(std::string(VORNHAL_BUILD_DIR) + "/tests/headless_player", {"--port", port},
-                                     dir_.File("player"));
+    TestSupport::ChildProcess player(std::string(VORNHAL_BUILD_DIR) + "/tests/headless_player",
+                                     {"--port", std::to_string(port_)}, dir_.File("player"));
     ASSERT_TRUE(player.WaitFor("joined levels/tdm_riotcity.lvl")) << player.Output() << server.Output();
     EXPECT_EQ(TestSupport::ReadAll(dir_.File("player/levels/tdm_riotcity.lvl")), good);
 }

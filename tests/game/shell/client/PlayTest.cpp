@@ -67,9 +67,9 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     if (!HaveDisplay())
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir serverDir, clientDir, scratch;
-    const int port = TestSupport::LayOutGameFolder(serverDir.Path());
-    TestSupport::SetGameOption(serverDir.Path(), "serverlocked", "true");
-    TestSupport::SetGameOption(serverDir.Path(), "serverpassword", "secret");
+    const int port = TestSupport::LayOutGameFolder(
+        serverDir.Path(),
+        {{"serverlocked", "true"}, {"serverpassword", "secret"}, {"serverlevel", kLevel}, {"level", kLevel}});
     // The server plays a level that the client's package holds under the
     // same name with other contents.
     std::vector<uint8_t> level;
@@ -80,8 +80,6 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     }
     ASSERT_FALSE(level.empty());
     TestSupport::WriteAll(serverDir.File(kLevel), level);
-    TestSupport::SetGameOption(serverDir.Path(), "serverlevel", kLevel);
-    TestSupport::SetGameOption(serverDir.Path(), "level", kLevel);
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level levels/tdm_fetched.lvl.", 30000)) << server.Output();
     ASSERT_NO_FATAL_FAILURE(PackClientData(clientDir.Path(), TestGame::HeadlessGame::ShippedLevel("tdm_riotcity.lvl")));
@@ -136,11 +134,9 @@ TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
     if (!HaveDisplay())
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir serverDir, clientDir;
-    const int port = TestSupport::LayOutGameFolder(serverDir.Path());
+    const int port = TestSupport::LayOutGameFolder(
+        serverDir.Path(), {{"serveruploading", "false"}, {"serverlevel", kLevel}, {"level", kLevel}});
     fs::copy_file(serverDir.File("levels/tdm_riotcity.lvl"), serverDir.File(kLevel));
-    TestSupport::SetGameOption(serverDir.Path(), "serveruploading", "false");
-    TestSupport::SetGameOption(serverDir.Path(), "serverlevel", kLevel);
-    TestSupport::SetGameOption(serverDir.Path(), "level", kLevel);
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level levels/tdm_fetched.lvl.", 30000)) << server.Output();
     TestSupport::LayOutGameFolder(clientDir.Path());
@@ -188,10 +184,8 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
     if (!HaveDisplay())
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir serverDir;
-    const int port = TestSupport::LayOutGameFolder(serverDir.Path());
-    TestSupport::SetGameOption(serverDir.Path(), "serverlocked", "true");
-    TestSupport::SetGameOption(serverDir.Path(), "serverpassword", "secret");
-    TestSupport::SetGameOption(serverDir.Path(), "servermaxplayers", "1");
+    const int port = TestSupport::LayOutGameFolder(
+        serverDir.Path(), {{"serverlocked", "true"}, {"serverpassword", "secret"}, {"servermaxplayers", "1"}});
     TestSupport::ChildProcess server(VORNHAL_BUILD_DIR "/server", {}, serverDir.Path());
     ASSERT_TRUE(server.WaitFor("Playing level", 30000)) << server.Output();
     ScreenGame rig;
@@ -221,11 +215,10 @@ TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
     if (!HaveDisplay())
         GTEST_SKIP() << "no X display";
     TestSupport::TempDir dir;
-    const int port = TestSupport::LayOutGameFolder(dir.Path());
-    TestSupport::SetGameOption(dir.Path(), "servermaxplayers", "3");
-    TestSupport::SetGameOption(dir.Path(), "serverlocked", "true");
-    TestSupport::SetGameOption(dir.Path(), "serverpassword", "pw");
-    TestSupport::SetGameOption(dir.Path(), "serverInfoFile", dir.File("status.xml"));
+    const int port = TestSupport::LayOutGameFolder(dir.Path(), {{"servermaxplayers", "3"},
+                                                                {"serverlocked", "true"},
+                                                                {"serverpassword", "pw"},
+                                                                {"serverInfoFile", dir.File("status.xml")}});
     ScreenGame rig;
     ScreenWatch::Path();
     ASSERT_NO_FATAL_FAILURE(rig.Open(dir.Path(), true));
