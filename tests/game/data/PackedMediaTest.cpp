@@ -115,47 +115,31 @@ const char* const kSounds[] = {
 };
 
 // What a rectangle of a picture must hold: a button face (opaque), text
-// (some pixels on a clear strip), or a dark slot the game draws into.
+// (some pixels on a clear strip), or a dark slot the game draws into; and
+// the rectangles of its size that follow it straight down.
 enum class Holds { Face, Text, Slot };
 
 struct Region {
     const char* name;
     int left, top, right, bottom;
     Holds holds;
+    int rows = 1;
 };
 
 const Region kRegions[] = {
     {"gfx/exit_btn.png", 0, 0, 118, 36, Holds::Face},
-    {"gfx/exit_btn.png", 0, 74, 118, 111, Holds::Face},
-    {"gfx/exit_btn.png", 0, 111, 118, 148, Holds::Face},
+    {"gfx/exit_btn.png", 0, 74, 118, 111, Holds::Face, 2},
     {"gfx/join_game_btn.png", 0, 38, 187, 75, Holds::Face},
     {"gfx/join_game_btn.png", 0, 0, 187, 36, Holds::Face},
-    {"gfx/join_game_btn.png", 0, 74, 187, 111, Holds::Face},
-    {"gfx/join_game_btn.png", 0, 111, 187, 148, Holds::Face},
+    {"gfx/join_game_btn.png", 0, 74, 187, 111, Holds::Face, 2},
     {"gfx/host_game_btn.png", 0, 0, 204, 36, Holds::Face},
     {"gfx/host_game_btn.png", 0, 38, 204, 74, Holds::Face},
-    {"gfx/host_game_btn.png", 0, 74, 204, 111, Holds::Face},
-    {"gfx/host_game_btn.png", 0, 111, 204, 148, Holds::Face},
-    {"gfx/refresh_btn.png", 0, 0, 105, 28, Holds::Face},
-    {"gfx/refresh_btn.png", 0, 28, 105, 56, Holds::Face},
-    {"gfx/refresh_btn.png", 0, 56, 105, 84, Holds::Face},
-    {"gfx/join_btn.png", 0, 0, 91, 28, Holds::Face},
-    {"gfx/join_btn.png", 0, 28, 91, 56, Holds::Face},
-    {"gfx/join_btn.png", 0, 56, 91, 84, Holds::Face},
-    {"gfx/join_btn.png", 0, 84, 91, 112, Holds::Face},
-    {"gfx/host_btn.png", 0, 0, 91, 28, Holds::Face},
-    {"gfx/host_btn.png", 0, 28, 91, 56, Holds::Face},
-    {"gfx/host_btn.png", 0, 56, 91, 84, Holds::Face},
+    {"gfx/host_game_btn.png", 0, 74, 204, 111, Holds::Face, 2},
+    {"gfx/refresh_btn.png", 0, 0, 105, 28, Holds::Face, 3},
+    {"gfx/join_btn.png", 0, 0, 91, 28, Holds::Face, 4},
+    {"gfx/host_btn.png", 0, 0, 91, 28, Holds::Face, 3},
     {"gfx/join_texts.png", 0, 0, 60, 10, Holds::Text},
-    {"gfx/host_texts.png", 0, 0, 119, 10, Holds::Text},
-    {"gfx/host_texts.png", 0, 10, 119, 20, Holds::Text},
-    {"gfx/host_texts.png", 0, 20, 119, 30, Holds::Text},
-    {"gfx/host_texts.png", 0, 30, 119, 40, Holds::Text},
-    {"gfx/host_texts.png", 0, 40, 119, 50, Holds::Text},
-    {"gfx/host_texts.png", 0, 50, 119, 60, Holds::Text},
-    {"gfx/host_texts.png", 0, 60, 119, 70, Holds::Text},
-    {"gfx/host_texts.png", 0, 70, 119, 80, Holds::Text},
-    {"gfx/host_texts.png", 0, 80, 119, 90, Holds::Text},
+    {"gfx/host_texts.png", 0, 0, 119, 10, Holds::Text, 9},
     {"gfx/host_texts.png", 0, 90, 90, 100, Holds::Text},
     {"gfx/host_texts.png", 0, 100, 119, 110, Holds::Text},
     // Status bar: health, armour, clip and ammunition digits, stamina and
@@ -179,9 +163,9 @@ protected:
         return std::unique_ptr<IFile>(files_.OpenInPackage(Util::Widen(name.c_str()).c_str(), package.c_str()));
     }
     // Pixels 0xAARRGGBB, rows top to bottom, 0 where clear.
-    bool Decode(const std::string& name, bool withPixels, int* w, int* h, std::vector<uint32_t>* pixels = nullptr)
+    bool Decode(const std::string& name, int* w, int* h, std::vector<uint32_t>* pixels = nullptr)
     {
-        return TestSupport::ReadPng(Open(name).get(), w, h, withPixels ? pixels : nullptr);
+        return TestSupport::ReadPng(Open(name).get(), w, h, pixels);
     }
 
     FileManager files_;
@@ -193,9 +177,8 @@ TEST_F(PackedMedia, EveryPictureHasTheSizeItsDrawingReads)
 {
     for (const Size& s : kPictures) {
         int w = 0, h = 0;
-        ASSERT_TRUE(Decode(s.name, false, &w, &h)) << s.name << " is missing from game.data";
-        EXPECT_EQ(w, s.width) << s.name;
-        EXPECT_EQ(h, s.height) << s.name;
+        ASSERT_TRUE(Decode(s.name, &w, &h)) << s.name << " is missing from game.data";
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(s.width, s.height)) << s.name;
     }
 }
 
@@ -213,30 +196,33 @@ TEST_F(PackedMedia, EveryNamedSoundIsOggVorbis)
 
 TEST_F(PackedMedia, StateRowsLabelsAndSlotsLandOnDrawing)
 {
-    for (const Region& r : kRegions) {
-        SCOPED_TRACE(std::string(r.name) + " (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")");
-        int w = 0, h = 0;
-        std::vector<uint32_t> pixels;
-        ASSERT_TRUE(Decode(r.name, true, &w, &h, &pixels));
-        ASSERT_LE(r.right, w);
-        ASSERT_LE(r.bottom, h);
-        int opaque = 0, dark = 0;
-        const int area = (r.right - r.left) * (r.bottom - r.top);
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-                opaque += (p >> 24) == 255;
-                dark += (p >> 24) == 255 && Luma(p) < 48;
+    for (const Region& r : kRegions)
+        for (int row = 0; row < r.rows; ++row) {
+            const int top = r.top + row * (r.bottom - r.top);
+            const int bottom = top + r.bottom - r.top;
+            SCOPED_TRACE(std::string(r.name) + " (" + std::to_string(r.left) + ", " + std::to_string(top) + ")");
+            int w = 0, h = 0;
+            std::vector<uint32_t> pixels;
+            ASSERT_TRUE(Decode(r.name, &w, &h, &pixels));
+            ASSERT_LE(r.right, w);
+            ASSERT_LE(bottom, h);
+            int opaque = 0, dark = 0;
+            const int area = (r.right - r.left) * (bottom - top);
+            for (int y = top; y < bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                    opaque += (p >> 24) == 255;
+                    dark += (p >> 24) == 255 && Luma(p) < 48;
+                }
+            if (r.holds == Holds::Face) {
+                EXPECT_GE(opaque, area * 9 / 10) << "a state row with a gap";
+            } else if (r.holds == Holds::Text) {
+                EXPECT_GE(opaque, area / 20) << "an empty label";
+                EXPECT_LE(opaque, area * 2 / 3) << "a label on a solid block";
+            } else {
+                EXPECT_EQ(dark, area) << "not a dark slot";
             }
-        if (r.holds == Holds::Face) {
-            EXPECT_GE(opaque, area * 9 / 10) << "a state row with a gap";
-        } else if (r.holds == Holds::Text) {
-            EXPECT_GE(opaque, area / 20) << "an empty label";
-            EXPECT_LE(opaque, area * 2 / 3) << "a label on a solid block";
-        } else {
-            EXPECT_EQ(dark, area) << "not a dark slot";
         }
-    }
 }
 
 // Cell k holds the digit k + 1, the last cell 0: "1" is the one narrow
@@ -247,7 +233,7 @@ TEST_F(PackedMedia, DigitArrowAndMapCellsAreInTheOrderTheyAreRead)
 {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
-    ASSERT_TRUE(Decode("gfx/gui/gui font.png", true, &w, &h, &px));
+    ASSERT_TRUE(Decode("gfx/gui/gui font.png", &w, &h, &px));
     std::set<std::vector<bool>> shapes;
     std::vector<int> spans;
     for (int k = 0; k < 10; ++k) {
@@ -268,7 +254,7 @@ TEST_F(PackedMedia, DigitArrowAndMapCellsAreInTheOrderTheyAreRead)
     EXPECT_EQ(shapes.size(), 10u);
     EXPECT_EQ(std::min_element(spans.begin(), spans.end()) - spans.begin(), 0) << "the first cell is not the 1";
 
-    ASSERT_TRUE(Decode("gfx/arrows.png", true, &w, &h, &px));
+    ASSERT_TRUE(Decode("gfx/arrows.png", &w, &h, &px));
     for (int cell = 0; cell < 2; ++cell) {
         int upper = 0, lower = 0;
         for (int y = 0; y < 8; ++y)
@@ -277,7 +263,7 @@ TEST_F(PackedMedia, DigitArrowAndMapCellsAreInTheOrderTheyAreRead)
         EXPECT_EQ(upper > lower, cell == 0) << "arrow " << cell;
     }
 
-    ASSERT_TRUE(Decode("gfx/map_sprites.png", true, &w, &h, &px));
+    ASSERT_TRUE(Decode("gfx/map_sprites.png", &w, &h, &px));
     for (int row = 0; row < 4; ++row) {
         const uint32_t inner = px[size_t(row * 32 + 19) * 32 + 16];
         const bool blue = (inner & 255) > ((inner >> 16) & 255);
