@@ -9,11 +9,7 @@ namespace DataSet {
 bool LoadScript(ResourceManager& manager, IFileManager* files, const std::string& name, std::string* message)
 {
     testing::internal::CaptureStdout();
-    bool ok;
-    {
-        ResourceScript script(&manager, files);
-        ok = script.Load(Util::Widen(name.c_str()).c_str());
-    }
+    const bool ok = ResourceScript(&manager, files).Load(Util::Widen(name.c_str()).c_str());
     *message = testing::internal::GetCapturedStdout();
     return ok && message->empty();
 }

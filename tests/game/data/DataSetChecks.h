@@ -102,7 +102,7 @@ inline std::vector<FileReference> AllReferencedFiles()
 }
 
 // Decodes a PNG of the game folder; pixels 0xAARRGGBB, rows top to bottom.
-inline bool DecodePng(const std::string& path, bool withPixels, int* w, int* h, std::vector<uint32_t>* pixels)
+inline bool DecodePng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels)
 {
     const std::vector<uint8_t> bytes = TestSupport::ReadAll(path);
     if (bytes.empty())
@@ -111,15 +111,11 @@ inline bool DecodePng(const std::string& path, bool withPixels, int* w, int* h, 
     file.Write(bytes.data(), int(bytes.size()));
     file.Seek(0);
     PngImage png(&file);
-    if (!png.Read(withPixels))
+    if (!png.Read(true) || !png.GetPixels())
         return false;
     *w = png.GetWidth();
     *h = png.GetHeight();
-    if (withPixels) {
-        if (!png.GetPixels())
-            return false;
-        pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
-    }
+    pixels->assign(png.GetPixels(), png.GetPixels() + size_t(*w) * size_t(*h));
     return true;
 }
 
@@ -227,9 +223,8 @@ inline void ExpectReferencedFilesExist()
         }
         int w = 0, h = 0;
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(DecodePng(path, true, &w, &h, &pixels));
-        EXPECT_GT(w, 0);
-        EXPECT_GT(h, 0);
+        ASSERT_TRUE(DecodePng(path, &w, &h, &pixels));
+        EXPECT_TRUE(w > 0 && h > 0);
         // Something must be opaque; a picture of holes draws nothing.
         EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }));
         if (ref.section == "floorgfx" || ref.section == "wallgfx") {
@@ -247,7 +242,7 @@ inline void ExpectWallAlphaMasks()
 {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
-    ASSERT_TRUE(DecodePng(GameDir() + "/gfx/world/walls_alpha.png", true, &w, &h, &pixels));
+    ASSERT_TRUE(DecodePng(GameDir() + "/gfx/world/walls_alpha.png", &w, &h, &pixels));
     ASSERT_EQ(std::make_pair(w, h), std::make_pair(128, 128));
     auto solid = [&](int x, int y) { return (pixels[size_t(y) * 128 + x] >> 24) == 255; };
     for (int row = 0; row < 4; ++row)

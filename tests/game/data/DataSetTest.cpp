@@ -31,11 +31,7 @@ bool LoadScript(ResourceManager& manager, IFileManager* files, const std::string
 {
     reported->clear();
     Ui::SetMessageBackend(Capture);
-    bool ok;
-    {
-        ResourceScript script(&manager, files);
-        ok = script.Load(Util::Widen(name.c_str()).c_str());
-    }
+    const bool ok = ResourceScript(&manager, files).Load(Util::Widen(name.c_str()).c_str());
     Ui::SetMessageBackend(nullptr);
     message->clear();
     for (const std::string& m : *reported)
