@@ -12,12 +12,12 @@ namespace {
 
 class DedicatedScript : public ScriptFixture {
 protected:
-    // Loads and returns what went to the console.
-    std::string LoadQuietly(const std::string& text, bool* ok, RecordingManager* m = nullptr, bool editMode = false)
+    // Loads; whether it did, then what went to the console.
+    std::string LoadQuietly(const std::string& text, RecordingManager* m = nullptr, bool editMode = false)
     {
         testing::internal::CaptureStdout();
-        *ok = Load(text, editMode, "test.cfg", m);
-        return testing::internal::GetCapturedStdout();
+        const bool ok = Load(text, editMode, "test.cfg", m);
+        return (ok ? "loaded\n" : "refused\n") + testing::internal::GetCapturedStdout();
     }
 };
 
@@ -27,24 +27,15 @@ TEST_F(DedicatedScript, ErrorsArePrintedOnTheConsole)
         SCOPED_TRACE(c.script);
         RecordingManager m;
         Stock(m);
-        bool ok;
-        std::string out = LoadQuietly(c.script, &ok, &m);
-        if (c.gameOnly) {
-            EXPECT_TRUE(ok);
-            EXPECT_EQ(out, "");
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(out, Failure("test.cfg", c.line, c.message) + "\n");
-        }
+        EXPECT_EQ(LoadQuietly(c.script, &m),
+                  c.gameOnly ? "loaded\n" : "refused\n" + Failure("test.cfg", c.line, c.message) + "\n");
     }
     EXPECT_TRUE(Messages().empty()); // never a message box
 }
 
 TEST_F(DedicatedScript, MissingSheetsAreNoError)
 {
-    bool ok;
-    EXPECT_EQ(LoadQuietly(FullScript(), &ok), "");
-    ASSERT_TRUE(ok);
+    ASSERT_EQ(LoadQuietly(FullScript()), "loaded\n");
     ObjectResource* grass = Block(300);
     ASSERT_NE(grass, nullptr);
     auto* tile = dynamic_cast<BlockResource*>(grass->GetMainGraphics());
@@ -58,10 +49,8 @@ TEST_F(DedicatedScript, MissingSheetsAreNoError)
 TEST_F(DedicatedScript, ObjectSfxTakesVolumeAndIgnoresDelayAndWords)
 {
     manager_.AddSample("a.ogg");
-    bool ok;
-    EXPECT_EQ(LoadQuietly("vehicle 1 \"v\" ( objectsfx(2, \"a.ogg\", \"engine\", delay(1.5), quiet, volume(7)) )", &ok),
-              "");
-    ASSERT_TRUE(ok);
+    ASSERT_EQ(LoadQuietly("vehicle 1 \"v\" ( objectsfx(2, \"a.ogg\", \"engine\", delay(1.5), quiet, volume(7)) )"),
+              "loaded\n");
     // The delay is not kept.
     EXPECT_EQ(Shown(Block(1)->FindGraphicsByName(u"engine")), "2 engine/ samples 1 range 7 volume 0");
 
@@ -69,10 +58,8 @@ TEST_F(DedicatedScript, ObjectSfxTakesVolumeAndIgnoresDelayAndWords)
     for (const char* value : others) {
         SCOPED_TRACE(value);
         RecordingManager m;
-        std::string out =
-            LoadQuietly(std::string("vehicle \"v\" (\n objectsfx(\"a.ogg\", \"e\", ") + value + "))", &ok, &m);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(out, Failure("test.cfg", 2, "unknown parameter") + "\n");
+        EXPECT_EQ(LoadQuietly(std::string("vehicle \"v\" (\n objectsfx(\"a.ogg\", \"e\", ") + value + "))", &m),
+                  "refused\n" + Failure("test.cfg", 2, "unknown parameter") + "\n");
     }
 }
 
@@ -83,13 +70,10 @@ TEST_F(DedicatedScript, ThereIsNoEditMode)
     EXPECT_FALSE(probe.GetEditMode());
 
     const std::string text = "floor \"Plain\" ( floorgfx(\"tiles.png\", \"t\", main, row(0)) )\nweapon \"Gun\" ()\n";
-    bool ok;
-    EXPECT_EQ(LoadQuietly(text, &ok, nullptr, true), "");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(Named(u"Plain")->GetId(), kNoId);
-    EXPECT_EQ(Named(u"Plain")->GetMainGraphics()->GetId(), kNoId);
-    EXPECT_EQ(Named(u"Gun")->GetId(), kNoId);
-    EXPECT_EQ(script_->GetPendingCount(), 0);
+    ASSERT_EQ(LoadQuietly(text, nullptr, true), "loaded\n");
+    EXPECT_EQ((std::vector<int>{Named(u"Plain")->GetId(), Named(u"Plain")->GetMainGraphics()->GetId(),
+                                Named(u"Gun")->GetId(), script_->GetPendingCount()}),
+              (std::vector<int>{kNoId, kNoId, kNoId, 0}));
     script_->AssignPendingIds();
     Named(u"Gun")->SetName(u"Renamed"); // no name token either
     EXPECT_FALSE(script_->GetTokenizer().IsModified());
