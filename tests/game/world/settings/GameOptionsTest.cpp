@@ -68,7 +68,6 @@ TEST(GameOptionsTest, MapCycleOrder)
 
     o.SetNextMapCycleLevel(1, u"C");
     const char16_t* pending = o.NextMapCycleLevel(1);
-    EXPECT_EQ(S(pending), u"C");
     EXPECT_EQ(S(pending), u"C"); // still valid after the pending level was cleared
     EXPECT_EQ(S(o.NextMapCycleLevel(1)), u"A");
 
@@ -76,8 +75,7 @@ TEST(GameOptionsTest, MapCycleOrder)
     EXPECT_EQ(S(o.NextMapCycleLevel(1)), u"A"); // cursor back at 0
 
     o.RemoveMapCycleMode(1);
-    EXPECT_EQ(o.GetMapCycleCount(1), 0);
-    EXPECT_EQ(o.GetMapCycleCount(2), 1);
+    EXPECT_EQ(std::make_pair(o.GetMapCycleCount(1), o.GetMapCycleCount(2)), std::make_pair(0, 1));
     EXPECT_EQ(S(o.NextMapCycleLevel(2)), u"B"); // cursor past the shortened list wraps
     o.ClearMapCycle();
     EXPECT_EQ(o.GetMapCycleCount(2), 0);
