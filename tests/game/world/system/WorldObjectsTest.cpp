@@ -291,6 +291,8 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     // A grenade thrown at a wall bounces back off it and off a table: its
     // path, whole.
     ASSERT_NE(CreateObjectByType(kTable, 230, 80), nullptr);
+    // A pane broken in its way stops it no longer.
+    Make<Window>(kWindow, 270, 170)->TakeHit(1000, false, 0, 270, 170, 0);
     for (int y = 0; y < 20; ++y)
         world_->SetTileVariant(12, y, BlockIndex(51), 0);
     world_->BuildWallBodies();
