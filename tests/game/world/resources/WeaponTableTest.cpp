@@ -155,8 +155,9 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     AddParam(pair, u"a_type", {Str(u"shells")});
     AddParam(pair, u"a_add", {Int(7), Int(12)});
     ObjectResource* empty = blocks.Make(ResourceClass::AmmoDef, 303);
+    ObjectResource* weapon = Weapon(304);
     blocks.manager.BuildIndex();
-    // A table of its own, to see it free its records.
+    // A table of its own, to see it free its records, a weapon's too.
     const long before = LiveAllocations();
     auto local = std::make_unique<WeaponTable>(nullptr, &blocks.manager);
     WeaponTable& table = *local;
@@ -165,6 +166,7 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     table.AddAmmoType(empty);
     table.AddAmmoPickup(single);
     table.AddAmmoPickup(pair);
+    table.AddWeapon(weapon);
 
     ASSERT_EQ(std::make_pair(table.GetAmmoTypeCount(), table.GetAmmoPickupCount()), std::make_pair(2, 2));
     EXPECT_EQ(
