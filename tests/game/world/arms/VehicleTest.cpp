@@ -128,14 +128,15 @@ TEST(Arms, MissileTrailAfterALongFrameIsCapped)
     BulletProjectile bullet(1);
     Trap mine(rocket);
     std::ostringstream kept;
+    kept.precision(9); // a unit past the bound shows
     for (Object* o : std::initializer_list<Object*>{&missile, &grenade, &bullet, &mine})
         for (float v : {std::nanf(""), 1.0e30f, -1.0e30f}) {
             o->SetPositionAngle(v, -v, v);
             o->Update(0.01f); // the bullet flies on a little
             kept << o->GetX() << " " << o->GetY() << " " << o->GetAngle() << "|";
         }
-    EXPECT_EQ(
-        kept.str(),
-        "0 0 0|1e+06 -1e+06 3600|-1e+06 1e+06 -3600|0 0 0|1e+06 -1e+06 3600|-1e+06 1e+06 -3600|"
-        "-7.23998e-05 -20 0|1e+06 -1.00002e+06 3600|-1e+06 999980 -3600|0 0 0|1e+06 -1e+06 3600|-1e+06 1e+06 -3600|");
+    EXPECT_EQ(kept.str(),
+              "0 0 0|1000000 -1000000 3600|-1000000 1000000 -3600|0 0 0|1000000 -1000000 3600|-1000000 1000000 -3600|"
+              "-7.23998019e-05 -20 0|1000000 -1000020 3600|-1000000 999980 -3600|"
+              "0 0 0|1000000 -1000000 3600|-1000000 1000000 -3600|");
 }

@@ -116,25 +116,20 @@ TEST_F(WeaponTableTest, ImagesByTypeWordAndSoundsByLinkIndex)
     FakeTexture slotTexture;
     FakeTexture characterTexture;
     ObjectResource* block = Weapon(91);
-    GraphicsResource* slot = blocks.manager.CreateGraphicsResource(&slotTexture, 0, 0, 32, 32);
-    slot->SetFileNameA("slot");
-    GraphicsResource* character = blocks.manager.CreateGraphicsResource(&characterTexture, 0, 0, 32, 32);
-    character->SetFileNameA("character");
-    character->SetRow(3);
-    GraphicsResource* projectile = blocks.manager.CreateGraphicsResource(nullptr, 0, 0, 8, 8);
-    projectile->SetFileNameA("projectile");
-    block->AddGraphicsLink(slot);
-    block->AddGraphicsLink(character);
-    block->AddGraphicsLink(projectile);
+    auto image = [&](FakeTexture* texture, const char* word, int size) {
+        GraphicsResource* linked = blocks.manager.CreateGraphicsResource(texture, 0, 0, size, size);
+        linked->SetFileNameA(word);
+        block->AddGraphicsLink(linked);
+        return linked;
+    };
+    image(&slotTexture, "slot", 32);
+    image(&characterTexture, "character", 32)->SetRow(3);
+    image(nullptr, "projectile", 8);
 
     SoundResource* sounds[5];
-    for (SoundResource*& s : sounds)
-        s = blocks.manager.CreateSoundResource();
-    block->AddIndexedLink(sounds[0], 2);
-    block->AddIndexedLink(sounds[1], 6);
-    block->AddIndexedLink(sounds[2], 7);
-    block->AddIndexedLink(sounds[3], 13);
-    block->AddIndexedLink(sounds[4], 3);
+    const int links[] = {2, 6, 7, 13, 3};
+    for (int i = 0; i < 5; ++i)
+        block->AddIndexedLink(sounds[i] = blocks.manager.CreateSoundResource(), links[i]);
     table.AddWeapon(block);
 
     const WeaponDef& w = *table.FindWeapon(91);
@@ -155,8 +150,9 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     AddParam(pair, u"a_type", {Str(u"shells")});
     AddParam(pair, u"a_add", {Int(7), Int(12)});
     ObjectResource* empty = blocks.Make(ResourceClass::AmmoDef, 303);
+    ObjectResource* weapon = Weapon(304);
     blocks.manager.BuildIndex();
-    // A table of its own, to see it free its records.
+    // A table of its own, to see it free its records, a weapon's too.
     const long before = LiveAllocations();
     auto local = std::make_unique<WeaponTable>(nullptr, &blocks.manager);
     WeaponTable& table = *local;
@@ -165,6 +161,7 @@ TEST_F(WeaponTableTest, AmmoTypesAndPickups)
     table.AddAmmoType(empty);
     table.AddAmmoPickup(single);
     table.AddAmmoPickup(pair);
+    table.AddWeapon(weapon);
 
     ASSERT_EQ(std::make_pair(table.GetAmmoTypeCount(), table.GetAmmoPickupCount()), std::make_pair(2, 2));
     EXPECT_EQ(

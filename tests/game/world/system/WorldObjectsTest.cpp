@@ -291,6 +291,8 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     // A grenade thrown at a wall bounces back off it and off a table: its
     // path, whole.
     ASSERT_NE(CreateObjectByType(kTable, 230, 80), nullptr);
+    // A pane broken in its way stops it no longer.
+    Make<Window>(kWindow, 270, 170)->TakeHit(1000, false, 0, 270, 170, 0);
     for (int y = 0; y < 20; ++y)
         world_->SetTileVariant(12, y, BlockIndex(51), 0);
     world_->BuildWallBodies();
@@ -368,7 +370,7 @@ TEST_F(WorldObjects, AnEmptyWeaponClicksOncePerPull)
 }
 
 // Windows keep the window bit in the cell under their centre: placed,
-// moved (another window in the old cell keeps it), broken, outside.
+// broken (an empty frame still covers its cell), moved, outside.
 TEST_F(WorldObjects, WindowsMarkTheirCell)
 {
     Window* a = Make<Window>(kWindow, 64, 64);
@@ -378,24 +380,22 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
     ASSERT_GE(c, 2);
     EXPECT_TRUE(world_->GetCell(c, r) & World::kWindow);
 
+    b->TakeHit(b->GetHealth() - 0.5f, false, 0, 64, 64, 0);
+    b->Update(1.0f / 60);
+    const bool brokenOnHalfAPoint = b->IsBroken();
+    b->TakeHit(100, false, 0, 64, 64, 0);
+    b->Update(1.0f / 60);
     a->MoveTileMark(64, 64, 320, 320);
     a->SetPosition(320, 320);
-    EXPECT_TRUE(world_->GetCell(c, r) & World::kWindow) << "b still covers it";
+    const bool marked = world_->GetCell(c, r) & World::kWindow;
+    EXPECT_EQ(std::make_tuple(brokenOnHalfAPoint, b->IsBroken(), b->GetBody()->IsEnabled(), Registered(b), marked),
+              std::make_tuple(false, true, false, true, true))
+        << "an empty frame is no wall, but still a window";
     const int c2 = a->GetCellColumn(), r2 = a->GetCellRow();
     EXPECT_GT(c2, c);
     EXPECT_TRUE(world_->GetCell(c2, r2) & World::kWindow);
     b->MoveTileMark(64, 64, 600, 64);
     EXPECT_FALSE(world_->GetCell(c, r) & World::kWindow);
-
-    a->TakeHit(a->GetHealth() - 0.5f, false, 0, 320, 320, 0);
-    a->Update(1.0f / 60);
-    const bool brokenOnHalfAPoint = a->IsBroken();
-    a->TakeHit(100, false, 0, 320, 320, 0);
-    a->Update(1.0f / 60);
-    const bool marked = world_->GetCell(c2, r2) & World::kWindow;
-    EXPECT_EQ(std::make_tuple(brokenOnHalfAPoint, a->IsBroken(), a->GetBody()->IsEnabled(), Registered(a), marked),
-              std::make_tuple(false, true, false, true, true))
-        << "an empty frame is no wall";
 
     EXPECT_EQ(Make<Window>(kWindow, -500, 64)->GetCellColumn(), -1);
 }
