@@ -65,12 +65,15 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     Util::SeedRandom(7);
 
     // A held 1 or 4 paints the first or fourth variant where the pointer
-    // goes, until let go: on row 4, then on row 7.
+    // goes, until let go, whatever other digit is tapped: on row 4, then 7.
     pick(u"Floors", u"grass");
     for (int d : {4, 1}) {
         const int y = 8 - d;
         ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
-        drive.Key(Digit(d), [&] { ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5)); });
+        drive.Key(Digit(d), [&] {
+            drive.Key(Digit(5 - d));
+            ui->MouseMove(view, 6 * 32 + 5, float(y * 32 + 5));
+        });
         ui->MouseMove(view, 7 * 32 + 5, float(y * 32 + 5));
         EXPECT_EQ(std::vector<int>({variant(5, y), variant(6, y), world->GetBlockAt(7, y)}),
                   std::vector<int>({d - 1, d - 1, -1}));
@@ -284,8 +287,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EXPECT_EQ(yellow, 0);
 
     // A level smaller than the minimap frames the view a pixel a pixel: the
-    // frame's corner is the camera's (160, 96), not (166, 100).
-    ui->CenterViewOnMiniMap(70, 50);
+    // frame's far corner, the camera's (-896, -672) and a player's 1024 x
+    // 768 screen, is at (128, 96) in the picture, not (133, 100).
+    ui->CenterViewOnMiniMap(-40, -30);
     ui->ResizeLevel(6, 4, 0, 0);
     const unsigned long mini = s.windows.Make(200, 200);
     ASSERT_NE(mini, 0u);
@@ -293,13 +297,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     const std::vector<uint32_t> map =
         NextFrame(s, dir.File("minimap"), &w, &h, [&] { ui->DrawMiniMap(mini, 200, 200); });
     ASSERT_EQ(map.size(), size_t(200 * 200));
-    int column = 200, top = 200;
-    for (int i = 0; i < 200 * 200; ++i)
-        if ((map[size_t(i)] & 0xFFFFFFu) == 0x0000FFu)
-            column = std::min(column, i % 200), top = std::min(top, i / 200);
-    // A line's pixels may fall on either side of it.
-    EXPECT_NEAR(column, 160, 1);
-    EXPECT_NEAR(top, 96, 1);
     TestSupport::ExpectMatchesGolden("game/shell/editor/golden", "minimap", map, 200, 200);
     // With the view shown closed, a click on the minimap still moves its frame.
     ui->ReleaseWindow(s.window);

@@ -194,7 +194,6 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     Sheet sheet;
     sheet.Add(Shot("armed"), 0, 0, 1024, 768);
     In::Button(3, false);
-    sheet.ExpectGolden("game/shell/hud/golden", "armed");
     EXPECT_EQ(std::make_pair(scene.damageFlash, scene.stamina), std::make_pair(0.3f, 6.0f));
     // Without the bar's picture the red reaches the screen's foot.
     ITexture* const bar = std::exchange(game->GetMedia()->textures[CommonMedia::GuiBar], nullptr);
@@ -215,6 +214,9 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
         EXPECT_NEAR(scene.stamina, 6.0f, 1e-4f) << sym;
     }
     Release(SDLK_LSHIFT);
+    // Three seconds on, the brightness readout is gone.
+    sheet.Add(Shot("readout_gone"), 790, 12, 190, 24);
+    sheet.ExpectGolden("game/shell/hud/golden", "armed");
 
     // An explosive used up is dropped and the next one taken.
     inventory->SetWeapon(kMine, 0, 0);
