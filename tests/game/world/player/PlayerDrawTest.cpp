@@ -3,7 +3,6 @@
 #include "PlayerFixture.h"
 
 #include "engine/core/Random.h"
-
 #include "game/world/geometry/Quad.h"
 #include "game/world/map/ILight.h"
 #include "game/world/resources/CommonMedia.h"
