@@ -109,14 +109,14 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     drive.Click(500, 420);
     drive.Key(Delete);
     EXPECT_EQ(ObjectsText(), std::to_string(barrel->GetId()) + " 496 416 0\n");
-    // The scatter brush held down places again every 32 pixels it went.
+    // The scatter brush held down places again once past 32 pixels: 32 is not enough, 33 is.
     ui->AddClipboardItem(barrel->GetId());
     ui->SetScatterOptions(false, 0, 1, 0);
     drive.Key(Letter('S'));
     drive.Drag(1000, 200, 1020, 200);
     ui->LeftButtonDown(view, 1020, 200);
-    ui->MouseMove(view, 1040, 200);
-    ui->MouseMove(view, 1060, 200);
+    ui->MouseMove(view, 1052, 200);
+    ui->MouseMove(view, 1085, 200);
     ui->LeftButtonUp(view, 1060, 200);
     drive.Key(Letter('V'));
     TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_objects", ObjectsText());

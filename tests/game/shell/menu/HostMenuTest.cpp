@@ -92,6 +92,8 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         menu.FillLevels();
         menu.passwordOn->checked = form.locked;
         menu.lighting->selected = int(&form - forms) % 2;
+        if (&form == &forms[18])
+            menu.level->selected = -1; // no level chosen: the one before is not kept
         // Where each control takes the pointer, and one refused form drawn
         // whole, a list open and the name selected.
         const bool pictured = &form == &forms[16];

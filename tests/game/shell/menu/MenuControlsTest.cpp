@@ -266,6 +266,12 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     // A press outside closes an open list.
     screen.Click(arrowX, arrowY);
     ASSERT_TRUE(d->open);
+    // A wheel notch down, as the window gives it, reaches the end 16 below; one up comes back.
+    for (float notch : {-1.0f, 1.0f}) {
+        host.input.wheel = notch;
+        screen.Frame(10, 10, false);
+        EXPECT_EQ(d->bar.scroll, notch < 0 ? 16 : 0) << notch;
+    }
     // A drag from just right of the thumb scrolls nothing, one from its
     // last column and top row scrolls to the end.
     for (int thumbX : {350, 349}) {

@@ -438,6 +438,14 @@ TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
     EXPECT_EQ(out.find(u"Playing"), std::u16string::npos) << "retried before its interval";
     run(1.5f);
     EXPECT_NE(out.find(u"Playing level levels/b.lvl.\n"), std::u16string::npos);
+
+    // A whole level under a path too long to send a client is not played.
+    const std::u16string longPath = u"levels/" + std::u16string(249, u'l') + u".lvl";
+    WriteLevelFile(Util::Narrow(longPath));
+    Cycle({longPath.c_str()});
+    out.clear();
+    EXPECT_FALSE(handler_->StartLevel());
+    EXPECT_EQ(out, u"[" + longPath + u"]: Invalid map file\n");
 }
 
 TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
