@@ -13,16 +13,17 @@
 // Sight along a set of lines, whole, as walls come: through a wall top to
 // bottom and from the leftmost column, across its top-left corner (159, 159)
 // 8 px off the line, from inside its box, across the bottom side of another
-// 3 px deep at its corner (319, 353), lines not finite, far out or 0.5 px long.
+// 3 px deep at its corner (319, 353), down the left side of a column of two
+// walls past the upper one's corner, lines not finite, far out or 0.5 px long.
 TEST(WorldSight, LineVisibilityCases)
 {
     MapFixture map;
     World& w = *map.world;
     const float c = 318.0f + 8.0f * std::sqrt(2.0f), nan = std::numeric_limits<float>::quiet_NaN();
     const float lines[][4] = {
-        {10, 10, 400, 300},           {10, 10, 10, 10},      {176, 100, 176, 260}, {10, 176, 300, 176},
-        {100, c - 100, c - 100, 100}, {176, 176, 400, 176},  {257, 344, 381, 356}, {nan, 0, 100, 100},
-        {0, 0, INFINITY, 100},        {-1e30f, 5, 1e30f, 5}, {10, 10, 10.5f, 10}};
+        {10, 10, 400, 300},           {10, 10, 10, 10},      {176, 100, 176, 260},  {10, 176, 300, 176},
+        {100, c - 100, c - 100, 100}, {176, 176, 400, 176},  {257, 344, 381, 356},  {92, 112, 100, 204},
+        {nan, 0, 100, 100},           {0, 0, INFINITY, 100}, {-1e30f, 5, 1e30f, 5}, {10, 10, 10.5f, 10}};
     std::ostringstream o;
     o << std::fixed << std::setprecision(3);
     auto stage = [&](const char* name) {

@@ -30,6 +30,7 @@ namespace In = PlayerInputFlags;
 namespace {
 
 enum : int { kGun = 40 << 18, kGrenade = 41 << 18, kMine = 42 << 18, kRemote = 43 << 18, kPistol = 44 << 18 };
+enum : int { kRocket = 45 << 18, kSmokeRocket = 46 << 18 };
 
 // The world's players, weapons and arms on a served match, with the real
 // player side installed by the game state.
@@ -49,13 +50,21 @@ struct Armed : PlayerWorld {
                  {u"w_range", {Int(3)}},
                  {u"w_detonation", {Word(u"click")}}});
         Arm(kPistol, 1, 7, {{u"w_addonspawn", {Int(1)}}});
+        for (int id : {kRocket, kSmokeRocket})
+            Arm(id, 3, 1, {{u"w_speed", {Int(100)}}, {u"w_effect", {Word(id == kRocket ? u"none" : u"smoke")}}}, true);
         resources.BuildIndex();
     }
     // A pick-up gives a full clip.
     void Arm(int id, int category, int clip,
-             std::initializer_list<std::pair<const char16_t*, std::initializer_list<ParameterValue>>> params)
+             std::initializer_list<std::pair<const char16_t*, std::initializer_list<ParameterValue>>> params,
+             bool flies = false)
     {
         ObjectResource* block = Block(ResourceClass::Weapon, id);
+        if (flies) { // a weapon with a projectile picture fires missiles
+            GraphicsResource* picture = resources.CreateGraphicsResource(nullptr, 0, 0, 8, 8);
+            picture->SetFileNameA("projectile");
+            block->AddGraphicsLink(picture);
+        }
         for (auto [name, value] : {std::pair{u"w_category", category}, {u"w_clip", clip}, {u"w_pickclip", clip}})
             weapontest::AddParam(block, name, {Int(value)});
         for (auto& p : params)
@@ -144,6 +153,29 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     CreateProjectile(gun, shooter, 80, 470, 92, 0, 400);
     w.Frames(20);
     EXPECT_FALSE(far->IsAlive());
+}
+
+// A rocket leaves along its shooter's aim as his; on a client a smoke rocket
+// trails puffs along its flight, a plain one none.
+TEST(PlayerArms, ARocketFliesAsItsShootersAndOnlyASmokeRocketTrails)
+{
+    Armed w;
+    static std::vector<float> puffs; // the angles puffs were laid along
+    auto spawnPuff = std::exchange(MissileProjectile::spawnTrailPuff,
+                                   [](float, float, float angle, float) { puffs.push_back(angle); });
+    std::vector<float> angles; // each shooter's rocket's; -1 for none of his
+    for (auto [weapon, angle] : {std::pair{kRocket, 90.0f}, {kSmokeRocket, 180.0f}}) {
+        Player* shooter = w.Spawn(0, 100, 420);
+        shooter->SetAngle(angle);
+        Pull(w, shooter, weapon);
+        auto* rocket = w.Owned<MissileProjectile>(shooter->GetNetworkId(), ObjectKind::Missile);
+        angles.push_back(rocket ? rocket->GetAngle() : -1.0f);
+    }
+    w.game->SetActiveHandler(&w.client);
+    w.Frames(1, 0.25f);
+    MissileProjectile::spawnTrailPuff = spawnPuff;
+    EXPECT_EQ(angles, (std::vector<float>{90.0f, 180.0f}));
+    EXPECT_EQ(puffs, std::vector<float>(3, 180.0f)) << "one every 10 of the 25 flown";
 }
 
 TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
