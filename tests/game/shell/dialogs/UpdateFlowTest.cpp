@@ -131,6 +131,7 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
     TestSupport::WriteAll(Offered("tiny.data"), "sixteen bytes...", 16);
 
     using Offers = std::vector<std::tuple<int, std::string, long long>>;
+    const Offers good5 = {{5, "good5.data", SizeOf("good5.data")}};
     struct Case {
         const char* what;
         Offers list;
@@ -156,20 +157,16 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         {"updater cannot start", Offers{{7, "foreign7.data", SizeOf("foreign7.data")}}, "yes", nullptr,
          "Error: The updater could not be started."},
         // Another file took the updater's name in the folder as it was made.
-        {"updater cannot be written", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
+        {"updater cannot be written", good5, "yes", nullptr,
          "Error: Destination file could not be opened for writing."},
         // A folder where the merged data file would go.
-        {"merge cannot be written", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
-         "Error: The data file could not be patched."},
+        {"merge cannot be written", good5, "yes", nullptr, "Error: The data file could not be patched."},
         {"cancelled", Offers{{5, "good5.data", SizeOf("good5.data")}, {7, "big7.data", SizeOf("big7.data")}}, "yes",
          "cancel-after:5", nullptr},
-        {"no temporary folder", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
-         "Error: No temporary directory"},
-        {"no room for a download", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
-         "Error: Update file could not be downloaded."},
-        {"game folder name too long", Offers{{5, "good5.data", SizeOf("good5.data")}}, "yes", nullptr,
-         "Error: Can't get current directory"},
-        {"no", {{5, "good5.data", SizeOf("good5.data")}}, "notes,no", nullptr, nullptr},
+        {"no temporary folder", good5, "yes", nullptr, "Error: No temporary directory"},
+        {"no room for a download", good5, "yes", nullptr, "Error: Update file could not be downloaded."},
+        {"game folder name too long", good5, "yes", nullptr, "Error: Can't get current directory"},
+        {"no", good5, "notes,no", nullptr, nullptr},
         // As new as installed: nothing is asked, so nothing is fetched.
         {"not newer", {{3, "missing.data", 100}}, "yes", nullptr, nullptr},
     };

@@ -51,11 +51,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     EditorTest::View* view = s.view.get();
     Driver drive{ui, view};
     World* world = s.game->GetWorld();
-    auto pick = [&](const char16_t* page, const char16_t* name) {
-        IResource* r = s.palette.Find(page, name);
-        ASSERT_NE(r, nullptr);
-        r->SelectInManager();
-    };
     auto variant = [&](int x, int y) {
         return int((world->GetCell(x, y) & World::kVariantMask) >> World::kVariantShift);
     };
@@ -66,7 +61,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
 
     // A held 1 or 4 paints the first or fourth variant where the pointer
     // goes, until let go, whatever other digit is tapped: on row 4, then 7.
-    pick(u"Floors", u"grass");
+    s.Pick(u"Floors", u"grass");
     for (int d : {4, 1}) {
         const int y = 8 - d;
         ui->MouseMove(view, 5 * 32 + 5, float(y * 32 + 5));
@@ -81,18 +76,18 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // Not while a drag pans the view.
     drive.Key(Space, [&] { ui->LeftButtonDown(view, 5, 5), drive.Key(Digit(2)), ui->LeftButtonUp(view, 5, 5); });
     // With R held a line takes every third cell, on the upper row of its drag.
-    pick(u"Walls", u"brick wall");
+    s.Pick(u"Walls", u"brick wall");
     drive.Key(Letter('R'),
               [&] { drive.Key(Shift, [&] { drive.Drag(2 * 32 + 5, 12 * 32 + 5, 11 * 32 + 5, 10 * 32 + 5); }); });
     // E with the fill tool paints the empty region's cells along its edges
     // with other blocks.
-    pick(u"Floors", u"grass");
+    s.Pick(u"Floors", u"grass");
     drive.Key(Letter('F'));
     ui->MouseMove(view, 30 * 32, 30 * 32);
     drive.Key(Letter('E'));
 
     // X keeps the object tool's preview on its row, Y on its column.
-    pick(u"Objects", u"metal barrel");
+    s.Pick(u"Objects", u"metal barrel");
     ui->MouseMove(view, 400, 300);
     drive.Key(Letter('X'), [&] { ui->MouseMove(view, 500, 380); });
     drive.Key(Letter('Y'), [&] { ui->MouseMove(view, 600, 420); });
@@ -102,7 +97,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     IResource* pine = s.palette.Find(u"Objects", u"pine");
     ASSERT_TRUE(barrel && pine);
     // A pine on the barrel: clicks there take each in turn; Delete takes the pine.
-    pick(u"Objects", u"pine");
+    s.Pick(u"Objects", u"pine");
     drive.Click(496, 416);
     drive.Key(Letter('V'));
     drive.Click(500, 420);
@@ -125,7 +120,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // Ctrl. A brush stroke paints the tiles it passes once each, the right
     // button empties them.
     drive.Key(Letter('B'));
-    pick(u"Floors", u"grass");
+    s.Pick(u"Floors", u"grass");
     ui->KeyDown(view, Ctrl);
     drive.Key(Letter('V'));
     EXPECT_EQ(ui->GetTool(), 2);
@@ -143,10 +138,10 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->KeyUp(view, Ctrl), ui->KeyUp(view, Alt);
     ui->RightButtonDown(view, 22 * 32 + 5, 22 * 32 + 5), ui->RightButtonUp(view, 22 * 32 + 5, 22 * 32 + 5);
     // A click after the stroke ended paints the tile again, whatever tile.
-    pick(u"Walls", u"brick wall");
+    s.Pick(u"Walls", u"brick wall");
     drive.Click(5, 5);
     EXPECT_TRUE(world->GetCell(0, 0) & World::kWall);
-    pick(u"Floors", u"grass");
+    s.Pick(u"Floors", u"grass");
     drive.Key(Digit(1));
     EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
     // Delete with the light area tool takes the areas at its start point;
@@ -241,8 +236,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.
     ui->SetGameMode(1);
-    pick(u"Objects", u"finland flag"), drive.Click(1200, 800);
-    pick(u"Objects", u"russian flag"), drive.Click(1300, 800);
+    s.Pick(u"Objects", u"finland flag"), drive.Click(1200, 800);
+    s.Pick(u"Objects", u"russian flag"), drive.Click(1300, 800);
     drive.Key(Letter('V'));
     boxes.clear(), Ui::SetMessageBackend(RecordBox);
     EXPECT_TRUE(SaveTo(ui, dir.File("close.lvl")));
@@ -262,7 +257,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ui->CenterViewOnMiniMap(200, 30);
     ui->SetViewSize(640, 480);
     // A barrel's preview under the pointer, in a level with no window or tree.
-    pick(u"Objects", u"metal barrel");
+    s.Pick(u"Objects", u"metal barrel");
     ui->MouseMove(view, 300, 100);
     const std::vector<uint32_t> pixels = NextFrame(s, dir.File("frame"), &w, &h);
     ASSERT_EQ(std::make_pair(w, h), std::make_pair(1024, 768));

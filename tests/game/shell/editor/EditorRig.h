@@ -141,6 +141,15 @@ struct Session {
         if (ui)
             ui->Shutdown();
     }
+    // The palette's entry, chosen as a click on it chooses it.
+    IResource* Pick(const char16_t* page, const char16_t* name)
+    {
+        IResource* r = palette.Find(page, name);
+        EXPECT_NE(r, nullptr) << Util::Narrow(name);
+        if (r)
+            r->SelectInManager();
+        return r;
+    }
 
     GlWindows windows;
     std::unique_ptr<Engine> engine;

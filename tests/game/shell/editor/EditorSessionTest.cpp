@@ -78,15 +78,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EditorTest::View* view = s.view.get();
         Driver drive{ui, view};
         World* world = s.game->GetWorld();
-        const RecordingListener& palette = s.palette;
-        ASSERT_EQ(palette.pages.size(), 3u);
-        auto pick = [&](const char16_t* page, const char16_t* name) {
-            IResource* r = palette.Find(page, name);
-            EXPECT_NE(r, nullptr) << Util::Narrow(name);
-            if (r)
-                r->SelectInManager();
-            return r;
-        };
+        ASSERT_EQ(s.palette.pages.size(), 3u);
 
         // A new map: sizes nobody can hold change nothing; an empty map is
         // used whole.
@@ -106,7 +98,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 
         // Grass over everything with the fill tool, a concrete yard by a
         // rectangle, a brick wall by a line, dirt with a wide brush.
-        pick(u"Floors", u"grass");
+        s.Pick(u"Floors", u"grass");
         EXPECT_EQ(ui->GetTool(), 2);
         drive.Key(Letter('F'));
         ui->MiniMapChanged();
@@ -115,18 +107,18 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Click(100, 100);
         EXPECT_FALSE(ui->TakeLevelEdit()) << "a fill over its own block changes nothing";
         EXPECT_TRUE(ui->MiniMapChanged()) << "the minimap lost the first fill to the second";
-        pick(u"Floors", u"concrete");
+        s.Pick(u"Floors", u"concrete");
         EXPECT_EQ(ui->GetTool(), 9) << "a palette pick keeps the fill tool";
         drive.Key(Letter('B'));
         drive.Key(Ctrl, [&] { drive.Drag(15 * 32 + 5, 8 * 32 + 5, 20 * 32 + 5, 12 * 32 + 5); });
-        pick(u"Walls", u"brick wall");
+        s.Pick(u"Walls", u"brick wall");
         ui->KeyDown(view, Shift);
         ui->MouseMove(view, 10 * 32 + 5, 5 * 32 + 5);
         ui->LeftButtonDown(view, 10 * 32 + 5, 5 * 32 + 5);
         ui->MouseMove(view, 11 * 32 + 5, 20 * 32 + 5);
         ui->KeyUp(view, Shift);
         ui->LeftButtonUp(view, 11 * 32 + 5, 20 * 32 + 5);
-        pick(u"Floors", u"dirt");
+        s.Pick(u"Floors", u"dirt");
         drive.Key(OemPlus);
         drive.Key(Add);
         ui->MouseMove(view, 2 * 32 + 5, 24 * 32 + 5);
@@ -177,7 +169,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
                                 {u"metal barrel", 704, 192}};
         std::map<std::u16string, IResource*> placed;
         for (const Place& p : places) {
-            placed[p.name] = pick(u"Objects", p.name);
+            placed[p.name] = s.Pick(u"Objects", p.name);
             EXPECT_EQ(ui->GetTool(), 3);
             drive.Click(p.x, p.y);
         }
@@ -201,9 +193,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '#'), 1) << "the window covers one wall cell";
         // A window's preview on the wall takes its mark away with it, and
         // the barrel's shown before it.
-        pick(u"Objects", u"metal barrel");
+        s.Pick(u"Objects", u"metal barrel");
         ui->MouseMove(view, 320, 576);
-        pick(u"Objects", u"window");
+        s.Pick(u"Objects", u"window");
         ui->MouseMove(view, 320, 576);
         EXPECT_EQ(CountObjects(), 8) << "seven placed and the preview";
         drive.Key(Letter('L'));
@@ -375,7 +367,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(world->GetLightBoxCount(), 1);
         // A rectangle of concrete being dragged, the two-tile brush square.
         drive.Key(Letter('B'));
-        pick(u"Floors", u"concrete");
+        s.Pick(u"Floors", u"concrete");
         ui->MouseMove(view, 650, 300);
         ui->KeyDown(view, Ctrl);
         ui->LeftButtonDown(view, 650, 300);
@@ -386,7 +378,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         drive.Key(OemMinus);
         EXPECT_EQ(world->GetBlockAt(18, 8), world->GetBlockAt(15, 8));
         // A line of brick wall being dragged, on its upper row.
-        pick(u"Walls", u"brick wall");
+        s.Pick(u"Walls", u"brick wall");
         ui->MouseMove(view, 650, 430);
         ui->KeyDown(view, Shift);
         ui->LeftButtonDown(view, 650, 430);
@@ -395,7 +387,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->LeftButtonUp(view, 780, 470);
         ui->KeyUp(view, Shift);
         // The object tool's door turned by 45 degrees, at the cursor.
-        pick(u"Objects", u"wooden door");
+        s.Pick(u"Objects", u"wooden door");
         drive.Key(Right);
         ui->MouseMove(view, 400, 600);
         frame(330, 520);
@@ -443,7 +435,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 
         // A save that cannot be written whole keeps the file it was to replace.
         drive.Key(Letter('B'));
-        pick(u"Walls", u"brick wall");
+        s.Pick(u"Walls", u"brick wall");
         drive.Click(20 * 32 + 200 + 5, 3 * 32 + 100 + 5); // the view starts at (-200, -100)
         ASSERT_TRUE(world->GetCell(20, 3) & World::kWall);
         EXPECT_FALSE(TestSupport::WriteCappedAt(level.size() / 2, [&] { return SaveTo(ui, saved); }));
@@ -458,7 +450,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(TestSupport::ReadAll(folder + "/again.lvl"), level);
         // The scatter brush with no radius: one pine per stroke, and none
         // where a pine already stands within the range.
-        IResource* pine = palette.Find(u"Objects", u"pine");
+        IResource* pine = s.palette.Find(u"Objects", u"pine");
         ASSERT_NE(pine, nullptr);
         ui->AddClipboardItem(pine->GetId());
         ui->SetScatterOptions(true, 0, 2, 32);

@@ -43,6 +43,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(screen.Open());
         game = &screen.GetGame();
         game->CreateInGameMenus();
+        scene = &game->Scene();
         state = game->GetGameSystem();
         screen.GetEngine().heldFrameTime = 0.0f;
         game->GetEngine()->SetMasterServer(u"127.0.0.1:1");
@@ -138,6 +139,7 @@ protected:
     int mode = 0;
     ScreenGame screen;
     Game* game = nullptr;
+    SceneState* scene = nullptr;
     GameSystem* state = nullptr;
     ServerHandler* server = nullptr;
     Player* player = nullptr;
@@ -158,7 +160,6 @@ protected:
 // readout and the crosshair round the aim point.
 TEST_F(HudScreen, AnArmedPlayerJustHurt)
 {
-    SceneState& scene = game->Scene();
     Inventory* inventory = state->GetInventory();
     inventory->SetWeapon(kRifle, 23, 1450);
     inventory->SelectWeapon(kRifle);
@@ -168,18 +169,18 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     // Nine tenths gone: 115 of the bar's 128 pixels.
     state->StartCountdown(2.0f);
     state->countdown = 0.2f;
-    scene.damageFlash = 0.0f;
-    scene.lastHealth = 120.0f;
+    scene->damageFlash = 0.0f;
+    scene->lastHealth = 120.0f;
     player->SetHealth(87.0f);
     player->SetArmour(1200.0f);
-    scene.stamina = 6.0f;
+    scene->stamina = 6.0f;
     // Up from a dive: the breath indicator fades out.
-    scene.breathFade = 0.5f;
-    scene.grenadeCharge = 128.0f;
-    scene.brightnessReadout = 2.0f;
+    scene->breathFade = 0.5f;
+    scene->grenadeCharge = 128.0f;
+    scene->brightnessReadout = 2.0f;
     state->Options().SetBrightness(0.45f);
-    scene.cursorX = 150.0f;
-    scene.cursorY = -100.0f;
+    scene->cursorX = 150.0f;
+    scene->cursorY = -100.0f;
     state->Messages(0).AddMessage(u"Ville: forward", false);
     state->Messages(0).AddMessage(u"", false);
     state->Messages(0).AddMessage(u"\x01Player Aino entered the game", false);
@@ -194,7 +195,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     Sheet sheet;
     sheet.Add(Shot("armed"), 0, 0, 1024, 768);
     In::Button(3, false);
-    EXPECT_EQ(std::make_pair(scene.damageFlash, scene.stamina), std::make_pair(0.3f, 6.0f));
+    EXPECT_EQ(std::make_pair(scene->damageFlash, scene->stamina), std::make_pair(0.3f, 6.0f));
     // Without the bar's picture the red reaches the screen's foot.
     ITexture* const bar = std::exchange(game->GetMedia()->textures[CommonMedia::GuiBar], nullptr);
     Draw();
@@ -208,10 +209,10 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     for (int sym : {int('w'), int('s'), int('a'), int('d'), int(SDLK_LCTRL)}) {
         Press(sym);
         Draw();
-        EXPECT_NEAR(scene.stamina, 5.0f, 1e-4f) << sym;
+        EXPECT_NEAR(scene->stamina, 5.0f, 1e-4f) << sym;
         Release(sym);
         Draw();
-        EXPECT_NEAR(scene.stamina, 6.0f, 1e-4f) << sym;
+        EXPECT_NEAR(scene->stamina, 6.0f, 1e-4f) << sym;
     }
     Release(SDLK_LSHIFT);
     // Three seconds on, the brightness readout is gone.
@@ -244,8 +245,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
 TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 {
     namespace F = PlayerInputFlags;
-    SceneState& scene = game->Scene();
-    scene.stamina = 5.0f;
+    scene->stamina = 5.0f;
     const int keys[] = {'w', 'a', 'e', 'r', 'q', 'f', 'c', 'g', SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_SPACE};
     for (int sym : keys)
         In::Key(sym, true);
@@ -258,7 +258,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     Press('m');
     Play(); // opens the map view
     Play();
-    ASSERT_EQ(scene.overlay, OverlayMode::Map);
+    ASSERT_EQ(scene->overlay, OverlayMode::Map);
     EXPECT_EQ(player->GetInputFlags(), moves | F::Shoot);
     for (int sym : keys)
         In::Key(sym, false);
@@ -303,7 +303,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     auto breathe = [&](float dt) {
         player->Update(dt);
         Draw();
-        breaths += Util::Format("%g %g, ", player->GetBreath(), scene.breathFade);
+        breaths += Util::Format("%g %g, ", player->GetBreath(), scene->breathFade);
     };
     breathe(1.0f);
     breathe(1.5f);
@@ -332,7 +332,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
         Tap(key);
         sheet.Add(Shot("readout"), 790, 12, 190, 24);
         steps += Util::Format("%.2f %g %g %g, ", options.GetBrightness(), options.GetMasterVolume(),
-                              scene.brightnessReadout, scene.volumeReadout);
+                              scene->brightnessReadout, scene->volumeReadout);
     }
     In::Key(SDLK_SPACE, false);
     EXPECT_EQ(steps, "0.35 95 2 0, 0.25 95 2 0, 0.15 95 2 0, 0.25 95 2 0, 0.35 95 2 0, 0.45 95 2 0, 0.45 100 0 2, "
@@ -346,25 +346,24 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 // a last round in the clip is something to shoot.
 TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
 {
-    SceneState& scene = game->Scene();
     Inventory* inventory = state->GetInventory();
     inventory->SetWeapon(kRifle, 0, 0);
     inventory->SelectWeapon(kRifle);
-    scene.stamina = SceneState::kFullStamina;
+    scene->stamina = SceneState::kFullStamina;
     player->SetHealth(0.0f);
     screen.GetEngine().heldFrameTime = 0.25f;
-    scene.deathTime = 2.5f;
+    scene->deathTime = 2.5f;
     Draw();
     Sheet sheet;
     sheet.Add(Shot("dying"), 0, 370, 1024, 398);
-    EXPECT_EQ(std::make_pair(scene.deathTime, scene.fireLatch), std::make_pair(2.75f, true));
-    scene.deathTime = 5.0f;
-    scene.damageFlash = 0.0f;
+    EXPECT_EQ(std::make_pair(scene->deathTime, scene->fireLatch), std::make_pair(2.75f, true));
+    scene->deathTime = 5.0f;
+    scene->damageFlash = 0.0f;
     Draw();
     sheet.Add(Shot("dead"), 0, 370, 1024, 398);
     player->SetHealth(0.5f);
     Draw();
-    EXPECT_EQ(scene.deathTime, 0.0f);
+    EXPECT_EQ(scene->deathTime, 0.0f);
     Draw();
     sheet.Add(Shot("barely_alive"), 0, 370, 1024, 398);
     inventory->SetWeapon(kRifle, 1, 0);
@@ -383,7 +382,6 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     Join(&ville, u"Ville", GameMod::kChooseFinland, 100.0f, 100.0f);
     Join(&aino, u"Aino", GameMod::kChooseRussia, 200.0f, 100.0f);
     Join(&olli, u"Olli", GameMod::kChooseFinland, 300.0f, 100.0f);
-    SceneState& scene = game->Scene();
     KickMenu* kick = game->GetKickMenu();
     Sheet sheet;
     // After each key: the page, the kick table's row and the balance line.
@@ -392,7 +390,7 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
         Tap(key);
         if (!pages.empty())
             sheet.Add(Shot("admin"), 45, 40, 430, 395);
-        pages.push_back({int(scene.overlay), kick->GetSelectedRow(), scene.balanceItem});
+        pages.push_back({int(scene->overlay), kick->GetSelectedRow(), scene->balanceItem});
     }
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");
     const int k = int(OverlayMode::AdminKick), b = int(OverlayMode::AdminBalance), m = int(OverlayMode::AdminChangeMap);
@@ -412,7 +410,7 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
         EXPECT_EQ(kick->GetSelectedRow(), row);
     }
     Tap(SDLK_RETURN);
-    EXPECT_EQ(std::make_tuple(scene.overlay, olli.state, ville.state, aino.state),
+    EXPECT_EQ(std::make_tuple(scene->overlay, olli.state, ville.state, aino.state),
               std::make_tuple(OverlayMode::None, int(MPAPI::IConnection::kClosed), int(MPAPI::IConnection::kConnected),
                               int(MPAPI::IConnection::kConnected)));
     server->ProcessNetwork();
@@ -421,7 +419,7 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     // Escape leaves an admin page without asking to leave the game.
     Tap(SDLK_F3);
     Tap(SDLK_ESCAPE);
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
+    EXPECT_EQ(scene->overlay, OverlayMode::None);
 }
 
 // The map view while M is held: the level's picture in its black frame and
@@ -443,11 +441,10 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     Join(&aino, u"Aino", GameMod::kChooseRussia, 960.0f, 320.0f);
     server->UpdatePlayer(player->GetNetworkId(), 320.0f, 640.0f, -1, 0, nullptr);
     state->viewScale = 2.0f;
-    SceneState& scene = game->Scene();
-    scene.cursorX = -200.0f;
-    scene.cursorY = 100.0f;
-    scene.volumeReadout = 2.0f;
-    scene.stamina = 9.95f;
+    scene->cursorX = -200.0f;
+    scene->cursorY = 100.0f;
+    scene->volumeReadout = 2.0f;
+    scene->stamina = 9.95f;
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
@@ -499,9 +496,8 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     MemoryConnection ville, aino;
     Join(&ville, u"Ville", GameMod::kChooseFinland, 100.0f, 100.0f);
     Join(&aino, u"Aino", GameMod::kChooseRussia, 200.0f, 100.0f);
-    SceneState& scene = game->Scene();
     Tap('y', u'y');
-    ASSERT_EQ(scene.overlay, OverlayMode::TeamChat);
+    ASSERT_EQ(scene->overlay, OverlayMode::TeamChat);
     for (char16_t c : std::u16string(u"hold B")) {
         In::Key(c == u'B' ? 'b' : c, true, c);
         In::Key(c == u'B' ? 'b' : c, false);
@@ -512,7 +508,7 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     Sheet sheet;
     sheet.Add(Shot("team_chat"), 0, 590, 520, 40);
     Tap(SDLK_RETURN, 13);
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
+    EXPECT_EQ(scene->overlay, OverlayMode::None);
     auto heard = [](MemoryConnection& link) {
         const std::string bytes(link.sent.begin(), link.sent.end());
         return bytes.find(std::string("h\0o\0l\0d\0 \0B", 11)) != std::string::npos;
@@ -521,26 +517,26 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     sheet.Add(Shot("chat_sent"), 0, 500, 520, 90);
 
     Tap(SDLK_ESCAPE);
-    ASSERT_EQ(scene.overlay, OverlayMode::ExitQuestion);
+    ASSERT_EQ(scene->overlay, OverlayMode::ExitQuestion);
     sheet.Add(Shot("exit_question"), 300, 370, 420, 40);
     Tap('n');
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
+    EXPECT_EQ(scene->overlay, OverlayMode::None);
     // O opens the team menu, which stays once let go.
     Tap('o');
-    ASSERT_EQ(scene.overlay, OverlayMode::TeamSelect);
+    ASSERT_EQ(scene->overlay, OverlayMode::TeamSelect);
     sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
     // A digit chooses a team and closes the menu, but not while O is held.
     Press('o');
     Tap(SDLK_2);
-    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()),
+    EXPECT_EQ(std::make_pair(scene->overlay, player->GetTeam()),
               std::make_pair(OverlayMode::TeamSelect, GameMod::kFinland));
     Release('o');
     Tap(SDLK_2);
-    EXPECT_EQ(std::make_pair(scene.overlay, player->GetTeam()), std::make_pair(OverlayMode::None, GameMod::kRussia));
+    EXPECT_EQ(std::make_pair(scene->overlay, player->GetTeam()), std::make_pair(OverlayMode::None, GameMod::kRussia));
     Tap('o');
     Tap(SDLK_5); // the last digit the menu takes
-    EXPECT_EQ(scene.overlay, OverlayMode::None);
+    EXPECT_EQ(scene->overlay, OverlayMode::None);
 }
 
 } // namespace

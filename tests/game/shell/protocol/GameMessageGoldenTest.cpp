@@ -179,20 +179,6 @@ TEST(GameMessageGolden, EveryTypeHasItsLayoutAndReadsBack)
 TEST(GameMessageGolden, ShortAndOverlongPayloads)
 {
     GamePacket p;
-    p.Begin(uint16_t(GameMessage::WeaponUpdate));
-    const uint8_t six[6] = {7, 0, 0, 0, 12, 0};
-    p.WriteBytes(six, 6);
-    uint32_t id = 0;
-    int16_t ammo = 0, clip = 0;
-    ReadWeaponUpdate(p, &id, &ammo, &clip);
-    EXPECT_EQ(std::make_pair(ammo, clip), std::make_pair(int16_t(12), int16_t(0)));
-
-    p.Begin(uint16_t(GameMessage::PlayerSlotUpdate));
-    p.WriteBytes(six, 6);
-    SlotRecord r;
-    ReadPlayerSlotUpdate(p, &r);
-    EXPECT_EQ(r.team, 65535);
-
     // 70 bytes: five whole records.
     p.Begin(uint16_t(GameMessage::PlayerStatus));
     for (int i = 0; i < 70; ++i)

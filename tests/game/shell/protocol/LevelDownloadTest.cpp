@@ -4,6 +4,7 @@
 #include "game/shell/protocol/LevelDownload.h"
 #include "HeadlessGame.h"
 #include "MemoryClient.h"
+#include "ServerFixture.h"
 #include "engine/core/StringKit.h"
 #include "game/world/map/LevelFile.h"
 #include "game/world/map/World.h"
@@ -115,23 +116,19 @@ protected:
         conn_.inbound.clear();
         LevelStart(path);
     }
-    // The messages sent to the server: type, then the payload.
-    std::vector<std::vector<uint8_t>> Sent() const
+    // The messages sent to the server, left there for the next look.
+    std::vector<ServerTest::Msg> Sent()
     {
-        std::vector<std::vector<uint8_t>> out;
-        const std::vector<uint8_t>& b = conn_.sent;
-        for (size_t at = 0; at + 4 <= b.size(); at += 4 + (b[at + 2] | b[at + 3] << 8)) {
-            const size_t end = std::min(b.size(), at + 4 + (b[at + 2] | b[at + 3] << 8));
-            out.push_back({b[at]});
-            out.back().insert(out.back().end(), b.begin() + long(at + 4), b.begin() + long(end));
-        }
+        const std::vector<uint8_t> kept = conn_.sent;
+        std::vector<ServerTest::Msg> out = ServerTest::Drain(&conn_);
+        conn_.sent = kept;
         return out;
     }
-    std::vector<uint16_t> SentTypes() const
+    std::vector<uint16_t> SentTypes()
     {
         std::vector<uint16_t> types;
-        for (const std::vector<uint8_t>& m : Sent())
-            types.push_back(m[0]);
+        for (const ServerTest::Msg& m : Sent())
+            types.push_back(uint16_t(m.type));
         return types;
     }
     // Every path under the temporary folder, the game folder's links left out.
@@ -188,7 +185,7 @@ TEST_F(Download, AHandlerWithoutAGameAnswersALevelStartWithNoCopy)
     bare.SetClient(&client_);
     LevelStart(u"levels/old.lvl");
     bare.ProcessNetwork();
-    EXPECT_EQ(Sent(), std::vector<std::vector<uint8_t>>({{22, 0, 0, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<ServerTest::Msg>{{GameMessage::LevelCheck, {0, 0, 0, 0}}}));
 }
 
 TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
@@ -380,15 +377,6 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
 
 } // namespace
 
-namespace {
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
-{
-    return b.size() < at + 4 ? 0 : uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
-}
-
-} // namespace
-
 TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
 {
     GameSystem& game = game_->Game();
@@ -400,15 +388,16 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     ASSERT_TRUE(handler().WaitForLevel());
     // The package's copy checked, the join, the wall state from the start.
     const std::vector<uint8_t> harbour = HeadlessGame::ShippedLevel("ctf_harbour.lvl");
-    std::vector<std::vector<uint8_t>> sent = Sent();
+    const std::vector<ServerTest::Msg> sent = Sent();
     ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{22, 2, 12}));
-    EXPECT_EQ(U32(sent[0], 1), uint32_t(LevelCheckValue(harbour.data(), harbour.size())));
-    ASSERT_EQ(sent[1].size(), 1u + 64 + 10 + 4);
-    EXPECT_EQ(std::vector<uint8_t>(sent[1].begin() + 65, sent[1].begin() + 75),
+    EXPECT_EQ(sent[0].U32(), uint32_t(LevelCheckValue(harbour.data(), harbour.size())));
+    const std::vector<uint8_t>& join = sent[1].payload;
+    ASSERT_EQ(join.size(), 64u + 10 + 4);
+    EXPECT_EQ(std::vector<uint8_t>(join.begin() + 64, join.begin() + 74),
               (std::vector<uint8_t>{'V', 0, 'i', 0, 'l', 0, 'l', 0, 'e', 0}));
-    EXPECT_EQ(U32(sent[1], 75), 1u) << "the moving mode";
+    EXPECT_EQ(sent[1].U32(74), 1u) << "the moving mode";
     EXPECT_EQ(std::make_tuple(sent[2], handler().GetLocalPlayerId(), Services().world->GetLighting()),
-              std::make_tuple(std::vector<uint8_t>{12, 0, 0, 0, 0}, 41, 2));
+              std::make_tuple(ServerTest::Msg{GameMessage::WallStateRequest, {0, 0, 0, 0}}, 41, 2));
     conn_.sent.clear();
 
     // A gun with ammunition and an explosive of the weapon table.
@@ -505,15 +494,15 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     int ammo = 0, clip = 0, bombAmmo = 0, bombClip = 0;
     ASSERT_TRUE(inventory.GetWeaponAmmo(gun->id, &ammo, &clip));
     ASSERT_TRUE(inventory.GetWeaponAmmo(bomb->id, &bombAmmo, &bombClip));
-    EXPECT_EQ(std::make_tuple(clip, ammo, ammoOf(spareAmmo), ammoOf(spareAmmo + 10), bombClip,
+    EXPECT_EQ(std::make_tuple(clip, ammo, ammoOf(spareAmmo), ammoOf(spareAmmo + 10), bombClip, bombAmmo,
                               inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive(), game.countdown,
                               game.countdownTotal, game.GetGameMode()->GetTimeLeft()),
-              std::make_tuple(6, 31, -3, 0, 0, gun->id, bomb->id, 2.5f, 2.5f, 123.5f));
+              std::make_tuple(6, 31, -3, 0, 0, 2, gun->id, bomb->id, 2.5f, 2.5f, 123.5f));
     // 400 x 0.25 x (1 - 16 / 64).
     EXPECT_EQ(world->GetDamage(wallX, wallY), 75);
     // The next part is asked for before the pairs are laid on the
     // breakable cells from the start.
-    EXPECT_EQ(Sent(), (std::vector<std::vector<uint8_t>>{{12, 5, 0, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<ServerTest::Msg>{{GameMessage::WallStateRequest, {5, 0, 0, 0}}}));
     uint8_t after[World::kWallDamageBytes];
     ASSERT_GE(world->EncodeWallDamage(0, after, &next), 2);
     EXPECT_EQ(std::make_pair(after[0], after[1]), std::make_pair(uint8_t(100), uint8_t(2)));
@@ -583,8 +572,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     for (size_t n : {0, 1, 255, 256})
         handler().SendChat(std::u16string(n, u'x').c_str(), n == 1);
     ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{5, 5}));
-    EXPECT_EQ(Sent()[0], (std::vector<uint8_t>{5, 1, 'x', 0}));
-    EXPECT_EQ(Sent()[1].size(), 2u + 510u);
+    EXPECT_EQ(Sent()[0], (ServerTest::Msg{GameMessage::Chat, {1, 'x', 0}}));
+    EXPECT_EQ(Sent()[1].payload.size(), 1u + 510u);
     // The next level starts without the last one's smoke and blood.
     LevelStart(u"levels/ctf_harbour.lvl");
     handler().ProcessNetwork();

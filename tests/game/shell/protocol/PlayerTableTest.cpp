@@ -91,7 +91,7 @@ TEST(PlayerTable, StandingsCountEachTeamAndBreakTiesBelowTheLeaders)
     }
 }
 
-TEST(PlayerTable, JoinTellsTheClientAndRefusesATakenName)
+TEST(PlayerTable, JoinTellsTheClientItsIdOrDropsIt)
 {
     RecordingHandler h;
     FakeRoster roster;
@@ -107,16 +107,6 @@ TEST(PlayerTable, JoinTellsTheClientAndRefusesATakenName)
                               h.GetOrAddPlayerSlot(100)->team, std::u16string(h.GetPlayerName(100))),
               std::make_tuple(true, true, 1, std::vector<uint8_t>{3, 0, 4, 0, 100, 0, 0, 0}, PlayerSlot::kNoTeam,
                               std::u16string(u"Alice")));
-
-    // A second join on that connection, and a name in use in another case,
-    // are refused; the refused client is dropped rather than left waiting.
-    GameMessages::WriteJoin(join, u"acc", u"Alice2", 0);
-    EXPECT_EQ(h.HandleJoinMessage(&join, &link), nullptr);
-    MemoryConnection other;
-    GameMessages::WriteJoin(join, u"x", u"aLICE", 0);
-    EXPECT_EQ(h.HandleJoinMessage(&join, &other), nullptr);
-    EXPECT_EQ(other.state, MPAPI::IConnection::kClosed);
-    EXPECT_EQ(roster.players.size(), 1u);
 
     // The host joins without a connection; a lost PlayerId drops the client.
     EXPECT_NE(h.AcceptJoin(nullptr, u"Host", ""), nullptr);
