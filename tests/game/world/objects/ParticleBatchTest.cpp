@@ -167,13 +167,15 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     Services().particlePainter = painter, Services().spritePainter = sprites;
     Util::SeedRandom(5);
 
-    // Pushed by a blast, two hits' one or two, a hit on no material unpushed, and a glass pane blown hard.
+    // Pushed by a blast, two hits' one or two, one on no material, a pane blown hard; past 1e6 nothing is made.
     std::vector<BreakParticle*> sets;
     for (auto [x, blastX, amount, type] : {std::tuple{200.0f, 150.0f, 50.0f, 1},
                                            {350.0f, 0.0f, 0.0f, 22},
                                            {450.0f, 0.0f, 0.0f, 24},
                                            {600.0f, 0.0f, 0.0f, 20},
-                                           {800.0f, 790.0f, 400.0f, 4}})
+                                           {800.0f, 790.0f, 400.0f, 4},
+                                           {999999.5f, 0.0f, 0.0f, 21},
+                                           {1000000.5f, 0.0f, 0.0f, 21}})
         sets.push_back(static_cast<BreakParticle*>(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type)));
     auto* corpse = new DeadPlayer();
     corpse->SetPositionAngle(300.0f, 400.0f, 30.0f);

@@ -51,11 +51,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     }
     EXPECT_EQ(atSixTenths, 1) << "volume 100 plays at a gain of 0.6";
 
-    // A one-shot lives until its age passes 4 s, not at 4 s.
-    sounds.ExpireSources(4.0f);
-    ASSERT_EQ(sounds.Count(), 1);
-    sounds.ExpireSources(0.01f);
-    EXPECT_EQ(sounds.Count(), 0);
+    sounds.ExpireSources(4.0625f);
     EXPECT_EQ(server.removed, std::vector<MPAPI::Object*>{shot});
 
     // An attached source outlives any age and goes with its holder.
@@ -87,6 +83,13 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     for (float volume : {25.43f, 25.46f, 25.55f, 30.0f, -1.0f})
         bytes.push_back(sounds.PlayAt(kGlass, 0.0f, 0.0f, volume)->volume);
     EXPECT_EQ(bytes, (std::vector<int>{254, 255, 255, 255, 0}));
+    // Unstarted (a server without audio starts none), they age from their making: one-shots past 4 s, pools 20 s.
+    std::vector<int> left;
+    for (float dt : {4.0f, 0.0625f, 15.9375f, 0.0625f}) {
+        sounds.ExpireSources(dt);
+        left.push_back(sounds.Count());
+    }
+    EXPECT_EQ(left, (std::vector<int>{8, 3, 3, 1}));
     sounds.Clear();
     EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);

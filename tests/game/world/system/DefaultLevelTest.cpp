@@ -70,12 +70,6 @@ protected:
     }
 
     int32_t lastId_ = 1000;
-
-    static void Break(Window* pane)
-    {
-        pane->TakeHit(1000.0f, false, 0, pane->GetX(), pane->GetY(), 0.0f);
-        pane->Update(0.01f);
-    }
 };
 
 // On the host a window is its own body: shot to pieces, it lets bullets
@@ -120,7 +114,8 @@ TEST_F(DefaultLevel, AClientsPlayerIsStoppedByAPaneUntilItBreaks)
     float dx = 0.0f, dy = by - ay;
     walker->Sweep(&dx, &dy);
     EXPECT_LT(walker->GetY(), by - 20.0f) << "through an intact pane";
-    Break(pane);
+    pane->TakeHit(1000.0f, false, 0, pane->GetX(), pane->GetY(), 0.0f);
+    pane->Update(0.01f);
     ASSERT_TRUE(pane->IsBroken());
     walker->SetPosition(ax, ay);
     dx = 0.0f, dy = by - ay;

@@ -26,7 +26,6 @@ TEST_F(HandlerMatch, HillMatchPlaysAlikeOnServerAndClientsOverLoopback)
     MissionItemFlag* serverFlag = FirstObject<MissionItemFlag>();
     ASSERT_NE(serverFlag, nullptr);
     Player* players[2] = {Server(0), Server(1)};
-    auto run = [&](float seconds, const std::function<bool()>& done) { return Run(seconds, done); };
     // True when every client's hill flag and mode pass the check.
     auto clientsSee = [&](const std::function<bool(MissionItemFlag*, KingOfTheHill*)>& check) {
         bool seen = true;
@@ -55,29 +54,29 @@ TEST_F(HandlerMatch, HillMatchPlaysAlikeOnServerAndClientsOverLoopback)
     float cx, cy;
     serverFlag->GetCentre(&cx, &cy);
     players[1]->SetPosition(cx, cy + 30.0f);
-    EXPECT_TRUE(run(4.0f, [&] {
+    EXPECT_TRUE(Run(4.0f, [&] {
         return clientsSee([&](MissionItemFlag* f, KingOfTheHill*) {
             return f->GetProgress() > 0.2f && f->GetCapturer() == players[1]->GetNetworkId();
         });
     }));
     EXPECT_EQ(overlays(), (std::vector<size_t>{idle[0] + 1, idle[1]})) << "no capture bar under the flag";
-    ASSERT_TRUE(run(12.0f, [&] { return serverMode->GetRoundWinner() == 7; }));
-    EXPECT_TRUE(run(2.0f, [&] {
+    ASSERT_TRUE(Run(12.0f, [&] { return serverMode->GetRoundWinner() == 7; }));
+    EXPECT_TRUE(Run(2.0f, [&] {
         return clientsSee([](MissionItemFlag* f, KingOfTheHill* m) {
             return f->IsOwned() && f->GetTeam() == 7 && m->GetRoundWinner() == 7;
         });
     }));
     players[1]->SetPosition(40.0f, 40.0f);
-    ASSERT_TRUE(run(6.0f, [&] { return serverMode->GetRoundWinner() == -1; }));
-    EXPECT_TRUE(run(2.0f, [&] {
+    ASSERT_TRUE(Run(6.0f, [&] { return serverMode->GetRoundWinner() == -1; }));
+    EXPECT_TRUE(Run(2.0f, [&] {
         return clientsSee(
             [](MissionItemFlag* f, KingOfTheHill* m) { return f->GetTeam() == -1 && m->GetRoundWinner() == -1; });
     }));
 
     // The time runs out alike everywhere; then the level starts again.
     EXPECT_TRUE(
-        run(50.0f, [&] { return clientsSee([](MissionItemFlag*, KingOfTheHill* m) { return m->IsGameOver(); }); }));
-    EXPECT_TRUE(run(25.0f, [&] { return !game_->GetGameMode()->IsGameOver(); }));
+        Run(50.0f, [&] { return clientsSee([](MissionItemFlag*, KingOfTheHill* m) { return m->IsGameOver(); }); }));
+    EXPECT_TRUE(Run(25.0f, [&] { return !game_->GetGameMode()->IsGameOver(); }));
 }
 
 } // namespace StateTest

@@ -27,27 +27,22 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
     Door* serverDoor = FirstObject<Door>();
     ASSERT_TRUE(serverDoor && clientDoor && clientDoor != serverDoor);
     FakePlayers players;
-    auto run = [&](const std::function<bool()>& done) { return pair.Run(done); };
 
-    // The use key is let go once the server's door has turned.
+    // The use key is let go once the server's door has turned: open, then shut.
     players.touching = true;
-    players.bits = Door::kUseBit;
-    ASSERT_TRUE(run([&] { return !serverDoor->IsClosing(); }));
-    players.bits = 0;
-    EXPECT_TRUE(run([&] { return !clientDoor->IsSolid() && clientDoor->GetAngle() == 90.0f; }))
-        << "angle " << clientDoor->GetAngle();
-    EXPECT_FLOAT_EQ(clientDoor->GetClosedAngle(), 0.0f);
-    players.bits = Door::kUseBit;
-    ASSERT_TRUE(run([&] { return serverDoor->IsClosing(); }));
-    players.bits = 0;
-    EXPECT_TRUE(run([&] { return clientDoor->IsSolid() && clientDoor->GetAngle() == 0.0f; }))
-        << "angle " << clientDoor->GetAngle();
-    players.touching = false;
+    for (bool closing : {false, true}) {
+        players.bits = Door::kUseBit;
+        ASSERT_TRUE(pair.Run([&] { return serverDoor->IsClosing() == closing; }));
+        players.bits = 0;
+        const float turned = closing ? 0.0f : 90.0f;
+        EXPECT_TRUE(pair.Run([&] { return clientDoor->IsSolid() == closing && clientDoor->GetAngle() == turned; }))
+            << "angle " << clientDoor->GetAngle();
+    }
 
     pair.ServerSide();
     serverDoor->TakeHit(1000, false, 0, 200, 200, 0);
     // Broken, it stops no one on the client either.
-    EXPECT_TRUE(run([&] { return clientDoor->IsBroken() && !clientDoor->GetBody()->IsEnabled(); }));
+    EXPECT_TRUE(pair.Run([&] { return clientDoor->IsBroken() && !clientDoor->GetBody()->IsEnabled(); }));
 }
 
 // The client draws, as a player's game does; the server only decides and

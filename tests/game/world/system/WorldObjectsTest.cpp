@@ -23,6 +23,7 @@
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/IResource.h"
 #include "game/world/resources/KeptSprites.h"
+#include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
@@ -40,6 +41,7 @@ namespace StateTest {
 namespace {
 
 constexpr int kWindow = 34078720; // health 20
+constexpr int kMetalDoor = 31719424;
 constexpr int kPine = 36700160;
 constexpr int kRussiaStart = 26476544; // team_id 8
 constexpr int kFinnishFlag = 29097984;
@@ -142,15 +144,24 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
 {
     const struct {
         float angle, closed, opening;
-    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0},     {85, 90, 0},         {5, 0, 0},
+    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0},     {85, 90, 0},         {5, 0, 0},          {45, 0, 0.5f},
                  {-30, 270, 60.0f / 90}, {359.98f, 0, 0}, {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}};
-    for (const auto& row : table) {
-        Door* door = Make<Door>(kDoor, 0, 0);
-        ASSERT_NE(door, nullptr);
-        door->SetAngle(row.angle);
-        EXPECT_FLOAT_EQ(door->GetClosedAngle(), row.closed) << row.angle;
-        EXPECT_NEAR(door->GetOpening(), row.opening, 1e-5) << row.angle;
-        delete door;
+    // Solid below half open; the wooden door's cw quoted turns up from closed as bare (below), the metal's ccw down.
+    ParameterValue& way = resources_->GetById(kDoor)->FindItem(u"d_opendir")->values[0];
+    for (auto [id, type, turn] :
+         {std::tuple{kDoor, ParameterValue::String, 1.0f}, {kMetalDoor, ParameterValue::Word, -1.0f}}) {
+        way.type = type;
+        for (const auto& row : table) {
+            Door* door = Make<Door>(id, 0, 0);
+            ASSERT_NE(door, nullptr);
+            door->SetAngle(row.angle);
+            door->Update(0);
+            EXPECT_FLOAT_EQ(door->GetClosedAngle(), row.closed) << row.angle;
+            EXPECT_NEAR(door->GetOpening(), row.opening, 1e-5) << row.angle;
+            EXPECT_NEAR(door->GetAngle(), row.closed + turn * row.opening * 90, 1e-3) << row.angle << " " << id;
+            EXPECT_EQ(door->IsSolid(), row.opening < 0.5f) << "solid below half open: " << row.angle;
+            delete door;
+        }
     }
 
     Door* door = Make<Door>(kDoor, 200, 200);
@@ -199,11 +210,6 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     user->SetInputState(0, 0, 0, 0, 0);
     Frames(5 * 64);
     EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f) << "an open door stays open";
-    for (float opening : {0.49f, 0.5f}) {
-        door->SetOpening(opening);
-        door->Update(0);
-        EXPECT_EQ(door->IsSolid(), opening < 0.5f);
-    }
 
     door->TakeHit(1000, false, 0, 200, 200, 0);
     door->Update(1.0f / 60);
