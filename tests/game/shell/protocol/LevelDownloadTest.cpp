@@ -117,14 +117,8 @@ protected:
         LevelStart(path);
     }
     // The messages sent to the server, left there for the next look.
-    std::vector<ServerTest::Msg> Sent()
-    {
-        const std::vector<uint8_t> kept = conn_.sent;
-        std::vector<ServerTest::Msg> out = ServerTest::Drain(&conn_);
-        conn_.sent = kept;
-        return out;
-    }
-    std::vector<uint16_t> SentTypes()
+    std::vector<ServerTest::Msg> Sent() const { return ServerTest::Messages(conn_.sent); }
+    std::vector<uint16_t> SentTypes() const
     {
         std::vector<uint16_t> types;
         for (const ServerTest::Msg& m : Sent())

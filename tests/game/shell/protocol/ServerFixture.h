@@ -92,16 +92,22 @@ struct Msg {
 
 inline bool operator==(const Msg& a, const Msg& b) { return a.type == b.type && a.payload == b.payload; }
 
-// What the other end was sent since the last call.
-inline std::vector<Msg> Drain(MemoryConnection* link)
+// The messages in what a link sent.
+inline std::vector<Msg> Messages(const std::vector<uint8_t>& b)
 {
     std::vector<Msg> out;
-    const std::vector<uint8_t>& b = link->sent;
     for (size_t at = 0; at + 4 <= b.size();) {
         size_t n = size_t(b[at + 2] | b[at + 3] << 8);
         out.push_back({GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
         at += 4 + n;
     }
+    return out;
+}
+
+// What the other end was sent since the last call.
+inline std::vector<Msg> Drain(MemoryConnection* link)
+{
+    std::vector<Msg> out = Messages(link->sent);
     link->sent.clear();
     return out;
 }
