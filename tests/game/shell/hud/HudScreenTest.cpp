@@ -342,8 +342,8 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 }
 
 // Dead: the red screen, "You are dead" and the seconds left; after five seconds
-// the click to respawn. With nothing to shoot, "Out of ammo" then and alive under a point of health;
-// a last round in the clip is something to shoot.
+// the click to respawn. With nothing to shoot, "Out of ammo" then and alive under a point of health,
+// where a hit flashes dark red; a last round in the clip is something to shoot.
 TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
 {
     Inventory* inventory = state->GetInventory();
@@ -364,6 +364,7 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     player->SetHealth(0.5f);
     Draw();
     EXPECT_EQ(scene->deathTime, 0.0f);
+    player->SetHealth(0.25f);
     Draw();
     sheet.Add(Shot("barely_alive"), 0, 370, 1024, 398);
     inventory->SetWeapon(kRifle, 1, 0);

@@ -267,6 +267,12 @@ TEST_F(Download, AHugeTotalOrAFailedCreateNeverLetsAChunkNameAFile)
         EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed);
         EXPECT_FALSE(handler().IsLevelLoaded());
     }
+    // A level of one chunk that cannot be written is not the server's.
+    Reconnect(u"levels/blocked.lvl");
+    lines_.shown.clear();
+    First(10, u"x.lvl", bytes, 0, 10), Value(GameMessage::LevelReady, 0);
+    handler().ProcessNetwork();
+    EXPECT_TRUE(lines_.Has(u"Level levels/blocked.lvl is not same than on server."));
 }
 
 TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
