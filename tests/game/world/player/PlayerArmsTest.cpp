@@ -267,9 +267,11 @@ TEST(PlayerArms, AMineGoesOffForWhoeverStepsOnIt)
 {
     Armed w;
     Player* placer = w.Spawn(0, 100, 420);
+    placer->SetAngle(135);
     Pull(w, placer, kMine);
     Trap* mine = w.Owned(placer->GetNetworkId());
     ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->GetAngle(), 135.0f) << "it lies as its placer faced";
     placer->SetPositionAngle(100, 300, 0);
     w.Frames(10);
     EXPECT_TRUE(mine->IsArmed()) << "armed once nobody stands on it";

@@ -98,6 +98,7 @@ protected:
 
 TEST_F(InventoryTest, EntriesTakeTheirDefinition)
 {
+    EXPECT_EQ(Selection(), (std::vector<int>{-1, -1, 0, -1, 0})) << "nothing is selected before the first entry";
     Inventory::WeaponEntry* rifle = inventory.FindWeapon(kRifle, true);
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(std::make_tuple(rifle->category, rifle->ammoType, rifle->clip), std::make_tuple(2, kRifleAmmo, 0));
