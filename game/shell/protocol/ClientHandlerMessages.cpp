@@ -74,7 +74,8 @@ bool ClientHandler::HandleInventoryMessage(GamePacket& packet)
     case GameMessage::AmmoUpdate: {
         uint32_t type = 0;
         int16_t amount = 0;
-        GameMessages::ReadAmmoUpdate(packet, &type, &amount);
+        if (!GameMessages::ReadAmmoUpdate(packet, &type, &amount))
+            return true;
         if (Inventory::AmmoEntry* entry = inventory ? inventory->FindAmmo(int(type)) : nullptr)
             entry->amount = amount;
         return true;
@@ -82,7 +83,9 @@ bool ClientHandler::HandleInventoryMessage(GamePacket& packet)
     case GameMessage::WeaponUpdate: {
         uint32_t id = 0;
         int16_t ammo = 0, clip = 0;
-        GameMessages::ReadWeaponUpdate(packet, &id, &ammo, &clip);
+        // Without its weapon it would hand the player a weapon of id 0.
+        if (!GameMessages::ReadWeaponUpdate(packet, &id, &ammo, &clip))
+            return true;
         if (inventory && inventory->SetWeapon(int(id), clip, ammo)) {
             IResourceManager* resources = Services().resources;
             IResource* definition = resources ? resources->GetById(int(id)) : nullptr;

@@ -151,12 +151,14 @@ void WriteAmmoUpdate(GamePacket& p, uint32_t ammoType, int16_t amount)
     p.Write16(uint16_t(amount));
 }
 
-void ReadAmmoUpdate(GamePacket& p, uint32_t* ammoType, int16_t* amount)
+bool ReadAmmoUpdate(GamePacket& p, uint32_t* ammoType, int16_t* amount)
 {
-    p.Read32(ammoType);
+    if (!p.Read32(ammoType))
+        return false;
     uint16_t a = uint16_t(*amount);
     p.Read16(&a);
     *amount = int16_t(a);
+    return true;
 }
 
 void WriteWeaponUpdate(GamePacket& p, uint32_t weaponId, int16_t ammo, int16_t clip)
@@ -167,14 +169,16 @@ void WriteWeaponUpdate(GamePacket& p, uint32_t weaponId, int16_t ammo, int16_t c
     p.Write16(uint16_t(clip));
 }
 
-void ReadWeaponUpdate(GamePacket& p, uint32_t* weaponId, int16_t* ammo, int16_t* clip)
+bool ReadWeaponUpdate(GamePacket& p, uint32_t* weaponId, int16_t* ammo, int16_t* clip)
 {
-    p.Read32(weaponId);
+    if (!p.Read32(weaponId))
+        return false;
     uint16_t a = uint16_t(*ammo), c = uint16_t(*clip);
     p.Read16(&a);
     p.Read16(&c);
     *ammo = int16_t(a);
     *clip = int16_t(c);
+    return true;
 }
 
 void WritePlayerEntry(GamePacket& p, int32_t id, const char16_t* name)

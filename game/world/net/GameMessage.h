@@ -111,9 +111,11 @@ bool ReadFlaggedText(GamePacket& p, uint8_t* flag, std::u16string* text);
 void WriteNotice(GamePacket& p, const char16_t* text);
 bool ReadNotice(GamePacket& p, std::u16string* text);
 void WriteAmmoUpdate(GamePacket& p, uint32_t ammoType, int16_t amount);
-void ReadAmmoUpdate(GamePacket& p, uint32_t* ammoType, int16_t* amount);
+// False for a message too short to name its ammunition type or weapon; a
+// missing amount, ammunition or clip reads as it was.
+bool ReadAmmoUpdate(GamePacket& p, uint32_t* ammoType, int16_t* amount);
 void WriteWeaponUpdate(GamePacket& p, uint32_t weaponId, int16_t ammo, int16_t clip);
-void ReadWeaponUpdate(GamePacket& p, uint32_t* weaponId, int16_t* ammo, int16_t* clip);
+bool ReadWeaponUpdate(GamePacket& p, uint32_t* weaponId, int16_t* ammo, int16_t* clip);
 void WritePlayerEntry(GamePacket& p, int32_t id, const char16_t* name);
 void ReadPlayerEntry(GamePacket& p, uint32_t* id, std::u16string* name);
 void WritePlayerSlotUpdate(GamePacket& p, int32_t id, uint16_t value, uint16_t team);

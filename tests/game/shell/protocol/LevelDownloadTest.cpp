@@ -458,6 +458,8 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     packet_.Write32(uint32_t(bomb->id));
     packet_.Write16(2);
     Queue(packet_);
+    // Nothing at all: no weapon of id 0.
+    packet_.Begin(uint16_t(GameMessage::WeaponUpdate)), Queue(packet_);
     Value(GameMessage::SelectWeapon, uint32_t(gun->id));
     Value(GameMessage::SelectWeapon, uint32_t(bomb->id));
     GameMessages::WriteCountdown(packet_, 2.5f), Queue(packet_);
@@ -494,6 +496,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     int ammo = 0, clip = 0, bombAmmo = 0, bombClip = 0;
     ASSERT_TRUE(inventory.GetWeaponAmmo(gun->id, &ammo, &clip));
     ASSERT_TRUE(inventory.GetWeaponAmmo(bomb->id, &bombAmmo, &bombClip));
+    EXPECT_FALSE(inventory.HasWeapon(0));
     EXPECT_EQ(std::make_tuple(clip, ammo, ammoOf(spareAmmo), ammoOf(spareAmmo + 10), bombClip, bombAmmo,
                               inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive(), game.countdown,
                               game.countdownTotal, game.GetGameMode()->GetTimeLeft()),
