@@ -54,7 +54,7 @@ protected:
 };
 
 // The loading screen's foot: the last five lines of its log in grey and,
-// while it is asked for, the password typed into its field.
+// only while it is asked for, the password typed into its field.
 TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
 {
     Game& game = rig_.GetGame();
@@ -64,6 +64,9 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
         game.ShowLoadingText(Util::Format(u"Line %d of the log", i).c_str(), true);
     EXPECT_EQ(std::u16string(game.GetLoadingLine(0)) + u"/" + game.GetLoadingLine(4),
               u"Line 2 of the log/Line 6 of the log");
+    rig_.TakeScreenshot("loading", "log");
+    game.DrawLoadingScreen(false); // nothing asked: no field
+    const Picture log = rig_.Shot(rig_.TakenScreenshot());
     for (char c : std::string("secret")) {
         WindowInput::Key(c, true, char16_t(c));
         WindowInput::Key(c, false);
@@ -73,6 +76,7 @@ TEST_F(Scene, TheLoadingScreenShowsTheLastFiveLinesAndThePasswordTyped)
     game.DrawLoadingScreen(true);
     EXPECT_EQ(std::u16string(game.GetPlayState().password->edit->GetText()), u"secret");
     Sheet sheet;
+    sheet.Add(log, 0, 680, 520, 88);
     sheet.Add(rig_.Shot(rig_.TakenScreenshot()), 0, 680, 520, 88);
     sheet.ExpectGolden("game/shell/client/golden", "loading");
 }
