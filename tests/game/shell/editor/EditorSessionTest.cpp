@@ -361,9 +361,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // Dragged down from there: a cross at either end, the blue line
         // between them and the area yellow; a line makes no area.
         ui->LeftButtonDown(view, 328, 228);
-        ui->MouseMove(view, 328, 328);
+        ui->MouseMove(view, 328, 288);
         frame(220, 130);
-        ui->LeftButtonUp(view, 328, 328);
+        ui->LeftButtonUp(view, 328, 288);
         EXPECT_EQ(world->GetLightBoxCount(), 1);
         // A rectangle of concrete being dragged, the two-tile brush square.
         drive.Key(Letter('B'));

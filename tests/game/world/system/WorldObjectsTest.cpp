@@ -420,6 +420,7 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
 
     for (int i = 0; i < 20; ++i)
         tree->TakeBlastDamage(cx, cy, 1000, 0, 0);
+    tree->TakeBlastDamage(NAN, cy, 1000, 0, 0); // taken for nothing
     tree->GetShakeDirection(&dx, &dy);
     tree->Update(0.5f);
     const float half = tree->GetShakeTimer();
