@@ -57,6 +57,16 @@ TEST(HostedMatch, ConsoleCommandsWhileAClientComesAndGoes)
     server.Type("gamemode ctf\rchangemap\r");
     ASSERT_TRUE(server.WaitFor("changemap\n\r[levels/missing.lvl]: Invalid map file\nUnable to load level.\n> "))
         << server.Unread();
+    // Another level reaches the server list at once, not at the next minute's announcement.
+    auto listed = [&] {
+        const StandInState s = master.State();
+        return s.Servers().empty() ? std::string() : s.Servers()[0].level;
+    };
+    server.Type("gamemode koh\rchangemap\r");
+    ASSERT_TRUE(server.WaitFor("Playing level levels/koh_quarry.lvl.\n> ")) << server.Unread();
+    for (int i = 0; i < 300 && listed() != "Quarry"; ++i)
+        usleep(100 * 1000);
+    EXPECT_EQ(listed(), "Quarry");
     server.Type("timelimit 7\r");
     ASSERT_TRUE(server.WaitFor("Time limit changed to 7\n> "));
 
@@ -88,7 +98,7 @@ TEST(HostedMatch, ConsoleCommandsWhileAClientComesAndGoes)
     StandInState state = master.State();
     ASSERT_EQ(state.Servers().size(), 1u);
     EXPECT_EQ(state.Servers()[0].port, port);
-    EXPECT_EQ(state.Servers()[0].level, "Riot City");
+    EXPECT_EQ(state.Servers()[0].level, "Quarry");
     EXPECT_GE(state.Servers()[0].announcements, 1);
 }
 
