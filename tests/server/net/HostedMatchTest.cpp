@@ -58,10 +58,7 @@ TEST(HostedMatch, ConsoleCommandsWhileAClientComesAndGoes)
     ASSERT_TRUE(server.WaitFor("changemap\n\r[levels/missing.lvl]: Invalid map file\nUnable to load level.\n> "))
         << server.Unread();
     // Another level reaches the server list at once, not at the next minute's announcement.
-    auto listed = [&] {
-        const StandInState s = master.State();
-        return s.Servers().empty() ? std::string() : s.Servers()[0].level;
-    };
+    auto listed = [&] { return master.State().Servers().empty() ? "" : master.State().Servers()[0].level; };
     server.Type("gamemode koh\rchangemap\r");
     ASSERT_TRUE(server.WaitFor("Playing level levels/koh_quarry.lvl.\n> ")) << server.Unread();
     for (int i = 0; i < 300 && listed() != "Quarry"; ++i)
