@@ -109,7 +109,8 @@ std::vector<uint32_t> KeyedPixels(const Bytes& rgba)
 } // namespace
 
 // Every filter libpng can be told to use (and its own choice per row), both
-// interlace methods, and IDAT split small enough to give many chunks.
+// interlace methods, and IDAT split small enough to give many chunks, or at
+// libpng's default 8 KiB on a picture big enough for several.
 TEST(PngLibpng, FilesWrittenByLibpngDecodeToLibpngsPixels)
 {
     struct Format {
@@ -133,15 +134,15 @@ TEST(PngLibpng, FilesWrittenByLibpngDecodeToLibpngsPixels)
                     std::string name = std::string(f.name) + "_" + filter.name + (interlaced ? "_adam7" : "") +
                                        "_idat" + std::to_string(bufferSize);
                     SCOPED_TRACE(name);
-                    Picture picture = RandomPicture(61, 37, uint8_t(f.colorType), uint8_t(f.bitDepth), seed++);
+                    const bool small = bufferSize == 64;
+                    Picture picture = RandomPicture(small ? 61 : 300, small ? 37 : 200, uint8_t(f.colorType),
+                                                    uint8_t(f.bitDepth), seed++);
                     // Smooth areas beside the noise, so that every filter gets rows to win.
                     for (size_t i = 0; i < picture.samples.size() / 2; ++i)
                         picture.samples[i] = uint8_t(i / 7);
                     Bytes png;
                     ASSERT_TRUE(LibpngWrite(picture, filter.mask, interlaced, bufferSize, &png));
-                    if (bufferSize == 64) {
-                        EXPECT_GT(int(ChunksOf(png, "IDAT").size()), 10);
-                    }
+                    EXPECT_GT(int(ChunksOf(png, "IDAT").size()), small ? 10 : 2);
                     int w = 0, h = 0;
                     Bytes rgba;
                     ASSERT_TRUE(LibpngRead(png, &w, &h, &rgba));
@@ -152,24 +153,9 @@ TEST(PngLibpng, FilesWrittenByLibpngDecodeToLibpngsPixels)
                     EXPECT_EQ(d.pixels, KeyedPixels(rgba));
                     // The hand-built picture and libpng agree too.
                     EXPECT_EQ(d.pixels, ExpectedPixels(picture));
-                    if (bufferSize == 64 && f.bitDepth == 8)
+                    if (small && f.bitDepth == 8)
                         TestSupport::WriteFuzzSeed("png_reader", "libpng_" + name + ".png", png);
                 }
-}
-
-// Default libpng settings on a picture big enough for several 8 KiB IDATs.
-TEST(PngLibpng, DefaultLibpngFileWithManyIdatChunks)
-{
-    Picture picture = RandomPicture(300, 200, PNG_COLOR_TYPE_RGB_ALPHA, 8, 42);
-    Bytes png;
-    ASSERT_TRUE(LibpngWrite(picture, PNG_ALL_FILTERS, false, 8192, &png));
-    ASSERT_GT(int(ChunksOf(png, "IDAT").size()), 5);
-    int w = 0, h = 0;
-    Bytes rgba;
-    ASSERT_TRUE(LibpngRead(png, &w, &h, &rgba));
-    Decoded d = Decode(png);
-    ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.pixels, KeyedPixels(rgba));
 }
 
 TEST(PngLibpng, LibpngReadsTheEngineWriter)
