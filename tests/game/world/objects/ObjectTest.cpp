@@ -39,13 +39,14 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
 }
 
 // Within the cover's radius and 64 a shot always passes; beyond it the pass
-// chance decides. Bullets are blocked unless block_bullet says 0.
+// chance decides; the cover factor is a percentage, at most a whole.
+// Bullets are blocked unless block_bullet says 0.
 TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
 {
-    auto cover = [&](float pass) {
-        return Definition({Numbers(u"cover", {16, pass, 50, 1}), Numbers(u"block_bullet", {0})});
+    auto cover = [&](float pass, float factor) {
+        return Definition({Numbers(u"cover", {16, pass, factor, 1}), Numbers(u"block_bullet", {0})});
     };
-    auto open = cover(100), solid = cover(0);
+    auto open = cover(100, 50), solid = cover(0, 150);
     ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get()), shooter, bare;
     a.LoadProperties(), b.LoadProperties();
     ASSERT_TRUE(b.GetCover() && b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
@@ -56,8 +57,8 @@ TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
     shooter.SetPosition(80, 0);
     for (int i = 0; i < 20; ++i)
         stops[2] += b.CoverStopsShot(&shooter, &factor), stops[3] += a.CoverStopsShot(&shooter, &factor);
-    stops.push_back(bare.CoverStopsShot(&shooter, &factor));
-    EXPECT_EQ(stops, (std::vector<int>{0, 5, 20, 0, 1}));
+    stops.insert(stops.end(), {bare.CoverStopsShot(&shooter, &factor), int(factor * 10)});
+    EXPECT_EQ(stops, (std::vector<int>{0, 10, 20, 0, 1, 5}));
 
     auto one = Definition({Numbers(u"block_bullet", {1})});
     auto real = Definition({Numbers(u"block_bullet", {0.5f})});

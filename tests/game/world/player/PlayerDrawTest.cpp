@@ -104,6 +104,9 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     // Turned about the picture's (32, 37), cast within the light's square, centred on the light.
     EXPECT_EQ(renderer.Text(), "BindTexture 0\nDrawObjectShadow 68 263 32 37 0 372 472 256\n");
     EXPECT_EQ(renderer.calls.at(0).pointers, std::vector<const void*>{&crouched});
+    for (Player* p : {me, enemy})
+        p->DrawUpperLayer(0, 0, 0, true);
+    EXPECT_EQ(renderer.Named("DrawPlayerExtra").size(), 2u) << "a Finn and a Russian cast their overlays";
 
     // The name tag under the pointer is framed in the team's colour.
     for (Player* p : {me, enemy}) {
