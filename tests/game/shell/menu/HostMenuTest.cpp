@@ -68,7 +68,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         {u"abcd", u"8", u"oops", u"5", u"15", 2, false, u""},
         {u"abcd", u"8", u"10", u"20", u"15", 0, true, u""},
         {u"abcd", u"8", u"10", u"20", u"15", 0, true, n65},
-        {u"abcd", u"8", u"10", u"20", u"15", 0, true, u"secret"},
+        {u"abcd", u"8", u"10", u"20", u"15", 0, true, n64},
     };
     // Start, Quit and the join tab take turns; what each form left is kept:
     // the screen's result, its refusal (gone after its time), the settings.
