@@ -140,6 +140,10 @@ TEST_F(GameState, LevelListNamesAndModes)
     const char junk[] = "not a level at all";
     TestSupport::WriteAll(dir_->File("levels/c_junk.lvl"), junk, sizeof junk);
     TestSupport::WriteAll(dir_->File("levels/c_notes.txt"), junk, sizeof junk);
+    WriteTestLevel("c_d.lvl", 8, 8, u"Delta", 1, {});
+    std::vector<uint8_t> older = TestSupport::ReadAll(dir_->File("levels/c_d.lvl"));
+    older[4] = 3; // the version before game modes
+    TestSupport::WriteAll(dir_->File("levels/c_d.lvl"), older);
     game_->RefreshLevelList();
     std::set<std::u16string> listed;
     for (int i = 0; i < game_->GetLevelCount(); ++i)
@@ -150,11 +154,13 @@ TEST_F(GameState, LevelListNamesAndModes)
         (std::vector<std::u16string>{game_->GetLevelName(1, 0), game_->GetLevelName(1, 1), game_->GetLevelFile(2, 0),
                                      game_->GetLevelName(2, 1), game_->GetLevelFile(1, 2)}),
         (std::vector<std::u16string>{u"Alpha", u"Bravo", u"levels/c_c.lvl", u"", u""}));
-    // A foreign file is a deathmatch level under its own path.
-    bool foreign = false;
+    // A foreign file is a deathmatch level under its own path; one of the
+    // version before game modes keeps its name.
+    std::set<std::u16string> deathmatch;
     for (int n = 0; *game_->GetLevelFile(0, n); ++n)
-        foreign = foreign || std::u16string(game_->GetLevelName(0, n)) == u"levels/c_junk.lvl";
-    EXPECT_TRUE(foreign);
+        deathmatch.insert(game_->GetLevelName(0, n));
+    EXPECT_EQ(std::make_pair(deathmatch.count(u"levels/c_junk.lvl"), deathmatch.count(u"Delta")),
+              std::make_pair(size_t(1), size_t(1)));
 }
 
 // The client side of replication makes the class of each type id, and
