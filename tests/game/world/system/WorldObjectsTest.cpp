@@ -211,11 +211,18 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     Frames(5 * 64);
     EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f) << "an open door stays open";
 
+    // It casts a shadow until broken.
+    RecordingRenderer shadows;
+    game_->SetRenderer(&shadows);
+    door->DrawUpperLayer(0, 0, 0, true);
+    const size_t cast = shadows.calls.size();
     door->TakeHit(1000, false, 0, 200, 200, 0);
     door->Update(1.0f / 60);
+    door->DrawUpperLayer(0, 0, 0, true);
+    game_->SetRenderer(renderer_);
     EXPECT_EQ(std::make_tuple(door->IsBroken(), Registered(door), door->GetBody()->IsEnabled(),
-                              door->GetVisibility(0, across, 400, across)),
-              std::make_tuple(true, true, false, 1.0f));
+                              door->GetVisibility(0, across, 400, across), cast > 0, shadows.calls.size()),
+              std::make_tuple(true, true, false, 1.0f, true, cast));
 }
 
 // What a hit and a blast do to each kind, and what cover they give.
