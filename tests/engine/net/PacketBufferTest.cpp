@@ -27,7 +27,6 @@ void MoveTo(PacketBuffer& p, int bytePos, int bitPos)
 TEST(PacketBuffer, U8AtBitThreeStraddlesIntoTheNextByte)
 {
     PacketBuffer p;
-    p.Clear();
     p.WriteBits(3, 0b101);
     ASSERT_TRUE(p.WriteU8(0xAB)); // 1010 1011
     EXPECT_EQ(std::make_pair(p.GetBytePosition(), p.GetBitPosition()), std::make_pair(1, 3));
@@ -39,7 +38,6 @@ TEST(PacketBuffer, U8AtBitThreeStraddlesIntoTheNextByte)
 TEST(PacketBuffer, MixedWritesGiveExactBytesAndReadBack)
 {
     PacketBuffer p;
-    p.Clear();
     p.WriteU8(0x40);
     p.WriteBit(true);
     p.WriteU16(0x1234);
@@ -68,7 +66,6 @@ TEST(PacketBuffer, MixedWritesGiveExactBytesAndReadBack)
 TEST(PacketBuffer, Read2BitsTakesTheFirstBitAsLow)
 {
     PacketBuffer p;
-    p.Clear();
     p.WriteBit(false);
     p.WriteBit(true);
     p.Finish();
@@ -115,7 +112,6 @@ TEST(PacketBuffer, FailedWriteLeavesTheBufferAsItWas)
 TEST(PacketBuffer, RollBackRestoresTheSavedBufferBitForBit)
 {
     PacketBuffer p;
-    p.Clear();
     p.WriteU8(0x40);
     p.WriteBits(5, 0b10110);
     p.SavePosition();

@@ -269,10 +269,9 @@ TEST_F(Download, AHugeTotalOrAFailedCreateNeverLetsAChunkNameAFile)
     }
     // A level of one chunk that cannot be written is not the server's.
     Reconnect(u"levels/blocked.lvl");
-    lines_.shown.clear();
     First(10, u"x.lvl", bytes, 0, 10), Value(GameMessage::LevelReady, 0);
     handler().ProcessNetwork();
-    EXPECT_TRUE(lines_.Has(u"Level levels/blocked.lvl is not same than on server."));
+    EXPECT_EQ(lines_.shown.back(), u"Level levels/blocked.lvl is not same than on server.");
 }
 
 TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
