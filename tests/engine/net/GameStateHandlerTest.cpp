@@ -476,7 +476,6 @@ TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
 TEST(ClientStateBlock, WritesWholeOrNothing)
 {
     MPAPI::PacketBuffer p;
-    p.Clear();
     p.SetLimit(30); // room for fewer than nine fields
     p.WriteU8(0x40);
     MPAPI::ClientStateBlock b;

@@ -128,7 +128,6 @@ TEST_F(Crowd, SectionEndsWithItsTerminatorAtEveryRoomEdge)
             t->intValue += 1;
         w.server.NoteChanges();
         MPAPI::PacketBuffer p;
-        p.Clear();
         p.WriteU8(0x40);
         p.SetLimit(limit);
         bool wrote = h->WriteObjects(p, limit, sequence, nullptr);
