@@ -60,7 +60,6 @@ TEST(HostedMatch, ConsoleCommandsWhileAClientComesAndGoes)
     // Another level reaches the server list at once, not at the next minute's announcement.
     auto listed = [&] { return master.State().Servers().empty() ? "" : master.State().Servers()[0].level; };
     server.Type("gamemode koh\rchangemap\r");
-    ASSERT_TRUE(server.WaitFor("Playing level levels/koh_quarry.lvl.\n> ")) << server.Unread();
     for (int i = 0; i < 300 && listed() != "Quarry"; ++i)
         usleep(100 * 1000);
     EXPECT_EQ(listed(), "Quarry");

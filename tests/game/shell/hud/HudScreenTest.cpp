@@ -507,9 +507,8 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     }
     EXPECT_EQ(std::u16string(game->GetChatMenu()->edit->GetText()), u"hold B");
     Sheet sheet;
-    const Picture chat = Shot("team_chat");
-    sheet.Add(chat, 0, 590, 520, 40);
-    sheet.Add(chat, 40, 140, 200, 120); // and no team menu
+    sheet.Add(Shot("team_chat"), 0, 590, 520, 40);
+    sheet.Add(Shot("team_chat"), 40, 140, 200, 120); // and no team menu
     Tap(SDLK_RETURN, 13);
     EXPECT_EQ(scene->overlay, OverlayMode::None);
     auto heard = [](MemoryConnection& link) {
