@@ -97,7 +97,7 @@ inline std::vector<Msg> Messages(const std::vector<uint8_t>& b)
 {
     std::vector<Msg> out;
     for (size_t at = 0; at + 4 <= b.size();) {
-        size_t n = size_t(b[at + 2] | b[at + 3] << 8);
+        const size_t n = std::min(size_t(b[at + 2] | b[at + 3] << 8), b.size() - at - 4); // a cut one as it came
         out.push_back({GameMessage(b[at] | b[at + 1] << 8), {b.begin() + long(at + 4), b.begin() + long(at + 4 + n)}});
         at += 4 + n;
     }
