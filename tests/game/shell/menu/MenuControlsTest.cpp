@@ -281,7 +281,7 @@ TEST_F(MenuTest, DropdownOpensChoosesScrollsAndCloses)
     }
     screen.Frame(349, top + 60, false);
     draw();
-    screen.Frame(10, 10, true);
+    screen.Frame(10, top + 20, true); // beside the list, at its height
     draw();
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "dropdown", drawn);
 }

@@ -132,8 +132,9 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
         "large and small blasts, and one unseen",
         [] { SpawnExplosion(100.0f, 100.0f, 2), SpawnExplosion(400.0f, 100.0f, 3), SpawnExplosion(700.0f, 100.0f, 1); },
         {{0.125f, 17}});
-    // Along +x, and along +y onto whole pixels.
-    live("blood", [] { SpawnBlood(500.5f, 400.5f, 90.0f), SpawnBlood(100.5f, 100.5f, 180.0f); }, {{0.05f, 44}});
+    // Along +x, and along +y onto whole pixels; a still first frame throws no drop.
+    live("blood", [] { SpawnBlood(500.5f, 400.5f, 90.0f), SpawnBlood(100.5f, 100.5f, 180.0f); },
+         {{0.0f, 1}, {0.05f, 44}});
     live("smoke", [] { SpawnSmoke(500.0f, 500.0f, 30.0f, 40.0f); }, {{0.5f, 62}, {14.5f, 2}, {0.5f, 1}});
     // A trail over the probed point hides no one standing there.
     live("smoke trail", [] { SpawnSmokeTrail(350.0f, 430.0f, 45.0f, 200.0f); }, {{0.125f, 72}, {23.0f, 2}, {0.25f, 1}});

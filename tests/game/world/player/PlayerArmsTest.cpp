@@ -211,7 +211,12 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     covered->RequestThrow(300);
     w.Frames(1);
     EXPECT_FLOAT_EQ(w.Owned<Projectile>(covered->GetNetworkId(), ObjectKind::Grenade)->GetSpeed(), 255.0f);
-    covered->PickUpWeapon(kGrenade, -1);
+    // The thrown one's place is taken from the spare ones.
+    covered->GetInventory().SetWeapon(kGrenade, 0, 1);
+    w.Frames(1);
+    int spare = -1, clip = -1;
+    covered->GetInventory().GetWeaponAmmo(kGrenade, &spare, &clip);
+    EXPECT_EQ(std::make_pair(spare, clip), std::make_pair(0, 1));
     covered->SetCurrentExplosive(kGrenade);
     covered->SetInputState(PlayerInputFlags::Throw, 0, 0, 0, 0);
     w.Frames(1);
