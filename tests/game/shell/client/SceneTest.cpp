@@ -244,10 +244,11 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
         return got;
     };
     // A step with the keys held, then one with none, which frees the latch.
+    std::set<int> held; // fixed keys down through every step
     auto press = [&](std::set<int> bound, std::set<int> fixed = {}) {
-        keys.keys = bound, keys.actions = fixed;
+        keys.keys = bound, keys.actions = fixed, keys.actions.insert(held.begin(), held.end());
         const bool leave = game.StepScene();
-        keys.keys.clear(), keys.actions.clear();
+        keys.keys.clear(), keys.actions = held;
         EXPECT_TRUE(leave || !game.StepScene());
         return leave;
     };
@@ -291,12 +292,14 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     // After each key: the page open, its line, a balance due, auto-balance.
     options.SetServerBalanced(false);
     std::string seen;
+    held = {4}; // Delete, which no key waits for
     for (int key : {kF2, kReturn, kF2, kReturn, kF2, kReturn, kF2, kEscape}) {
         press({key});
         seen += {char('0' + (scene.overlay == OverlayMode::AdminBalance)), char('0' + scene.balanceItem),
                  char('0' + state.GetGameMode()->IsBalancePending()), char('0' + options.GetServerBalanced()), ' '};
     }
     EXPECT_EQ(seen, "1000 1010 1110 1111 1211 1210 1010 0010 ");
+    held.clear();
 
     // A line to all, one to the team, and an empty one that says nothing.
     MenuEdit* line = game.GetChatMenu()->edit;

@@ -81,9 +81,13 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ASSERT_EQ(s.palette.pages.size(), 3u);
 
         // A new map: sizes nobody can hold change nothing; an empty map is
-        // used whole.
+        // used whole. The object tool's preview goes with the old one and
+        // comes back.
+        s.Pick(u"Objects", u"metal barrel"), ui->MouseMove(view, 600, 300);
         ui->NewLevel();
         ui->ResizeLevel(40, 30, 0, 0);
+        ui->MouseMove(view, 610, 300);
+        EXPECT_EQ(CountObjects(), 1);
         for (auto bad : {std::pair<int, int>{0, 30}, {-3, 30}, {5000, 30}, {40, 0}, {40, 5000}})
             ui->ResizeLevel(bad.first, bad.second, 0, 0);
         int w = 0, h = 0, l = -1, t = -1, r = -1, b = -1;
