@@ -153,6 +153,11 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     CreateProjectile(gun, shooter, 80, 470, 92, 0, 400);
     w.Frames(20);
     EXPECT_FALSE(far->IsAlive());
+    // Point-blank: a body half a unit ahead of the shot's start, 10 beside it.
+    Player* close = w.Spawn(7, 80.5f, 480);
+    CreateProjectile(gun, shooter, 80, 470, 90, 0, 400);
+    w.Frames(1);
+    EXPECT_FALSE(close->IsAlive());
 }
 
 // A rocket leaves along its shooter's aim as his; on a client a smoke rocket

@@ -101,8 +101,8 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     p->SelectWeapon(kRifle);
     w.server.SetLocalPlayerId(p->GetNetworkId()); // the host's own: its screen shows the reload bar
     Frames(p, In::Shoot, 20);                     // 125 ms between shots: frames 0, 8 and 16
-    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags() & Player::Firing),
-              std::make_pair(2, int(Player::Firing)));
+    // The state word as it goes to peers: firing alone is 2.
+    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags()), std::make_pair(2, uint16_t(2)));
     Frames(p, In::Shoot, 14);
     EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetReloadTimer() > 0.0f), std::make_pair(0, true))
         << "an empty clip starts the clip change";
