@@ -59,7 +59,7 @@ struct Armed : PlayerWorld {
              std::initializer_list<std::pair<const char16_t*, std::initializer_list<ParameterValue>>> params,
              bool flies = false)
     {
-        ObjectResource* block = Block(ResourceClass::Weapon, id);
+        ObjectResource* block = Make(ResourceClass::Weapon, id);
         if (flies) { // a weapon with a projectile picture fires missiles
             GraphicsResource* picture = resources.CreateGraphicsResource(nullptr, 0, 0, 8, 8);
             picture->SetFileNameA("projectile");
@@ -217,11 +217,9 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     w.Frames(1);
     EXPECT_FLOAT_EQ(w.Owned<Projectile>(covered->GetNetworkId(), ObjectKind::Grenade)->GetSpeed(), 255.0f);
     // The thrown one's place is taken from the spare ones.
-    covered->GetInventory().SetWeapon(kGrenade, 0, 1);
-    w.Frames(1);
-    int spare = -1, clip = -1;
-    covered->GetInventory().GetWeaponAmmo(kGrenade, &spare, &clip);
-    EXPECT_EQ(std::make_pair(spare, clip), std::make_pair(0, 1));
+    covered->GetInventory().SetWeapon(kGrenade, 0, 1), w.Frames(1);
+    int spare = -1;
+    EXPECT_EQ(std::make_pair(Clip(covered, kGrenade, &spare), spare), std::make_pair(1, 0));
     covered->SetCurrentExplosive(kGrenade);
     covered->SetInputState(PlayerInputFlags::Throw, 0, 0, 0, 0);
     w.Frames(1);
@@ -384,8 +382,8 @@ TEST(PlayerArms, DeathLeavesACorpseAndRespawnIsAtAStartPointOfTheTeam)
     Armed w;
     auto* mode = new StartPointMode();
     w.game->SetGameMode(mode);
-    Param(w.Block(ResourceClass::StartPoint, 50 << 18), u"team_id", {1.0f});
-    Param(w.Block(ResourceClass::StartPoint, 51 << 18), u"team_id", {8.0f});
+    Param(w.Make(ResourceClass::StartPoint, 50 << 18), u"team_id", {1.0f});
+    Param(w.Make(ResourceClass::StartPoint, 51 << 18), u"team_id", {8.0f});
     w.resources.BuildIndex();
     CreateObjectByType(50 << 18, 64, 64);
     CreateObjectByType(51 << 18, 448, 448);
@@ -408,7 +406,7 @@ TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
 {
     Armed w;
     FakeTexture texture;
-    ObjectResource* flag = w.Block(ResourceClass::MissionItem, 60 << 18);
+    ObjectResource* flag = w.Make(ResourceClass::MissionItem, 60 << 18);
     flag->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
     Param(flag, u"type", {}, u"flag_blank");
     w.resources.BuildIndex();

@@ -66,27 +66,28 @@ inline void Param(ObjectResource* block, const char16_t* name, std::initializer_
     block->AddItem(record);
 }
 
-struct PlayerWorld {
-    ResourceManager resources{nullptr, nullptr, nullptr};
+// The weapon's clip, and its spare ammunition in `ammo`.
+inline int Clip(Player* p, int weapon, int* ammo = nullptr)
+{
+    int a = 0, c = -99;
+    p->GetInventory().GetWeaponAmmo(weapon, &a, &c);
+    if (ammo)
+        *ammo = a;
+    return c;
+}
+
+struct PlayerWorld : weapontest::Blocks {
+    ResourceManager& resources = manager;
     std::unique_ptr<World> world;
     std::unique_ptr<GameSystem> game;
     RecordingServer server;
     RecordingClient client;
     CountingMode* mode = new CountingMode();
 
-    ObjectResource* Block(int classId, int id, const char* name = nullptr)
-    {
-        ObjectResource* block = resources.CreateObjectResource(classId);
-        block->SetId(id);
-        if (name)
-            block->SetNameA(name);
-        return block;
-    }
-
     ObjectResource* Weapon(int id, int category, int type, const char16_t* ammo, int clip, int shspeed, int clipChange,
                            const char16_t* mode = u"once")
     {
-        ObjectResource* b = Block(ResourceClass::Weapon, id);
+        ObjectResource* b = Make(ResourceClass::Weapon, id);
         Param(b, u"w_category", {float(category)});
         Param(b, u"w_type", {float(type)});
         Param(b, u"w_clip", {float(clip)});
@@ -101,13 +102,13 @@ struct PlayerWorld {
 
     PlayerWorld()
     {
-        Block(ResourceClass::Floor, kGrass);
-        Param(Block(ResourceClass::Floor, kWater), u"water", {0.5f});
-        Block(ResourceClass::Wall, kBrick);
-        Param(Block(ResourceClass::AmmoDef, kRifleAmmo, "rifle_ammo"), u"a_maxammo", {60.0f});
-        Param(Block(ResourceClass::AmmoDef, kShells, "shells"), u"a_maxammo", {20.0f});
-        Param(Block(ResourceClass::AmmoDef, kCharges, "charges"), u"a_maxammo", {10.0f});
-        ObjectResource* box = Block(ResourceClass::Ammo, kRifleBox);
+        Make(ResourceClass::Floor, kGrass);
+        Param(Make(ResourceClass::Floor, kWater), u"water", {0.5f});
+        Make(ResourceClass::Wall, kBrick);
+        Param(Make(ResourceClass::AmmoDef, kRifleAmmo, "rifle_ammo"), u"a_maxammo", {60.0f});
+        Param(Make(ResourceClass::AmmoDef, kShells, "shells"), u"a_maxammo", {20.0f});
+        Param(Make(ResourceClass::AmmoDef, kCharges, "charges"), u"a_maxammo", {10.0f});
+        ObjectResource* box = Make(ResourceClass::Ammo, kRifleBox);
         Param(box, u"a_type", {}, u"rifle_ammo");
         Param(box, u"a_add", {1.0f, 25.0f});
         Param(box, u"a_maxammo", {60.0f});
@@ -116,10 +117,10 @@ struct PlayerWorld {
         Weapon(kCharge, 4, 3, u"charges", 1, 500, 0);
         Weapon(kDetonator, 5, 8, nullptr, 0, 500, 0);
         Weapon(kKnife, 1, 4, nullptr, 1, 500, 0);
-        ObjectResource* medkit = Block(ResourceClass::Item, kMedkit);
+        ObjectResource* medkit = Make(ResourceClass::Item, kMedkit);
         Param(medkit, u"health_add", {25.0f});
         Param(medkit, u"armor_add", {50.0f});
-        Param(Block(ResourceClass::Furniture, kSandbags), u"cover", {40.0f, 0.0f, 0.0f}); // radius 40
+        Param(Make(ResourceClass::Furniture, kSandbags), u"cover", {40.0f, 0.0f, 0.0f}); // radius 40
         resources.BuildIndex();
         world = std::make_unique<World>(&resources);
         world->Resize(16, 16, 0, 0, 0, 0, -1, -1);

@@ -30,15 +30,6 @@ void Frames(Player* p, uint32_t flags, int frames)
 
 float Distance(Player* p, float x0, float y0) { return std::hypot(p->GetX() - x0, p->GetY() - y0); }
 
-int Clip(Player* p, int weapon, int* ammo = nullptr)
-{
-    int a = 0, c = -99;
-    p->GetInventory().GetWeaponAmmo(weapon, &a, &c);
-    if (ammo)
-        *ammo = a;
-    return c;
-}
-
 } // namespace
 
 // Each leg starts the player afresh and runs its keys; the trace keeps the
@@ -160,7 +151,7 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
 
     // Extended values (crouched, standing, moving) set the spread at rest, in shallow water too, and on each shot.
     enum : int { kShallow = 7, kSteady = 14 << 18, kSettled = 16 << 18 };
-    Param(w.Block(ResourceClass::Floor, kShallow), u"water", {0.8f});
+    Param(w.Make(ResourceClass::Floor, kShallow), u"water", {0.8f});
     Player* r = w.Spawn(0, 400, 400);
     for (auto [id, moving] : {std::pair{kSteady, 5.0f}, {kSettled, 0.0f}}) { // either end alone turns them on
         w.Weapon(id, 2, 0, u"rifle_ammo", 5, 0, 500);
