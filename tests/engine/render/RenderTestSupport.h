@@ -33,9 +33,3 @@ private:
 };
 
 } // namespace RenderTest
-
-#define REQUIRE_DISPLAY()                                                                                              \
-    do {                                                                                                               \
-        if (!HaveDisplay())                                                                                            \
-            GTEST_SKIP() << "no X display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"";                       \
-    } while (0)

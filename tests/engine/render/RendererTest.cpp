@@ -19,8 +19,7 @@ class RendererTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no X display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+        REQUIRE_DISPLAY();
         renderer_.reset(new Renderer_SDL(GetEngine(), game_.Files()));
     }
     void TearDown() override

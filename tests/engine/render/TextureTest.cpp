@@ -146,8 +146,7 @@ class TextureGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no X display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+        REQUIRE_DISPLAY();
         renderer_.reset(new Renderer_SDL(GetEngine(), game_.Files()));
         renderer_->SetUseFonts(false);
         ASSERT_TRUE(renderer_->Init(128, 128, 32, false, false));

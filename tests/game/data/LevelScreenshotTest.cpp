@@ -8,8 +8,7 @@
 
 TEST(LevelScreenshots, EveryDefaultLevelAtNoonAndAtNight)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
+    REQUIRE_DISPLAY();
     ScreenRig rig;
     ASSERT_NO_FATAL_FAILURE(rig.Open());
     IRenderer* renderer = rig.renderer;

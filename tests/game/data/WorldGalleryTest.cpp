@@ -41,8 +41,7 @@ class WorldGallery : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display";
+        REQUIRE_DISPLAY();
         {
             // Some shared pictures load once per process: drawn by the
             // second game of its process, as every test's after the first.

@@ -64,8 +64,7 @@ void OpenAimedAt(ScreenGame& rig, const std::string& dir, int port)
 
 TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir serverDir, clientDir, scratch;
     const int port = TestSupport::LayOutGameFolder(
         serverDir.Path(),
@@ -131,8 +130,7 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
 // the join ends on the loading screen, back at the server browser.
 TEST(Play, ALevelTheServerWillNotSendEndsTheJoin)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir serverDir, clientDir;
     const int port = TestSupport::LayOutGameFolder(
         serverDir.Path(), {{"serveruploading", "false"}, {"serverlevel", kLevel}, {"level", kLevel}});
@@ -181,8 +179,7 @@ TEST(Play, WithoutAWindowGoesBackToTheMainMenu)
 // before the second prompt is not taken for its password.
 TEST(Play, IsTurnedAwayWithTheServersReason)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir serverDir;
     const int port = TestSupport::LayOutGameFolder(
         serverDir.Path(), {{"serverlocked", "true"}, {"serverpassword", "secret"}, {"servermaxplayers", "1"}});
@@ -212,8 +209,7 @@ TEST(Play, IsTurnedAwayWithTheServersReason)
 
 TEST(Play, HostsBehindItsPasswordWithoutCountingItsOwnPlayerAndLeavesWhenClosed)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
     const int port = TestSupport::LayOutGameFolder(dir.Path(), {{"servermaxplayers", "3"},
                                                                 {"serverlocked", "true"},

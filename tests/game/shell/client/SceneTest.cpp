@@ -32,8 +32,7 @@ class Scene : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no X display";
+        REQUIRE_DISPLAY();
         ASSERT_NO_FATAL_FAILURE(rig_.Open(VORNHAL_BUILD_DIR, true));
     }
 

@@ -39,8 +39,7 @@ using namespace EditorTest;
 // window's own view and the minimap's pace, on a 60 x 40 map.
 TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
     const std::string folder = dir.File("editor");
     TestSupport::LayOutGameFolder(folder);

@@ -54,8 +54,7 @@ Object* OnlyObjectOf(IResource* definition)
 
 TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
+    REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
     const std::string folder = dir.File("editor");
     TestSupport::LayOutGameFolder(folder);

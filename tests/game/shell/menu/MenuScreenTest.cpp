@@ -245,8 +245,7 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
 // pastes; then this one owns it and the other pastes.
 TEST(MenuClipboard, TextCrossesProcessesThroughTheXServer)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_DISPLAY();
     unsetenv("VORNHAL_UI");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -31,8 +31,7 @@ constexpr int kW = 8, kH = 6;
 
 TEST(WorldDraw, ASmallLevelAtNightAndAtNoonByGameAndEditor)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
+    REQUIRE_DISPLAY();
     RendererRig rig;
     ASSERT_NO_FATAL_FAILURE(rig.Open(VORNHAL_BUILD_DIR));
     Engine* engine = rig.engine.get();
