@@ -6,6 +6,7 @@
 
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
+#include "game/world/system/GameSystem.h"
 #include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
 
     // A rectangle drag scrolls 32 pixels a move within 20 pixels of the
     // left and top and past 10 of the right and bottom, once it left them,
-    // and not past the level's edge.
+    // and not past the level's edge, from a view half a tile off it.
     ui->SetViewSize(640, 480);
+    ui->CenterViewOnMiniMap(35, 26);
     drive.Key(Letter('B'));
     ui->KeyDown(view, Ctrl);
     ui->MouseMove(view, 10, 10);
@@ -199,6 +201,7 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     for (auto p : {std::pair<int, int>{5, 5}, {20, 20}, {19, 19}, {631, 471}, {630, 470}})
         ui->MouseMove(view, float(p.first), float(p.second));
     ui->LeftButtonUp(view, 630, 470);
+    EXPECT_EQ(s.game->GetGameSystem()->Camera().x, 32.0f);
     // Begun on one edge only, it does not scroll along it either.
     drive.Drag(5, 200, 5, 300);
     ui->KeyUp(view, Ctrl);

@@ -167,9 +167,9 @@ TEST_F(Download, LevelPathsOutsideTheLevelsFolderAreRefused)
     for (const std::u16string& path :
          {std::u16string(u".a"), std::u16string(255, u'x'), std::u16string(256, u'x'), std::u16string()})
         keep(u"levels/" + path);
-    keep(u"levelz/a");
+    keep(u"levelz/a"), keep(u"Xevels/a");
     keep(u"LEVELS\\a");
-    EXPECT_EQ(kept + Util::Narrow(out.c_str()), "-++-+---+-+---+levels/a");
+    EXPECT_EQ(kept + Util::Narrow(out.c_str()), "-++-+---+-+----+levels/a");
 }
 
 // Without a game there is no copy of any level to check.
@@ -560,10 +560,11 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
 
     conn_.sent.clear();
     Value(GameMessage::RemoveWeapon, uint32_t(gun->id));
+    GameMessages::WriteEmpty(packet_, GameMessage::Countdown), Queue(packet_); // its time missing reads as 0
     handler().ProcessNetwork();
-    EXPECT_EQ(
-        std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(), inventory.GetSelectedExplosive()),
-        std::make_tuple(false, -1, bomb->id));
+    EXPECT_EQ(std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(),
+                              inventory.GetSelectedExplosive(), game.countdown),
+              std::make_tuple(false, -1, bomb->id, 0.0f));
     GameMessages::WriteEmpty(packet_, GameMessage::InventoryClear), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);
