@@ -48,7 +48,7 @@ TEST(Geometry, RecordsAndRaysAnswerWhole)
     q.SetFromTextureRect(&t, 16, 8, 48, 24), quad();
     q.SetSize(10, 20), quad();
     q.SetFromSize(128, 64, 32, 32), quad();
-    q.SetFromSize(0, 0, 32, 32), quad(); // no texture size: no rectangle, no infinities
+    q.SetFromSize(0, 64, 32, 32), quad(), q.SetFromSize(64, 0, 32, 32), quad(); // no rectangle, no infinities
     q = Quad(), q.SetSize(10, 10), q.texRight = 0.5f;
     q.Translate(5, -5), q.Scale(2, 3), quad();
     q = Quad(), q.SetSize(10, 0), q.RotateAboutOrigin(90), quad();

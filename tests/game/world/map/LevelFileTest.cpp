@@ -204,14 +204,14 @@ TEST(LevelFile, ReadsEveryFileVersion)
     EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
                              "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
 
-    // Version 2 with world 1002: a picture, boxes of default colour.
+    // Version 2 with world 1002: a picture of a byte, boxes of default colour.
     Bytes v2;
-    v2.I(100).I(2).I(-1).I(0).I(2).U8(1).U8(2);
+    v2.I(100).I(2).I(-1).I(0).I(1).U8(7);
     world(v2, 1002);
     v2.I(3001).I(0).I(4001).I(1).F(5).F(6).F(99);
     ASSERT_TRUE(io.Read(v2.b, &map.resources, &level));
     // The box's far edges are repaired to near edge + 100, then clamped to the map.
-    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 2 world 1002 2x1 packed 0 1 2 40002 3ffff\nbox "
+    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 1 world 1002 2x1 packed 0 7 40002 3ffff\nbox "
                              "0.699999988 1 1 1 0 0 60 10\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
 
     // Version 3 with world 1003: a name; box colour clamped on read.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -186,6 +187,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
     AddToWorld(corpse);
     CreateMess(1, 500.0f, 400.0f, 0.0f), CreateMess(4, 560.0f, 400.0f, 30.0f); // a scorch and a piece
     Object* fire = CreateFire(100.0f, 600.0f, 0.6f, 0.8f, 50.0f, 12.0f, 2.5f, 5.0f, 0, 0);
+    EXPECT_EQ(CreateFire(100.0f, NAN, 0.6f, 0.8f, 50.0f, 12.0f, 2.5f, 5.0f, 0, 0), nullptr) << "a place not a number";
 
     std::string text;
     char line[200];
