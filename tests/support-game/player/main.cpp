@@ -44,14 +44,12 @@ std::string Narrow(const char16_t* s)
 }
 
 struct Settings {
-    std::string host = "127.0.0.1";
     int port = 0;
     std::string name = "Player";
     bool levels = false;
     bool fight = false;
     bool chase = false;
     bool trace = false;
-    double seconds = 0.0;
     int chatMs = 0; // a chat line this often once joined
     int team = 0;
     std::string user, password, master;
@@ -64,12 +62,8 @@ bool Parse(int argc, char** argv, Settings* s)
         bool more = i + 1 < argc;
         if (a == "--port" && more)
             s->port = std::atoi(argv[++i]);
-        else if (a == "--host" && more)
-            s->host = argv[++i];
         else if (a == "--name" && more)
             s->name = argv[++i];
-        else if (a == "--seconds" && more)
-            s->seconds = std::atof(argv[++i]);
         else if (a == "--chat" && more)
             s->chatMs = std::atoi(argv[++i]);
         else if (a == "--team" && more)
@@ -103,7 +97,7 @@ int main(int argc, char** argv)
     Settings s;
     if (!Parse(argc, argv, &s)) {
         std::fprintf(stderr,
-                     "usage: %s --port N [--host H] [--name N] [--levels] [--fight | --chase] [--seconds S] [--team "
+                     "usage: %s --port N [--name N] [--levels] [--fight | --chase] [--team "
                      "1|2] [--trace] [--chat MS] "
                      "[--login USER PASSWORD MASTER]\n",
                      argv[0]);
@@ -133,7 +127,7 @@ int main(int argc, char** argv)
         Say(in && engine.GetLoginUid() && *engine.GetLoginUid() ? "login ok" : "login failed");
     }
     const auto joinStart = std::chrono::steady_clock::now();
-    if (!client.Join(Wide(s.host).c_str(), s.port)) {
+    if (!client.Join(u"127.0.0.1", s.port)) {
         Say("join failed");
         return 1;
     }
@@ -142,7 +136,6 @@ int main(int argc, char** argv)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - joinStart).count());
 
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     const auto frameTime = std::chrono::microseconds(1000000 / 30);
     const Fighter::Role role = s.chase ? Fighter::Role::Chase : Fighter::Role::Fight;
     Fighter fighter{uint32_t(getpid()), role};
@@ -157,8 +150,6 @@ int main(int argc, char** argv)
     auto sampleStart = last, sampleEnd = last;
     while (!stopRequested) {
         auto now = Clock::now();
-        if (s.seconds > 0.0 && now - start >= std::chrono::duration<double>(s.seconds))
-            break;
         // A level change mid-play runs through the handler's own messages.
         bool inLevel = handler.IsLevelLoaded() && handler.HasPlayerId();
         if (inLevel && !wasInLevel) {
