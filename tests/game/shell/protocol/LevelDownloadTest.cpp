@@ -395,8 +395,9 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(std::vector<uint8_t>(join.begin() + 64, join.begin() + 74),
               (std::vector<uint8_t>{'V', 0, 'i', 0, 'l', 0, 'l', 0, 'e', 0}));
     EXPECT_EQ(sent[1].U32(74), 1u) << "the moving mode";
-    EXPECT_EQ(std::make_tuple(sent[2], handler().GetLocalPlayerId(), Services().world->GetLighting()),
-              std::make_tuple(ServerTest::Msg{GameMessage::WallStateRequest, {0, 0, 0, 0}}, 41, 2));
+    // Each of the harbour's 142 objects is handed to the client for its updates.
+    EXPECT_EQ(std::make_tuple(sent[2], handler().GetLocalPlayerId(), Services().world->GetLighting(), client_.added),
+              std::make_tuple(ServerTest::Msg{GameMessage::WallStateRequest, {0, 0, 0, 0}}, 41, 2, 142));
     conn_.sent.clear();
 
     // A gun with ammunition and an explosive of the weapon table.
