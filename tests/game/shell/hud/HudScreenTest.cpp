@@ -528,6 +528,10 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     ASSERT_EQ(scene->overlay, OverlayMode::TeamSelect);
     sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
+    // While it is open the keys of play do nothing.
+    Press('e'), Play();
+    EXPECT_EQ(player->GetInputFlags(), 0u);
+    Release('e');
     // A digit chooses a team and closes the menu, but not while O is held.
     Press('o');
     Tap(SDLK_2);
