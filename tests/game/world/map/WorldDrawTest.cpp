@@ -95,7 +95,7 @@ TEST(WorldDraw, ASmallLevelAtNightAndAtNoonByGameAndEditor)
 
         auto frame = [&](int lighting) {
             world.SetLighting(lighting);
-            game.Options().SetRenderEnvShadow(lighting == 0);
+            game.Options().SetRenderEnvShadow(lighting == 0 && world.HasMeshes()); // none by the second pair
             renderer->BeginScene();
             game.DrawWorld();
             game.DrawLightsAndOverlays();

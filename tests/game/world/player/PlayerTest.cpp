@@ -170,7 +170,10 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     const float walking = r->GetDispersionValue();
     Frames(r, In::Crouch, 1);
     FireWeapon(r, kSteady, 0, 0);
-    EXPECT_EQ(std::make_pair(walking, r->GetDispersionValue()), std::make_pair(5.0f, 0.0f)) << "moving, then crouched";
+    const float crouched = r->GetDispersionValue();
+    FireWeapon(r, kSettled, 0, 0);
+    EXPECT_EQ(std::make_tuple(walking, crouched, r->GetDispersionValue()), std::make_tuple(5.0f, 0.0f, 5.0f))
+        << "moving, then crouched with each";
 
     // Nothing fires on a client.
     w.game->SetActiveHandler(&w.client);
