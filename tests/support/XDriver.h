@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DisplayCheck.h"
 #include "support/Golden.h"
 
 #include <cstdint>

@@ -41,8 +41,7 @@ class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "the editor needs an X display";
+        REQUIRE_DISPLAY();
         folder_ = dir_.File("game");
         TestSupport::LayOutEditorFolder(folder_);
         setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);

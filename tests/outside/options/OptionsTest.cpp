@@ -135,8 +135,7 @@ void TypeIntoDialog(const std::string& keys, const char* lastKey)
 
 TEST(OptionsWindow, TypedNameStartsTheGameAndEscapeCancels)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
+    REQUIRE_DISPLAY();
     unsetenv("VORNHAL_UI");
     FakeGame game;
     game.options.SetBrightness(0.123f);

@@ -95,13 +95,16 @@ protected:
         GameMessages::WriteChunk(packet_, data.data() + from, int(n));
         Queue(packet_);
     }
-    // Sends a level the way the server does: 1000-byte messages.
-    void Upload(const char16_t* name, const std::vector<uint8_t>& level)
+    // Starts the level at name and sends it the way the server does, in
+    // 1000-byte messages, then says it is ready with that lighting.
+    void Offer(const char16_t* name, const std::vector<uint8_t>& level, uint32_t lighting)
     {
+        LevelStart(name);
         GameMessages::WriteFirstChunk(packet_, uint32_t(level.size()), name, level.data(), int(level.size()));
         Queue(packet_);
         for (size_t at = size_t(packet_.GetLength()) - 5 - Util::StrLen(name); at < level.size(); at += 1000)
             Chunk(level, at, std::min<size_t>(1000, level.size() - at));
+        Value(GameMessage::LevelReady, lighting);
     }
     void Value(GameMessage type, uint32_t v)
     {
@@ -278,9 +281,7 @@ TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
 {
     const std::vector<uint8_t> level = HeadlessGame::ShippedLevel("koh_quarry.lvl");
     ASSERT_GT(level.size(), 2000u);
-    LevelStart(u"levels/J\u00e4rvi ranta.lvl");
-    Upload(u"levels/J\u00e4rvi ranta.lvl", level);
-    Value(GameMessage::LevelReady, 1);
+    Offer(u"levels/J\u00e4rvi ranta.lvl", level, 1);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
     EXPECT_EQ(std::make_tuple(TestSupport::ReadAll(tmp_.File("game/levels/J\xc3\xa4rvi ranta.lvl")), SentTypes(),
@@ -290,9 +291,7 @@ TEST_F(Download, ALevelWithANonAsciiNameIsFetchedLoadedAndJoined)
 
 TEST_F(Download, ProgressIsShownOnOneLineAsTheWaitSeesEachChunk)
 {
-    LevelStart(u"levels/abcdefghi.lvl");
-    Upload(u"levels/abcdefghi.lvl", TestSupport::PseudoRandomBytes(3000, 4));
-    Value(GameMessage::LevelReady, 0);
+    Offer(u"levels/abcdefghi.lvl", TestSupport::PseudoRandomBytes(3000, 4), 0);
     // One message per idle wait.
     std::vector<uint8_t> stream;
     stream.swap(conn_.inbound);
@@ -317,9 +316,7 @@ TEST_F(Download, ProgressIsShownOnOneLineAsTheWaitSeesEachChunk)
 
 TEST_F(Download, AFetchedLevelIsLoadedFromDiskNotFromThePackageCopy)
 {
-    LevelStart(u"levels/tdm_riotcity.lvl");
-    Upload(u"levels/tdm_riotcity.lvl", HeadlessGame::ShippedLevel("koh_quarry.lvl"));
-    Value(GameMessage::LevelReady, 0);
+    Offer(u"levels/tdm_riotcity.lvl", HeadlessGame::ShippedLevel("koh_quarry.lvl"), 0);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
     EXPECT_EQ(game_->Game().GetLevelGameMode(), 2);
@@ -327,9 +324,7 @@ TEST_F(Download, AFetchedLevelIsLoadedFromDiskNotFromThePackageCopy)
 
 TEST_F(Download, ALevelThatFailsToLoadDisconnectsWithAMessage)
 {
-    LevelStart(u"levels/junk.lvl");
-    Upload(u"levels/junk.lvl", TestSupport::PseudoRandomBytes(500, 9));
-    Value(GameMessage::LevelReady, 0);
+    Offer(u"levels/junk.lvl", TestSupport::PseudoRandomBytes(500, 9), 0);
     Value(GameMessage::PlayerId, 5);
     EXPECT_FALSE(handler().WaitForLevel());
     EXPECT_TRUE(lines_.Has(u"Level levels/junk.lvl not found"));
