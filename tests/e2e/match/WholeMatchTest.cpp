@@ -85,13 +85,18 @@ void LeaveAndQuit(MatchRig& rig, const Players& players)
     EXPECT_NE(rig.Server().Output().find("Server closed."), std::string::npos) << rig.Server().Unread();
 }
 
-// A match of a mode on a cycle of two levels: Aho, with the levels, plays
-// the mode; Bob fetches them from the server and chases Aho or stands.
+// A match of a mode on a cycle of two levels, of so many minutes and frags
+// a player and a team: Aho, with the levels, plays the mode; Bob fetches
+// them from the server and chases Aho or stands.
 class Round {
 public:
-    Round(int mode, const std::string& prefix)
+    Round(int mode, const std::string& prefix, int minutes, int frags = 0)
         : first(prefix + "_first.lvl"), second(prefix + "_second.lvl"), rig(mode, {first, second}, {kAho, kBob})
     {
+        rig.SetOption("servertimelimit", std::to_string(minutes));
+        for (const char* key : {"serverfraglimit", "serverteamfraglimit"})
+            if (frags > 0)
+                rig.SetOption(key, std::to_string(frags));
     }
 
     void Join(const std::string& bobsRole)
@@ -142,12 +147,9 @@ public:
 // the limit.
 TEST(WholeMatch, TeamDeathmatchByBulletGrenadeAndMineToTheFragLimit)
 {
-    Round round(0, "tdm");
-    round.rig.SetOption("serverfraglimit", "3");
-    round.rig.SetOption("serverteamfraglimit", "3");
-    // Time for a mine to come back (two minutes) when both were laid in
-    // vain, on a busy machine.
-    round.rig.SetOption("servertimelimit", "10");
+    // Ten minutes: time for a mine to come back (two minutes) when both
+    // were laid in vain, on a busy machine.
+    Round round(0, "tdm", 10, 3);
     ASSERT_NO_FATAL_FAILURE(round.Join("--chase"));
     EXPECT_TRUE(ServerShows(round.rig,
                             {"Aho killed Bob with (pistol|rifle|machine gun|shotgun)", "Aho killed Bob with grenade",
@@ -161,10 +163,7 @@ TEST(WholeMatch, TeamDeathmatchByBulletGrenadeAndMineToTheFragLimit)
 // home; Bob stands at his start. Every capture was of a flag taken first.
 TEST(WholeMatch, CaptureTheFlagCarriedHomeThenTheNextLevel)
 {
-    Round round(1, "ctf");
-    round.rig.SetOption("serverfraglimit", "50");
-    round.rig.SetOption("serverteamfraglimit", "50");
-    round.rig.SetOption("servertimelimit", "2");
+    Round round(1, "ctf", 2, 50);
     ASSERT_NO_FATAL_FAILURE(round.Join(""));
     TestSupport::ChildProcess& server = round.rig.Server();
     ASSERT_TRUE(ServerShows(round.rig,
@@ -183,8 +182,7 @@ TEST(WholeMatch, CaptureTheFlagCarriedHomeThenTheNextLevel)
 // his start: holding them all wins Finland a round.
 TEST(WholeMatch, KingOfTheHillHeldForARoundThenTheNextLevel)
 {
-    Round round(2, "koh");
-    round.rig.SetOption("servertimelimit", "2");
+    Round round(2, "koh", 2);
     ASSERT_NO_FATAL_FAILURE(round.Join(""));
     ASSERT_TRUE(PlayerShows(*round.bob, "\nscore 1 0\n", 120000, round.rig, {round.aho}))
         << round.rig.Server().Output() << round.aho->Output() << round.bob->Output();
