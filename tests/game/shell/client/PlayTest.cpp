@@ -1,7 +1,8 @@
 // A player joins a password-protected dedicated server through the client's
 // connect flow, fetches its copy of the level, plays it, stays through a level
-// change and leaves from the exit question; a player hosts behind a password
-// with a limit that leaves out its own player, and closes the window.
+// change and is back at the main menu when the server closes; a player hosts
+// behind a password with a limit that leaves out its own player, and closes
+// the window.
 #include "../../../engine/web/StandIn.h"
 #include "HeadlessGame.h"
 #include "PlayRig.h"
@@ -62,7 +63,7 @@ void OpenAimedAt(ScreenGame& rig, const std::string& dir, int port)
     rig.State().runMode = 3;
 }
 
-TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
+TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesWhenTheServerCloses)
 {
     REQUIRE_DISPLAY();
     TestSupport::TempDir serverDir, clientDir, scratch;
@@ -87,7 +88,7 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     GameSystem& state = rig.State();
 
     ScreenWatch watch;
-    bool prompted = false, played = false, changed = false, asked = false, left = false;
+    bool prompted = false, played = false, changed = false, left = false;
     std::thread person([&] {
         prompted = watch.WaitFor("password", 20000);
         if (prompted)
@@ -99,8 +100,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
         // A player without a team is shown the team menu; Finland it is.
         // Each key is held until the screen answers it.
         Hold(watch, SDLK_1, '1', "overlay: none");
-        asked = Hold(watch, SDLK_ESCAPE, 27, "overlay: exit question");
-        left = asked && Hold(watch, SDLK_y, 'y', "left");
+        server.Type("quit\n");
+        left = watch.WaitFor("left", 60000);
         // A game stuck anywhere else is closed.
         for (int i = 0; !left && i < 3; ++i, std::this_thread::sleep_for(std::chrono::seconds(1)))
             WindowInput::Close();
@@ -108,8 +109,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     rig.GetGame().Play();
     person.join();
 
-    EXPECT_EQ(std::make_tuple(prompted, played, changed, asked, left, state.runMode),
-              std::make_tuple(true, true, true, true, true, 0));
+    EXPECT_EQ(std::make_tuple(prompted, played, changed, left, state.runMode),
+              std::make_tuple(true, true, true, true, 0));
     const std::vector<std::string> lines = watch.Lines();
     const size_t firstPlay = size_t(std::find(lines.begin(), lines.end(), "playing") - lines.begin());
     const std::string shown = watch.Text();
@@ -117,6 +118,7 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesOnEscape)
     // Refused without a password, asked once, let in with it.
     EXPECT_EQ(CountFrom(lines, 0, lines.size(), "loading: Enter password:"), 1u) << shown;
     EXPECT_EQ(CountFrom(lines, 0, lines.size(), "loading: Invalid password."), 0u) << shown;
+    EXPECT_EQ(CountFrom(lines, firstPlay, lines.size(), "loading: Disconnected"), 1u) << shown;
     // The download's progress is on the loading screen before play; the
     // level change finds the fetched copy and fetches nothing.
     const std::string downloading = "loading: Downloading levels/tdm_fetched.lvl: ";
