@@ -7,7 +7,6 @@
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
 #include "game/world/system/GameSystem.h"
-#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
     const std::string folder = dir.File("editor");
-    TestSupport::LayOutGameFolder(folder);
     EditorTest::Session s;
     std::string why;
     ASSERT_TRUE(s.Open(folder, &why)) << why;

@@ -16,6 +16,7 @@
 #include "game/world/state/WorldServices.h"
 #include "support-game/FakeResourceHost.h"
 #include "support-game/RendererRig.h"
+#include "support/GameFolder.h"
 #include "support/GlWindows.h"
 #include "support/TestSupport.h"
 
@@ -106,10 +107,11 @@ inline std::string ObjectsText()
 // One editing session, in a game of its own as each Editor run has: the
 // world's services are process-wide, so one at a time.
 struct Session {
-    // Everything up to IEditorUI::Start on a 1024 x 768 view; false and why
-    // when a step fails.
+    // A game folder laid out at folder and everything up to IEditorUI::Start
+    // on a 1024 x 768 view; false and why when a step fails.
     bool Open(const std::string& folder, std::string* why)
     {
+        TestSupport::LayOutGameFolder(folder);
         engine.reset(NewEngineIn(folder));
         window = windows.Make(1024, 768);
         if (!window)

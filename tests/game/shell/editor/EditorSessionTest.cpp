@@ -14,7 +14,6 @@
 #include "game/shell/editor/EditorKeys.h"
 #include "game/world/map/ILight.h"
 #include "game/world/map/LevelFile.h"
-#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +56,6 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
     REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
     const std::string folder = dir.File("editor");
-    TestSupport::LayOutGameFolder(folder);
     const std::string saved = folder + "/levels/editor_made.lvl";
     // A folder of its own: the Editor program's tests keep theirs beside it.
     const std::string shots = std::string(VORNHAL_BUILD_DIR) + "/screenshots/editor/session";
