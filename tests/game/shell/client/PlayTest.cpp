@@ -1,8 +1,7 @@
 // A player joins a password-protected dedicated server through the client's
-// connect flow, fetches its copy of the level, plays it, stays through a level
-// change and is back at the main menu when the server closes; a player hosts
-// behind a password with a limit that leaves out its own player, and closes
-// the window.
+// connect flow, fetches and plays its copy of the level through a level
+// change, and is back at the main menu when the server closes; a host behind
+// a password does not count his own player, and closes the window.
 #include "../../../engine/web/StandIn.h"
 #include "HeadlessGame.h"
 #include "PlayRig.h"

@@ -553,6 +553,10 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_FALSE(item->IsCarried());
+    // One that goes is let go of by the client's connection too.
+    const int removed = client_.removed;
+    delete item;
+    EXPECT_EQ(client_.removed, removed + 1);
 
     conn_.sent.clear();
     Value(GameMessage::RemoveWeapon, uint32_t(gun->id));

@@ -16,7 +16,7 @@ public:
     void Disconnect() override { c_->Disconnect(); }
     void Update(float) override {}
     void AddObject(MPAPI::Object*) override { ++added; }
-    void RemoveObject(MPAPI::Object*) override {}
+    void RemoveObject(MPAPI::Object*) override { ++removed; }
     void RemoveAllObjects() override {}
     void SetClientState(int flags, float x, float y, float value, int a, int b, float u, float v) override
     {
@@ -24,14 +24,14 @@ public:
         ++states;
     }
 
-    // The client state last reported, and how many were; the objects added.
+    // The client state last reported and how many were; objects added, removed.
     struct State {
         int flags;
         float x, y, value;
         int a, b;
         float u, v;
     } state = {};
-    int states = 0, added = 0;
+    int states = 0, added = 0, removed = 0;
 
 private:
     MemoryConnection* c_;

@@ -1,6 +1,7 @@
 #include "FlagLevel.h"
 
 #include "game/world/modes/CaptureTheFlag.h"
+#include "game/world/net/GameMessage.h"
 
 #include <cmath>
 #include <tuple>
@@ -64,14 +65,16 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
                               dmitri->HasMissionItemOfType(MissionItem::Finnish)),
               std::make_tuple(said, 0, true));
 
-    // The capture at the own base.
+    // The capture at the own base; clients hear the flag leave his hands.
     dmitri->SetPosition(900.0f, 120.0f);
+    const int removed = w.server.Count(int(GameMessage::MissionItemRemoved));
     EXPECT_FALSE(dmitri->TakeMissionItem(rusFlag));
     FakeScores& scores = w.ScoresOf(dmitri);
     EXPECT_EQ(std::make_tuple(dmitri->HasMissionItemOfType(MissionItem::Finnish), finFlag->IsCarried(), scores.captures,
                               scores.objective, scores.points, dmitri->GetCaptures(), w.server.GetTeamCaptures(7),
-                              ctf->GetScoringTeam(), ctf->GetTeamFlag(0)),
-              std::make_tuple(false, false, 1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr)));
+                              ctf->GetScoringTeam(), ctf->GetTeamFlag(0),
+                              w.server.Count(int(GameMessage::MissionItemRemoved)) - removed),
+              std::make_tuple(false, false, 1, 10, 10, 1, 1, 7, static_cast<MissionItem*>(nullptr), 1));
     // Everything said so far; Russia's banner, both base flags on the map.
     std::string told;
     for (const std::u16string& m : w.server.messages)
