@@ -29,14 +29,17 @@ const std::string kBuild = VORNHAL_BUILD_DIR;
 constexpr int kWait = 60000;
 
 // A game folder as a player has it: the program beside its libraries and
-// the package, no settings yet.
-inline void LayOutPlayerFolder(const std::string& folder)
+// the package, no settings yet, or the built ones set to a window.
+inline void LayOutPlayerFolder(const std::string& folder, bool windowedOptions = false)
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     for (const char* f : {"game", "libEngine.so", "libGame.so", "libOptions.so"})
         fs::create_symlink(kBuild + "/" + f, folder + "/" + f);
     fs::copy_file(kBuild + "/game.data", folder + "/game.data");
+    if (windowedOptions)
+        fs::copy_file(kBuild + "/game.opt", folder + "/game.opt"),
+            TestSupport::SetGameOption(folder, "windowed", "true");
 }
 
 // The game folder's map cycle of team deathmatch: these levels only.

@@ -210,9 +210,7 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
 {
     TestSupport::TempDir dir;
     const std::string folder = dir.File("player");
-    LayOutPlayerFolder(folder);
-    fs::copy_file(kBuild + "/game.opt", folder + "/game.opt");
-    TestSupport::SetGameOption(folder, "windowed", "true");
+    LayOutPlayerFolder(folder, true);
     Master master(dir.Path(), {"ville", "sisu1939", "Ville", "uid-ville"});
     ASSERT_FALSE(master.Address().empty()) << master.Process().Output();
     TestSupport::SetGameOption(folder, "masterserver", master.Address());

@@ -100,9 +100,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
     ASSERT_TRUE(master.WaitAnnounced(port, 1)) << server.Output();
 
     const std::string folder = dir.File("player");
-    LayOutPlayerFolder(folder);
-    fs::copy_file(kBuild + "/game.opt", folder + "/game.opt");
-    TestSupport::SetGameOption(folder, "windowed", "true");
+    LayOutPlayerFolder(folder, true);
     ScreenWatch watch(dir.File("screen.log"));
     std::unique_ptr<TestSupport::ChildProcess> gameProcess = StartGame(folder, master.Address(), "ville:sisu1939");
     TestSupport::ChildProcess& game = *gameProcess;

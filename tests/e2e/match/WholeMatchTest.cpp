@@ -85,9 +85,8 @@ void LeaveAndQuit(MatchRig& rig, const Players& players)
     EXPECT_NE(rig.Server().Output().find("Server closed."), std::string::npos) << rig.Server().Unread();
 }
 
-// A match of a mode on a cycle of two levels, of so many minutes and frags
-// a player and a team: Aho, with the levels, plays the mode; Bob fetches
-// them from the server and chases Aho or stands.
+// A match of a mode on a cycle of two levels, of so many minutes and frags a player and a team: Aho,
+// with the levels, plays the mode; Bob fetches them from the server and chases Aho or stands.
 class Round {
 public:
     Round(int mode, const std::string& prefix, int minutes, int frags = 0)

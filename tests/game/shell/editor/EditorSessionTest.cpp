@@ -77,9 +77,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         World* world = s.game->GetWorld();
         ASSERT_EQ(s.palette.pages.size(), 3u);
 
-        // A new map: sizes nobody can hold change nothing; an empty map is
-        // used whole. The object tool's preview goes with the old one and
-        // comes back.
+        // A new map: sizes nobody can hold change nothing; an empty map is used whole. The object tool's
+        // preview goes with the old map and comes back.
         s.Pick(u"Objects", u"metal barrel"), ui->MouseMove(view, 600, 300);
         ui->NewLevel();
         ui->ResizeLevel(40, 30, 0, 0);

@@ -529,9 +529,8 @@ TEST_F(HudScreen, ATeamLineReachesTheTeamOnlyAndTheExitQuestionAsks)
     sheet.Add(Shot("team_select"), 40, 140, 250, 90);
     sheet.ExpectGolden("game/shell/hud/golden", "chat");
     // While it is open the keys of play do nothing.
-    Press('e'), Play();
+    Press('e'), Play(), Release('e');
     EXPECT_EQ(player->GetInputFlags(), 0u);
-    Release('e');
     // A digit chooses a team and closes the menu, but not while O is held.
     Press('o');
     Tap(SDLK_2);

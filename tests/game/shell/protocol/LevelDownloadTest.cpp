@@ -95,8 +95,7 @@ protected:
         GameMessages::WriteChunk(packet_, data.data() + from, int(n));
         Queue(packet_);
     }
-    // Starts the level at name and sends it the way the server does, in
-    // 1000-byte messages, then says it is ready with that lighting.
+    // Starts the level at name, sends it as the server does (1000-byte messages) and readies it with that lighting.
     void Offer(const char16_t* name, const std::vector<uint8_t>& level, uint32_t lighting)
     {
         LevelStart(name);

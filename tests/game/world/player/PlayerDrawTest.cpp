@@ -108,8 +108,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
         p->DrawUpperLayer(0, 0, 0, true);
     EXPECT_EQ(renderer.Named("DrawPlayerExtra").size(), 2u) << "a Finn and a Russian cast their overlays";
 
-    // The name tag under the pointer is framed in the team's colour; the
-    // Russian's has the first icon of his team's sheet.
+    // The name tag under the pointer is framed in the team's colour; the Russian's has his team's first icon.
     FakeTexture icons(33, 32);
     media.teamIcons[1] = &icons;
     for (Player* p : {me, enemy}) {
