@@ -5,7 +5,6 @@
 #include "engine/core/StringKit.h"
 #include "game/world/map/World.h"
 #include "support/DisplayCheck.h"
-#include "support/GameFolder.h"
 #include "tests/game/shell/editor/EditorRig.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +21,6 @@ EditorTest::Session* OpenSession(const std::string& folder)
 {
     if (!HaveDisplay())
         return nullptr;
-    TestSupport::LayOutGameFolder(folder);
     auto* s = new EditorTest::Session();
     std::string why;
     if (!s->Open(folder, &why)) {
