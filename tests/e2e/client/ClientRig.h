@@ -37,9 +37,10 @@ inline void LayOutPlayerFolder(const std::string& folder, bool windowedOptions =
     for (const char* f : {"game", "libEngine.so", "libGame.so", "libOptions.so"})
         fs::create_symlink(kBuild + "/" + f, folder + "/" + f);
     fs::copy_file(kBuild + "/game.data", folder + "/game.data");
-    if (windowedOptions)
-        fs::copy_file(kBuild + "/game.opt", folder + "/game.opt"),
-            TestSupport::SetGameOption(folder, "windowed", "true");
+    if (windowedOptions) {
+        fs::copy_file(kBuild + "/game.opt", folder + "/game.opt");
+        TestSupport::SetGameOption(folder, "windowed", "true");
+    }
 }
 
 // The game folder's map cycle of team deathmatch: these levels only.

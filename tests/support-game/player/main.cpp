@@ -97,8 +97,7 @@ int main(int argc, char** argv)
     Settings s;
     if (!Parse(argc, argv, &s)) {
         std::fprintf(stderr,
-                     "usage: %s --port N [--name N] [--levels] [--fight | --chase] [--team "
-                     "1|2] [--trace] [--chat MS] "
+                     "usage: %s --port N [--name N] [--levels] [--fight | --chase] [--team 1|2] [--trace] [--chat MS] "
                      "[--login USER PASSWORD MASTER]\n",
                      argv[0]);
         return 2;
