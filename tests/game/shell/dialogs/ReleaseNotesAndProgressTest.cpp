@@ -74,7 +74,7 @@ TEST(UpdateProgress, PumpsEveryReportDrawsEveryFiftiethMeasuresTheSpeedAndStopsO
     EXPECT_EQ(window.status, u"Downloading v8\n1500.00 KiB/sec");
 
     dialog.OnCancelPressed();
-    EXPECT_FALSE(listener.OnProgress(1010000));
+    EXPECT_EQ(std::make_pair(listener.OnProgress(1010000), dialog.endCode), std::make_pair(false, 2));
     EXPECT_EQ(window.pumps, 200);
 
     // Merging: the fraction written, on the same bar, drawn when it moves.

@@ -386,9 +386,10 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         frame(630, 400);
         ui->LeftButtonUp(view, 780, 470);
         ui->KeyUp(view, Shift);
-        // The object tool's door turned by 45 degrees, at the cursor.
+        // The object tool's door turned by 45 degrees, a whole turn on, at the cursor.
         s.Pick(u"Objects", u"wooden door");
-        drive.Key(Right);
+        for (int turns = 0; turns < 9; ++turns)
+            drive.Key(Right);
         ui->MouseMove(view, 400, 600);
         frame(330, 520);
         // The light tool's circle at the level's top-left corner.

@@ -12,7 +12,7 @@ namespace {
 struct RecordingShell : ILevelShell {
     std::u16string name = u"Dock";
     int mode = 1;
-    bool picture = false, spacingHolds = false;
+    bool picture = false, spacingHolds = false, encodes = true;
     int renders = 0, emptied = 0;
     std::vector<uint8_t> decoded;
     std::vector<LevelObject> objects{{29097984, 10, 10, 0}, {29360128, 300, 10, 0}};
@@ -27,7 +27,7 @@ struct RecordingShell : ILevelShell {
     bool HasCurrentPicture() override { return picture; }
     void SetCurrentPicture(bool held) override { picture = held; }
     void RenderGameMap() override { ++renders; }
-    bool EncodePicture(std::vector<uint8_t>* png) override { return *png = {1, 2, 3, 4}, true; }
+    bool EncodePicture(std::vector<uint8_t>* png) override { return *png = {1, 2, 3, 4}, encodes; }
     bool DecodePicture(const uint8_t* png, int size) override { return decoded.assign(png, png + size), true; }
     void EmptyLevel() override { ++emptied; }
     std::vector<LevelObject> GetPlacedObjects() override { return objects; }
@@ -57,9 +57,10 @@ TEST(EditorLevel, CrowdedFlagsWarnButSaveAndLoadBack)
               u"Save level: Flag's distance to other flag must be at least 320 pixels.\nLevel can't be played");
     EXPECT_EQ(shell.renders, 1) << "no picture held: the map is rendered first";
     EXPECT_TRUE(shell.picture);
-    shell.mode = 2;
+    shell.mode = 2, shell.encodes = false; // a picture that fails to encode is left out
     std::unique_ptr<IFile> hill(files.CreateMemoryFile(0));
     ASSERT_TRUE(SaveEditorLevel(hill.get(), &files, *map.world, shell));
+    EXPECT_EQ(hill->GetSize(), file->GetSize() - 4);
     EXPECT_EQ(shell.messages.back(),
               u"Save level: Flag's distance to other flag must be at least 100 pixels.\nLevel can't be played");
 

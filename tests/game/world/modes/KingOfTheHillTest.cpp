@@ -59,6 +59,9 @@ TEST(KingOfTheHill, HolderOnlyWithEveryFlagOfOneTeamAndBarsOnTheirScale)
         kept.push_back(flag->GetProgress());
     }
     EXPECT_EQ(kept, (std::vector<float>{0.0f, 0.0f, 0.25f, 0.999f, 0.0f, 0.0f, 0.0f}));
+    // A capturer who has left the game captures nothing more.
+    MPAPI::FieldLayout::WriteMember(flag, flag->GetFieldTable()[5], 12345u), flag->Update(0.1f);
+    EXPECT_EQ(flag->GetCapturer(), 0);
     delete flag;
 }
 

@@ -162,9 +162,11 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
         r->PickUpWeapon(id, -1);
     }
     w.world->SetTileVariant(12, 12, w.resources.GetIndexOfId(kShallow), 0);
-    r->SelectWeapon(kSettled);
-    Frames(r, 0, 1);
-    EXPECT_FLOAT_EQ(r->GetDispersionValue(), 3.0f - 20.0f * kFrame) << "the stand value, less a frame's drop";
+    for (int id : {kSettled, kSteady}) {
+        r->SelectWeapon(id);
+        Frames(r, 0, 1);
+        EXPECT_FLOAT_EQ(r->GetDispersionValue(), 3.0f - 20.0f * kFrame) << "the stand value, less a frame's drop";
+    }
     r->SetInputState(In::Right, 0, 0, 0, 0);
     FireWeapon(r, kSteady, 0, 0);
     const float walking = r->GetDispersionValue();

@@ -253,7 +253,10 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
              << o->CoverStopsShot(nullptr, &cover);
-        o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0); // and a killing hit
+        // and a killing hit; the two plain objects a killing blast, which does not
+        // take the electronic one's material for another
+        o->GetX() < 500 ? o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0)
+                        : o->TakeBlastDamage(o->GetX(), o->GetY(), 1000, 0, 0);
         for (MPAPI::Object* made : server_.added)
             if (auto* fragments = dynamic_cast<BreakParticle*>(made))
                 took << " fragments " << int(fragments->type);
@@ -264,7 +267,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(took.str(),
               "14 139 1 1 1 fragments 21 dust 1 fragments 21 dust 1 fragments 1\n13 9 1 1 1 fragments 24 dust "
               "1 fragments 24 dust 1 fragments 4\n12 0 1 0 1\n15 0 0 0 1\n0 109 1 1 1 fragments 22 dust 1 "
-              "fragments 22 dust 1 fragments 2\n0 19 1 1 1 fragments 21 fragments 21 fragments 1\n");
+              "fragments 22 dust 1 fragments 2\n0 19 1 1 1 fragments 21 fragments 21 fragments 5\n");
     // Glass rings only for a hit that asks for its sound.
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
