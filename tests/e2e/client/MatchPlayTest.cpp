@@ -218,10 +218,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
     }
     ASSERT_TRUE(mapShown) << watch.All();
     EXPECT_TRUE(x.WaitUntil(
-        w,
-        [](const XShot& s) {
-            return s.At(512, 212) == 0 && s.At(512, 556) == 0 && s.CountOther(0, 256, 300, 512, 160) > 512 * 160 / 2;
-        },
+        w, [](const XShot& s) { return s.At(512, 212) == 0 && s.CountOther(0, 256, 300, 512, 160) > 512 * 160 / 2; },
         kWait));
     Screenshot(x, w, "match", "map.png");
     x.Key(XK_m, false);

@@ -111,11 +111,9 @@ TEST_F(FileStream, PackageEntryStaysInsideItsBytes)
     const auto handlesBefore = openHandles();
     std::unique_ptr<IFile> f(fm_->OpenInPackage(u"a", u"p.data"));
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->GetSize(), 10);
-    EXPECT_FALSE(f->IsWriting());
+    EXPECT_EQ(std::make_pair(f->GetSize(), f->IsWriting()), std::make_pair(10, false));
     char buf[32] = {};
-    EXPECT_EQ(f->Read(buf, 32), 10);
-    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_EQ(std::string(buf, size_t(f->Read(buf, 32))), "0123456789");
     EXPECT_EQ(f->Read(buf, 32), 0);
 
     f->Seek(100);
@@ -124,12 +122,10 @@ TEST_F(FileStream, PackageEntryStaysInsideItsBytes)
     EXPECT_EQ(f->Tell(), 0);
     f->Skip(7);
     EXPECT_EQ(f->Tell(), 7);
-    EXPECT_EQ(f->Read(buf, 32), 3);
-    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(std::string(buf, size_t(f->Read(buf, 32))), "789");
     f->Skip(-100);
     EXPECT_EQ(f->Tell(), 0);
-    EXPECT_EQ(f->Read(buf, 2), 2);
-    EXPECT_EQ(std::string(buf, 2), "01");
+    EXPECT_EQ(std::string(buf, size_t(f->Read(buf, 2))), "01");
     f->Skip(100);
     EXPECT_EQ(f->Read(buf, 32), 0);
     f.reset();
@@ -141,8 +137,7 @@ TEST_F(FileStream, DiskFileBasics)
     Put("plain.bin", "hello world");
     std::unique_ptr<IFile> f(fm_->Open(u"plain.bin", kOpenRead, 0));
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->GetSize(), 11);
-    EXPECT_FALSE(f->IsWriting());
+    EXPECT_EQ(std::make_pair(f->GetSize(), f->IsWriting()), std::make_pair(11, false));
     EXPECT_EQ(Util::Narrow(f->GetName()), "plain.bin");
     f->Seek(6);
     EXPECT_EQ(f->Tell(), 6);
@@ -165,8 +160,7 @@ TEST_F(FileStream, FailedRelativeMoveReturnsMinusOne)
         ASSERT_TRUE(f);
         EXPECT_EQ(f->Skip(1), -1);
         char buf[3];
-        EXPECT_EQ(f->Read(buf, 3), 3);
-        EXPECT_EQ(std::string(buf, 3), "xyz");
+        EXPECT_EQ(std::string(buf, size_t(f->Read(buf, 3))), "xyz");
     }
     // The handle is still the caller's.
     EXPECT_NE(fcntl(fds[0], F_GETFD), -1);

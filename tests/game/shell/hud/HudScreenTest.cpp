@@ -89,21 +89,21 @@ protected:
         game->DrawScene();
     }
     // A step of play and its frame.
-    void Play()
+    void Play(int steps = 1)
     {
-        EXPECT_FALSE(game->StepScene());
-        Draw();
+        for (int i = 0; i < steps; ++i) {
+            EXPECT_FALSE(game->StepScene());
+            Draw();
+        }
     }
     // A key held for two steps, which must act once, and let go; the step
     // after lets the key latch go.
     void Tap(int sym, char16_t unicode = 0)
     {
         Press(sym, unicode);
-        Play();
-        Play();
+        Play(2);
         Release(sym);
-        Play();
-        Play();
+        Play(2);
     }
     Picture Shot(const std::string& name) { return screen.Frame("hud", name); }
     // The map view, opened in the frame M is pressed, in the next; the
@@ -265,8 +265,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     In::Key('m', false);
     In::Button(1, false);
     Take();
-    Play();
-    Play();
+    Play(2);
     EXPECT_EQ(player->GetInputFlags(), 0u);
 
     // The sound follows: a crouching player in shallow water hears the
@@ -293,8 +292,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
         }
     ASSERT_TRUE(wet) << "the level has shallow water";
     Press(SDLK_LCTRL);
-    Play();
-    Play();
+    Play(2);
     EXPECT_EQ(audio.environment, &underwater);
     // Under water the breath runs out and its bar fades in; up, it fills
     // again and the bar fades out.
@@ -310,8 +308,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     Sheet sheet;
     sheet.Add(Shot("breath"), 240, 680, 190, 30);
     Release(SDLK_LCTRL);
-    Play();
-    Play();
+    Play(2);
     EXPECT_EQ(audio.environment, &forest);
     for (int i = 0; i < 3; ++i)
         breathe(7.0f);

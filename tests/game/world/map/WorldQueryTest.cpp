@@ -184,12 +184,10 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     w.SetTile(5, 3, MapFixture::kWater);
     w.SetTile(6, 4, MapFixture::kStone);
     dump("laid");
-    w.PaintRegionOutline(0, 4, MapFixture::kStone);
-    dump("outlined from the corner pool");
-    w.PaintRegionOutline(3, 1, MapFixture::kStone);
-    dump("outlined the open ground");
-    w.PaintRegionOutline(7, 5, MapFixture::kBrick);
-    dump("outlined the lone empty cell");
+    for (auto [x, y, block, step] : {std::tuple{0, 4, MapFixture::kStone, "outlined from the corner pool"},
+                                     {3, 1, MapFixture::kStone, "outlined the open ground"},
+                                     {7, 5, MapFixture::kBrick, "outlined the lone empty cell"}})
+        w.PaintRegionOutline(x, y, block), dump(step);
     w.FillRegion(0, 0, MapFixture::kWater);
     dump("filled from the first column");
     w.FillRegion(0, 0, MapFixture::kWater); // holds it already: nothing to do

@@ -253,8 +253,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
              << o->CoverStopsShot(nullptr, &cover);
-        // and a killing hit; the two plain objects a killing blast, which does not
-        // take the electronic one's material for another
+        // and a killing hit, or for the plain objects a blast, which keeps the material
         o->GetX() < 500 ? o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0)
                         : o->TakeBlastDamage(o->GetX(), o->GetY(), 1000, 0, 0);
         for (MPAPI::Object* made : server_.added)
