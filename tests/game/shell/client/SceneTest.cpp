@@ -369,11 +369,11 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), 0);
     // A spent detonator stays in hand, though other weapons have rounds; so
-    // does a rifle whose rounds are all in its clip. A spent mine, which a
+    // does a rifle whose last round is in its clip. A spent mine, which a
     // weapons file may list among the main weapons, leaves the pack.
     const int detonator = 81002496;
     const int landmine = 80478208;
-    for (auto [id, rounds] : {std::pair{rifle, 5}, {pistol, 5}, {detonator, 0}, {landmine, 0}})
+    for (auto [id, rounds] : {std::pair{rifle, 1}, {pistol, 5}, {detonator, 0}, {landmine, 0}})
         inventory.SetWeapon(id, rounds, 0);
     inventory.FindWeapon(landmine, false)->category = 3;
     for (int held : {detonator, rifle, landmine}) {
