@@ -167,7 +167,7 @@ TEST(ConsoleWords, EdgeCases)
     EXPECT_EQ(Word(65, far.c_str(), 1, false), u""); // starts at 65
     std::u16string longWord(300, u'w');
     EXPECT_EQ(Word(65, longWord.c_str(), 0, false), longWord.substr(0, 64));
-    std::u16string blanks = u"a" + std::u16string(1500, u' ') + u"b";
+    std::u16string blanks = u"a" + std::u16string(1024, u' ') + u"b"; // b at 1025
     EXPECT_EQ(Word(1100, blanks.c_str(), 1, false), u"");
 }
 

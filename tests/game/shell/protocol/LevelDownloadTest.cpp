@@ -343,8 +343,8 @@ TEST_F(Download, WaitingGivesUpOnAServerThatOnlyChatsAndOnALostConnection)
         }
     });
     EXPECT_FALSE(handler().WaitForLevel());
-    EXPECT_GE(now, ClientHandler::kLevelWaitSeconds);
-    EXPECT_LT(now, ClientHandler::kLevelWaitSeconds + 1.0);
+    EXPECT_GE(now, 30.0);
+    EXPECT_LT(now, 31.0);
     EXPECT_EQ(conn_.state, MPAPI::IConnection::kClosed);
     EXPECT_TRUE(lines_.Has(u"Dropped"));
 

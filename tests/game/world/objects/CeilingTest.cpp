@@ -31,16 +31,15 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
     int made = 0;
     for (int i = 0; i < 500; ++i)
         made += CreateTimedLight(float(i), 0.0f, 0.5f, 100.0f, 0.8f) != nullptr;
-    EXPECT_EQ(std::make_pair(made, objects.CountLights()),
-              std::make_pair(+Light::kMaxTimedLights, +Light::kMaxTimedLights));
+    EXPECT_EQ(std::make_pair(made, objects.CountLights()), std::make_pair(64, 64));
     // Placed lights are not capped; bad positions make none; a colour
-    // stays between nothing and full.
+    // stays between nothing and full; a size that is no number is none.
     ILight* placed = CreateLight(0.0f, 0.0f);
     ASSERT_NE(placed, nullptr);
-    placed->SetColor(1.5f, -2.0f, 0.25f);
+    placed->SetColor(1.5f, -2.0f, 0.25f), placed->SetSize(std::nanf(""));
     float rgb[3];
     placed->GetColor(&rgb[0], &rgb[1], &rgb[2]);
-    EXPECT_EQ(std::vector<float>(rgb, rgb + 3), (std::vector<float>{1.0f, 0.0f, 0.25f}));
+    EXPECT_EQ((std::vector<float>{rgb[0], rgb[1], rgb[2], placed->GetSize()}), (std::vector<float>{1, 0, 0.25f, 0}));
     EXPECT_TRUE(!CreateLight(std::nanf(""), 0.0f) && !CreateTimedLight(0.0f, 0.0f, std::nanf(""), 1.0f, 1.0f));
     game.Update(0.6f);
     EXPECT_EQ(std::make_pair(objects.CountLights(), Light::LiveTimedLights()), std::make_pair(1, 0));
@@ -56,7 +55,7 @@ TEST(EffectCeilings, ParticlesStopAtTheCeilingAndExpire)
     for (int i = 0; i < 3 * ParticleSystem::kMaxParticles; ++i)
         SpawnExplosion(float(i), 0.0f, 3);
     SpawnExplosion(std::nanf(""), 0.0f, 3);
-    EXPECT_EQ(particles.Count(), ParticleSystem::kMaxParticles);
+    EXPECT_EQ(particles.Count(), 4096);
     game.Update(2.01f);
     EXPECT_EQ(particles.Count(), 0);
 
@@ -65,7 +64,7 @@ TEST(EffectCeilings, ParticlesStopAtTheCeilingAndExpire)
     for (int i = 0; i < ParticleSystem::kMaxParticles; ++i)
         SpawnBlood(float(i), 0.0f, 90.0f);
     game.Update(0.1f);
-    EXPECT_EQ(particles.Count(), ParticleSystem::kMaxParticles);
+    EXPECT_EQ(particles.Count(), 4096);
     game.Update(5.0f);
-    EXPECT_EQ(particles.Count(), ParticleSystem::kMaxParticles) << "pools stay until the level goes";
+    EXPECT_EQ(particles.Count(), 4096) << "pools stay until the level goes";
 }

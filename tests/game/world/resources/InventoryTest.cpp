@@ -197,7 +197,7 @@ TEST_F(InventoryTest, ListsAreBounded)
     Inventory bare(nullptr, &engine);
     for (int id = 0; id < 300; ++id)
         bare.SetWeapon(id, 1, 1);
-    EXPECT_EQ(bare.GetWeaponCount(), Inventory::kMinWeaponLimit);
+    EXPECT_EQ(bare.GetWeaponCount(), 256);
     EXPECT_EQ(bare.FindWeapon(5000, true), nullptr);
     EXPECT_EQ((std::vector<bool>{bare.SetWeapon(5000, 1, 1), bare.AddAmmo(5000, 1, 1), bare.HasWeapon(5000),
                                  bare.HasWeapon(255)}),
@@ -205,7 +205,7 @@ TEST_F(InventoryTest, ListsAreBounded)
 
     for (int type = 0; type < 300; ++type)
         bare.FindAmmo(type);
-    EXPECT_EQ(bare.GetAmmoCount(), Inventory::kMinAmmoLimit);
+    EXPECT_EQ(bare.GetAmmoCount(), 256);
     EXPECT_EQ(bare.FindAmmo(9999), nullptr);
     ASSERT_NE(bare.FindAmmo(10), nullptr);
 
