@@ -179,12 +179,12 @@ TEST(GameMessageGolden, EveryTypeHasItsLayoutAndReadsBack)
 TEST(GameMessageGolden, ShortAndOverlongPayloads)
 {
     GamePacket p;
-    // 70 bytes: five whole records.
+    // 69 bytes: four whole records of 14, and a part that is not read.
     p.Begin(uint16_t(GameMessage::PlayerStatus));
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 69; ++i)
         p.WriteByte(1);
     SlotRecord records[kMaxRecords];
-    EXPECT_EQ(ReadPlayerStatus(p, records), 5);
+    EXPECT_EQ(ReadPlayerStatus(p, records), 4);
 
     // Chat: 511 bytes (flag and 255 units) shown, 512 ignored.
     std::u16string text(255, u'x');

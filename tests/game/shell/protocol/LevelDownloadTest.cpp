@@ -14,6 +14,7 @@
 #include "game/world/objects/Object.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/ParticleSystem.h"
+#include "game/world/objects/WorldEffects.h"
 #include "game/world/player/Player.h"
 #include "game/world/resources/IResource.h"
 #include "game/world/resources/IResourceManager.h"
@@ -431,7 +432,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     auto messes = [] {
         std::vector<std::pair<float, float>> at;
         Services().objects->ForEachObject([&](Object* o) {
-            if (o->GetKind() == ObjectKind::Mess)
+            if (o->GetKind() == ObjectKind::Mess && static_cast<Mess*>(o)->variant == 1) // a blast's mark
                 at.push_back({o->GetX(), o->GetY()});
         });
         return at;
