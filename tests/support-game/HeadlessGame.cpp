@@ -131,7 +131,7 @@ std::vector<uint8_t> HeadlessGame::StartsFacing(const std::string& shipped, floa
             const ParameterValue* value = record ? record->Value(0) : nullptr;
             return value && value->type == ParameterValue::Integer ? value->integer : 1;
         };
-        level.picture.clear(); // the player draws the map's picture himself
+        level.picture.clear(); // a player draws it himself
         const LevelObject* first = nullptr;
         for (const LevelObject& o : level.objects)
             if (!first && team(o) == 1)

@@ -43,7 +43,7 @@ public:
     std::vector<uint8_t> WithoutDoors(const std::string& shipped);
     // A shipped level whose teams start at one place each, the second
     // team's the first team's first start point moved by (dx, dy), so that
-    // the players meet at once and know where.
+    // the players meet at once and know where; without its map picture.
     std::vector<uint8_t> StartsFacing(const std::string& shipped, float dx, float dy);
 
 private:

@@ -253,7 +253,7 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
         float cover = -1;
         took << o->GetKind() << " " << o->GetHealth() << " " << o->IsAlive() << " " << o->IsBreakable() << " "
              << o->CoverStopsShot(nullptr, &cover);
-        // and a killing hit, or for the plain objects a blast, which keeps the material
+        // and a killing hit; the two plain objects a blast, whose pieces keep the material unmapped
         o->GetX() < 500 ? o->TakeHit(1000, false, 0, o->GetX(), o->GetY(), 0)
                         : o->TakeBlastDamage(o->GetX(), o->GetY(), 1000, 0, 0);
         for (MPAPI::Object* made : server_.added)
