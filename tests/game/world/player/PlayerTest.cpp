@@ -167,7 +167,7 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
         Frames(r, 0, 1);
         EXPECT_FLOAT_EQ(r->GetDispersionValue(), 3.0f - 20.0f * kFrame) << "the stand value, less a frame's drop";
     }
-    r->SetInputState(In::Right, 0, 0, 0, 0);
+    r->SetInputState(In::Left, 0, 0, 0, 0);
     FireWeapon(r, kSteady, 0, 0);
     const float walking = r->GetDispersionValue();
     Frames(r, In::Crouch, 1);
