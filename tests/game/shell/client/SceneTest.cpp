@@ -120,8 +120,7 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
     own->SetTeam(GameMod::kFinland);
     own->SetPosition(300.0f, 200.0f);
     handler->SetLocalPlayerId(ownId);
-    WindowInput::Button(3, true);
-    Pump();
+    WindowInput::Button(3, true), Pump();
     // Held for 0.2 s of the frame clock (not the wall's, which a busy machine
     // spends elsewhere), in steps far faster than 600 a second when idle.
     rig_.GetEngine().UpdateFrameTime1();
@@ -140,14 +139,15 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
               std::make_tuple(int(PlayerInputFlags::Throw), 300.0f, 200.0f, 300.0f + state.aimOffsetX,
                               227.0f + state.aimOffsetY, own->GetAngle(), state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
-    WindowInput::Button(3, false);
-    Pump();
-    rig_.GetGame().StepScene();
-    // The HUD takes the same player for its own: dead, it holds the trigger.
+    WindowInput::Button(3, false), Pump(), rig_.GetGame().StepScene();
+    // The HUD takes the same player for its own: dead, it holds the trigger,
+    // and the trigger held keeps it till it is let go.
     own->SetHealth(0.0f);
     rig_.GetGame().Scene().fireLatch = false;
     Pump([&] { rig_.GetGame().DrawHud(); });
+    WindowInput::Button(1, true), Pump(), rig_.GetGame().StepScene();
     EXPECT_TRUE(rig_.GetGame().Scene().fireLatch);
+    WindowInput::Button(1, false), Pump();
     // Thrown, the next throw charges from nothing; with no player of its own
     // the client reports no place and no heading.
     handler->SetLocalPlayerId(0);
@@ -288,16 +288,18 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     EXPECT_EQ(std::make_pair(scene.overlay, connected()), std::make_pair(OverlayMode::None, std::string("ccxx")));
 
     // Balance: now, then auto-balance on, then off; Escape leaves the page.
-    // After each key: the page open, its line, a balance due, auto-balance.
+    // After each key: the page open (3 with the pointer shown), its line, a
+    // balance due, auto-balance.
     options.SetServerBalanced(false);
     std::string seen;
     held = {4}; // Delete, which no key waits for
     for (int key : {kF2, kReturn, kF2, kReturn, kF2, kReturn, kF2, kEscape}) {
         press({key});
-        seen += {char('0' + (scene.overlay == OverlayMode::AdminBalance)), char('0' + scene.balanceItem),
-                 char('0' + state.GetGameMode()->IsBalancePending()), char('0' + options.GetServerBalanced()), ' '};
+        seen += {char('0' + (scene.overlay == OverlayMode::AdminBalance) + 2 * SDL_ShowCursor(SDL_QUERY)),
+                 char('0' + scene.balanceItem), char('0' + state.GetGameMode()->IsBalancePending()),
+                 char('0' + options.GetServerBalanced()), ' '};
     }
-    EXPECT_EQ(seen, "1000 1010 1110 1111 1211 1210 1010 0010 ");
+    EXPECT_EQ(seen, "3000 3010 3110 3111 3211 3210 3010 0010 ");
     held.clear();
 
     // A line to all, one to the team, and an empty one that says nothing.

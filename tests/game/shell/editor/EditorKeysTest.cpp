@@ -230,8 +230,8 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // Its point (100, 50) of a 60 x 40 map is (960, 480), centred in the view.
     ui->CenterViewOnMiniMap(100, 50);
     EXPECT_TRUE(ui->MiniMapTick(s.window));
+    ui->MouseMove(view, 0, 0); // a pointer move alone moves no view
     EXPECT_FALSE(ui->MiniMapTick(s.window));
-    ui->MouseMove(view, 0, 0);
 
     TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "keys_view", view->log);
     // Capture-the-flag flags too close: said when saving, saved all the same.

@@ -106,7 +106,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_TRUE(ui->TakeLevelEdit());
         drive.Click(100, 100);
         EXPECT_FALSE(ui->TakeLevelEdit()) << "a fill over its own block changes nothing";
-        EXPECT_TRUE(ui->MiniMapChanged()) << "the minimap lost the first fill to the second";
+        EXPECT_TRUE(ui->MiniMapChanged() && !ui->MiniMapChanged()) << "the first fill lost, or drawn twice";
         s.Pick(u"Floors", u"concrete");
         EXPECT_EQ(ui->GetTool(), 9) << "a palette pick keeps the fill tool";
         drive.Key(Letter('B'));

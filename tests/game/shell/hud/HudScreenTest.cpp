@@ -189,9 +189,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     state->Messages(2).AddMessage(u"Finland leads 3 - 1", false);
     state->Messages(2).AddMessage(u"Time left 4:00", false);
     // Charging a throw: the right button held.
-    In::Button(3, true);
-    Take();
-    Draw();
+    In::Button(3, true), Take(), Draw();
     Sheet sheet;
     sheet.Add(Shot("armed"), 0, 0, 1024, 768);
     In::Button(3, false);
@@ -249,9 +247,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     const int keys[] = {'w', 'a', 'e', 'r', 'q', 'f', 'c', 'g', SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_SPACE};
     for (int sym : keys)
         In::Key(sym, true);
-    In::Button(1, true);
-    Take();
-    Play();
+    In::Button(1, true), Take(), Play();
     const uint32_t moves = F::Up | F::Left;
     EXPECT_EQ(player->GetInputFlags(), moves | F::Shoot | F::Use | F::Reload | F::Pick | F::Light | F::Remote |
                                            F::Drop | F::Sprint | F::Crouch | F::Aiming | F::Respawn | F::LookAround);
@@ -263,9 +259,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     for (int sym : keys)
         In::Key(sym, false);
     In::Key('m', false);
-    In::Button(1, false);
-    Take();
-    Play(2);
+    In::Button(1, false), Take(), Play(2);
     EXPECT_EQ(player->GetInputFlags(), 0u);
 
     // The sound follows: a crouching player in shallow water hears the
@@ -384,6 +378,7 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     Sheet sheet;
     // After each key: the page, the kick table's row and the balance line.
     std::vector<std::array<int, 3>> pages;
+    scene->cursorX = -300.0f, scene->cursorY = -200.0f; // no crosshair over the pages
     for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
         Tap(key);
         if (!pages.empty())
@@ -400,11 +395,8 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     Tap(SDLK_F1);
     for (int row : {2, 1}) {
         In::MoveTo(120, 70 + 26 + 5 + 18 * row + 9);
-        for (bool down : {true, false}) {
-            In::Button(1, down);
-            Take();
-            Play();
-        }
+        for (bool down : {true, false})
+            In::Button(1, down), Take(), Play();
         EXPECT_EQ(kick->GetSelectedRow(), row);
     }
     Tap(SDLK_RETURN);

@@ -548,9 +548,11 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian) || item->IsCarried());
-    // Carried as replication tells it, without the taking heard of.
+    // Carried as replication tells it, without the taking heard of; a drop
+    // by nobody known first.
     item->PickUp(playerId);
-    GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);
+    for (int32_t id : {playerId + 1, playerId})
+        GameMessages::WriteMissionItemsDropped(packet_, id), Queue(packet_);
     handler().ProcessNetwork();
     EXPECT_FALSE(item->IsCarried());
     // One that goes is let go of by the client's connection too.
