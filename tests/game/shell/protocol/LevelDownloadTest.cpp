@@ -534,26 +534,21 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     item->SetType(MissionItem::Russian);
     carrier->SetTeam(GameMod::kFinland);
     auto carried = [&] { return carrier->HasMissionItemOfType(MissionItem::Russian) && item->IsCarried(); };
-    GameMessages::WriteMissionItemTaken(packet_, playerId, itemId + 1), Queue(packet_);
-    handler().ProcessNetwork();
+    GameMessages::WriteMissionItemTaken(packet_, playerId, itemId + 1), Queue(packet_), handler().ProcessNetwork();
     EXPECT_FALSE(item->IsCarried());
-    GameMessages::WriteMissionItemTaken(packet_, playerId, itemId), Queue(packet_);
-    handler().ProcessNetwork();
+    GameMessages::WriteMissionItemTaken(packet_, playerId, itemId), Queue(packet_), handler().ProcessNetwork();
     EXPECT_TRUE(carried());
     EXPECT_EQ(item->GetCarrierId(), playerId);
-    GameMessages::WriteMissionItemRemoved(packet_, playerId, itemId), Queue(packet_);
-    handler().ProcessNetwork();
+    GameMessages::WriteMissionItemRemoved(packet_, playerId, itemId), Queue(packet_), handler().ProcessNetwork();
     EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian) || item->IsCarried());
     GameMessages::WriteMissionItemTaken(packet_, playerId, itemId), Queue(packet_);
-    GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_);
-    handler().ProcessNetwork();
+    GameMessages::WriteMissionItemsDropped(packet_, playerId), Queue(packet_), handler().ProcessNetwork();
     EXPECT_FALSE(carrier->HasMissionItemOfType(MissionItem::Russian) || item->IsCarried());
     // Carried as replication tells it, without the taking heard of; a drop
     // by nobody known first.
     item->PickUp(playerId);
     for (int32_t id : {playerId + 1, playerId})
-        GameMessages::WriteMissionItemsDropped(packet_, id), Queue(packet_);
-    handler().ProcessNetwork();
+        GameMessages::WriteMissionItemsDropped(packet_, id), Queue(packet_), handler().ProcessNetwork();
     EXPECT_FALSE(item->IsCarried());
     // One that goes is let go of by the client's connection too.
     const int removed = client_.removed;
@@ -567,8 +562,7 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     EXPECT_EQ(std::make_tuple(inventory.HasWeapon(gun->id), inventory.GetSelectedWeapon(),
                               inventory.GetSelectedExplosive(), game.countdown),
               std::make_tuple(false, -1, bomb->id, 0.0f));
-    GameMessages::WriteEmpty(packet_, GameMessage::InventoryClear), Queue(packet_);
-    handler().ProcessNetwork();
+    GameMessages::WriteEmpty(packet_, GameMessage::InventoryClear), Queue(packet_), handler().ProcessNetwork();
     EXPECT_EQ(inventory.GetWeaponCount() + inventory.GetAmmoCount(), 0);
     EXPECT_EQ(inventory.GetSelectedExplosive(), -1);
     EXPECT_TRUE(conn_.sent.empty()) << "the client answered what needs no answer";

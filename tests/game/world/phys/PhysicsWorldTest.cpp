@@ -207,12 +207,18 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
     placeAt(16, 16, 30, 700, 200);
+    // Two alike at one place: a shot finds the one a scan of the list would,
+    // in whichever order the grid took them in.
+    IntersectionPacket* packet = world.NewPacket();
+    world.SetArea(1024, 1024), placed->ResetPose(-5000, 0),
+        world.IntersectSegment(nullptr, 0, 0, 1, 1, packet, nullptr);
+    placeAt(16, 16, 30, 700, 200);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == stepwise);
     stepwise->ResetPose(-5000, 0);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto [x, y] : {std::pair{nan, 0.0f}, {0.0f, nan}})
         stepwise->ResetPose(x, y); // a pose from no number is dropped
     EXPECT_EQ(stepwise->GetPose().x, -5000.0f);
-    IntersectionPacket* packet = world.NewPacket();
     EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == placed);
 }
 

@@ -19,7 +19,7 @@ uint32_t FakeResolve(const char16_t* host)
     std::u16string h = host;
     if (h == u"1.2.3.4")
         return 0x04030201u;
-    if (h == u"10.0.0.7")
+    if (h == u"gate") // a name only this resolver knows
         return 0x0700000Au;
     return 0;
 }
@@ -86,7 +86,7 @@ TEST(GameOptionsTest, BansAndOperators)
     GameOptions o;
     o.SetAddressResolver(FakeResolve);
     o.AddBanEntry(u"1.2.3.4");
-    o.AddBanEntry(u"Evil:10.0.0.7");
+    o.AddBanEntry(u"Evil:gate");
     o.AddBanEntry(u"a:b:1.2.3.4"); // the last colon splits
     o.AddBanEntry(u"who:nowhere");
     using Bans = std::vector<std::pair<std::u16string, uint32_t>>;
