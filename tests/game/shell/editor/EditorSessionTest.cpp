@@ -119,8 +119,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->KeyUp(view, Shift);
         ui->LeftButtonUp(view, 11 * 32 + 5, 20 * 32 + 5);
         s.Pick(u"Floors", u"dirt");
-        drive.Key(OemPlus);
-        drive.Key(Add);
+        for (int i = 0; i < 18; ++i) // up to the largest, 10, and down to 3
+            drive.Key(i == 0 ? OemPlus : i < 11 ? Add : OemMinus);
         ui->MouseMove(view, 2 * 32 + 5, 24 * 32 + 5);
         ui->LeftButtonDown(view, 2 * 32 + 5, 24 * 32 + 5);
         for (int x : {5, 8})

@@ -192,12 +192,14 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     In::Button(3, true), Take(), Draw();
     Sheet sheet;
     sheet.Add(Shot("armed"), 0, 0, 1024, 768);
-    In::Button(3, false);
+    In::Button(3, false), Take();
     EXPECT_EQ(std::make_pair(scene->damageFlash, scene->stamina), std::make_pair(0.3f, 6.0f));
-    // Without the bar's picture the red reaches the screen's foot.
+    // Without the bar's picture the red reaches the screen's foot; the
+    // button let go, the throw's charge shows no more.
     ITexture* const bar = std::exchange(game->GetMedia()->textures[CommonMedia::GuiBar], nullptr);
     Draw();
-    EXPECT_TRUE(Near(Shot("no_bar").At(1023, 767), 0x2B0000u, 8));
+    const Picture bare = Shot("no_bar");
+    EXPECT_TRUE(Near(bare.At(1023, 767), 0x2B0000u, 8) && Near(bare.At(500, 749), 0x2B0000u, 8));
     game->GetMedia()->textures[CommonMedia::GuiBar] = bar;
 
     // Sprinting with any move key drains the bar, 10 in 3 s; sprinting

@@ -318,9 +318,8 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
         drawn += host.renderer.Text();
     };
     // Names both ways, then players both ways, names (descending) breaking ties.
-    for (int x : {50, 50, 200, 200}) {
-        screen.Frame(x, 10, false), screen.Click(x, 10), drawing();
-    }
+    for (int x : {50, 50, 200, 200})
+        screen.Click(x, 10), drawing();
 
     // Select the second display row; it stays at that position on re-sort.
     screen.Click(50, 26 + 5 + 18 + 2);

@@ -57,34 +57,26 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     // One without graphics has no parts.
     EXPECT_EQ(CreateVehicle(301 << 18, 0.0f, 0.0f)->GetPartCount(), 0);
 
-    v->GetBody()->SetAngle(30.0f);
-    v->GetBody()->MoveBy(50.0f, -20.0f);
-    m.Frames(1);
+    v->GetBody()->SetAngle(30.0f), v->GetBody()->MoveBy(50.0f, -20.0f), m.Frames(1);
     // There it is; a body gone wrong then leaves the vehicle where it was.
-    v->GetBody()->MoveBy(3.0e38f, 0.0f);
-    v->GetBody()->MoveBy(3.0e38f, 0.0f);
-    m.Frames(1);
+    v->GetBody()->MoveBy(3.0e38f, 0.0f), v->GetBody()->MoveBy(3.0e38f, 0.0f), m.Frames(1);
     ASSERT_FALSE(std::isfinite(v->GetBody()->GetPose().x));
     EXPECT_EQ((std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()}), (std::vector<float>{150.0f, 100.0f, 30.0f}));
 
     EXPECT_FALSE(v->IsWrecked());
-    v->SetHealth(-5.0f);
-    m.Frames(1);
-    v->SetHealth(50.0f);
-    m.Frames(1);
+    v->SetHealth(-5.0f), m.Frames(1);
+    v->SetHealth(50.0f), m.Frames(1);
     EXPECT_TRUE(v->IsWrecked());
 
     RecordingClient client;
     m.game->SetHandlers(&m.server, &client);
     m.game->SetActiveHandler(&client);
-    v->SetPositionAngle(400.0f, 300.0f, 90.0f); // as replication writes it
-    m.Frames(1);
+    v->SetPositionAngle(400.0f, 300.0f, 90.0f), m.Frames(1); // as replication writes it
     EXPECT_EQ(std::make_pair(v->GetBody()->GetPose().x, v->GetBody()->GetPose().y), std::make_pair(400.0f, 300.0f));
     // What a client takes from the network: up to a million units out and
     // ten turns, a unit beyond held there; anything but a number is the origin.
     auto arrived = [&](float x, float y, float angle) {
-        v->SetPositionAngle(x, y, angle);
-        m.Frames(1);
+        v->SetPositionAngle(x, y, angle), m.Frames(1);
         return std::vector<float>{v->GetX(), v->GetY(), v->GetAngle()};
     };
     EXPECT_EQ(arrived(-1000001.0f, 1000001.0f, 3601.0f), (std::vector<float>{-1.0e6f, 1.0e6f, 3600.0f}));

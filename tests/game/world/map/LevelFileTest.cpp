@@ -194,15 +194,18 @@ TEST(LevelFile, ReadsEveryFileVersion)
         }
     };
     // Version 1: no name, mode or picture; objects none; lights by position.
+    // World 1001 adds the packed flag alone.
     Bytes v1;
-    v1.I(100).I(1).I(-1).I(1234);
-    world(v1, 1000);
-    v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
     LevelContents level;
-    ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
-    // An unknown block id stays harmless: the cell is empty. A light far off the map comes to its margin.
-    EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world 1000 2x1 packed 0 40002 3ffff\nlights "
-                             "4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 -1000 1032 0 256 0 0 0 0");
+    for (int version : {1001, 1000}) {
+        v1 = Bytes(), v1.I(100).I(1).I(-1).I(1234), world(v1, version);
+        v1.I(3000).I(4000).I(2).F(1).F(2).F(-5000).F(1e6f);
+        ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
+        // An unknown block id stays harmless: the cell is empty. A light far off the map comes to its margin.
+        EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world " + std::to_string(version) +
+                                     " 2x1 packed 0 40002 3ffff\nlights 4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 "
+                                     "-1000 1032 0 256 0 0 0 0");
+    }
 
     // Version 2 with world 1002: a picture of a byte, boxes of default colour.
     Bytes v2;
@@ -261,10 +264,10 @@ TEST(LevelFile, HostileFilesFailCleanly)
     const size_t objectCount = boxCount + 4 + 32 + 4, lightCount = objectCount + 4 + 16 + 4;
     const int32_t nan = 0x7fc00000, inf = 0x7f800000, most = 0x7fffffff;
     const std::pair<size_t, int32_t> refused[] = {
-        {picture, -1},       {picture, most},        {picture, 4},          {widthAt, 0},
-        {widthAt, -6},       {widthAt, 65536},       {widthAt, 1 << 30},    {widthAt + 4, -5},
-        {boxCount, most},    {boxCount, -1},         {boxCount, 4},         {boxCount + 4, nan},
-        {objectCount, most}, {objectCount + 8, inf}, {lightCount, 1 << 28}, {lightCount + 8, nan}};
+        {picture, -1},         {picture, most},     {picture, 4},        {widthAt, 0},           {widthAt, -6},
+        {widthAt, 65536},      {widthAt, 1 << 30},  {widthAt + 4, -5},   {boxCount, most},       {boxCount, -1},
+        {boxCount, 4},         {boxCount + 4, nan}, {objectCount, most}, {objectCount + 8, inf}, {lightCount, 1 << 28},
+        {lightCount + 8, nan}, {lightCount, -1}};
     for (auto [at, value] : refused)
         EXPECT_FALSE(io.Read(patched(at, value), &map.resources, &level)) << at << " " << value;
     // An unknown light tag carries no lights but the level loads.

@@ -73,16 +73,18 @@ TEST_F(GameState, ABulletIntoACrateShowsFragmentsAndStartsItsHitSoundOnAClient)
     pair.clientGame->Camera() = CameraPos();
     const std::vector<uint8_t> before = frame();
     pair.ServerSide();
-    CreateBullet(200, 216, 90, 0, 0)->SetDamage(10);
-    // The fragments spawned and the hit's sound copied, the bullet's line gone.
+    CreateBullet(200, 216, 90, 0, 0)->SetDamage(297.5f);
+    // The fragments spawned and the hit's sound copied, the bullet's line gone;
+    // the crate, left half a point, stands.
     ASSERT_TRUE(pair.Run([] {
-        int fragments = 0, bullets = 0;
+        int fragments = 0, bullets = 0, crates = 0;
         Services().objects->ForEachObject([&](Object* o) {
             auto* f = dynamic_cast<BreakParticle*>(o);
             fragments += f && f->GetCount() > 0;
             bullets += dynamic_cast<BulletProjectile*>(o) != nullptr;
+            crates += o->GetDefinitionId() == 39321600;
         });
-        return fragments > 0 && bullets == 0 && Services().sounds->Count() > 0;
+        return fragments > 0 && bullets == 0 && crates == 1 && Services().sounds->Count() > 0;
     }));
     const std::vector<uint8_t> after = frame();
     size_t differing = 0;
