@@ -246,18 +246,17 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
 {
     namespace F = PlayerInputFlags;
     scene->stamina = 5.0f;
-    const int keys[] = {'w', 'a', 'e', 'r', 'q', 'f', 'c', 'g', SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_SPACE};
+    const int keys[] = {'w', 'd', 'e', 'r', 'q', 'f', 'c', 'g', SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_SPACE};
     for (int sym : keys)
         In::Key(sym, true);
     In::Button(1, true), Take(), Play();
-    const uint32_t moves = F::Up | F::Left;
-    EXPECT_EQ(player->GetInputFlags(), moves | F::Shoot | F::Use | F::Reload | F::Pick | F::Light | F::Remote |
-                                           F::Drop | F::Sprint | F::Crouch | F::Aiming | F::Respawn | F::LookAround);
+    // The bits as they go to the server: all but Left, Down and Throw.
+    EXPECT_EQ(player->GetInputFlags(), 0x1FEF6u);
     Press('m');
     Play(); // opens the map view
     Play();
     ASSERT_EQ(scene->overlay, OverlayMode::Map);
-    EXPECT_EQ(player->GetInputFlags(), moves | F::Shoot);
+    EXPECT_EQ(player->GetInputFlags(), F::Up | F::Right | F::Shoot);
     for (int sym : keys)
         In::Key(sym, false);
     In::Key('m', false);
