@@ -158,7 +158,8 @@ TEST_F(ScriptParse, LongDigitRunsSaturateOrFail)
 {
     std::string huge(200, '9');
     ASSERT_TRUE(Load("item 1 \"i\" ( parameter(big, " + huge + ") )"));
-    EXPECT_EQ(Block(1)->FindItem(u"big")->values[0].integer, INT_MAX);
+    const ParameterRecord* big = Block(1)->FindItem(u"big"); // one value: none past it
+    EXPECT_TRUE(big->Value(0)->integer == INT_MAX && !big->Value(1) && !big->Value(-1));
     EXPECT_EQ(Refusal("item 2 \"i\" ( objectsfx(\"s.ogg\", \"s\", volume(" + huge + ")) )"),
               Failure("test.cfg", 1, "volume must be between 0 and 255"));
     // The largest id that fits is taken; one more does not wrap.

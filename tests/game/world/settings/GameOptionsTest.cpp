@@ -124,12 +124,11 @@ TEST(GameOptionsTest, IsKeyBoundLetsQuitAndExitAdminShare)
 {
     GameOptions o;
     EXPECT_TRUE(o.IsKeyBound(0, 27)); // Escape is bound
-    o.SetKeyBinding(30, 500);
-    o.SetKeyBinding(35, 501);
-    // Its own binding counts.
+    o.SetKeyBinding(30, 500), o.SetKeyBinding(35, 501), o.SetKeyBinding(0, 502);
+    // Its own binding counts; the first action's too.
     EXPECT_EQ((std::vector<bool>{o.IsKeyBound(30, 501), o.IsKeyBound(35, 500), o.IsKeyBound(30, 500),
-                                 o.IsKeyBound(1, 501), o.IsKeyBound(1, 777)}),
-              (std::vector<bool>{false, false, true, true, false}));
+                                 o.IsKeyBound(1, 501), o.IsKeyBound(1, 777), o.IsKeyBound(1, 502)}),
+              (std::vector<bool>{false, false, true, true, false, true}));
 }
 
 TEST(GameOptionsTest, IsActionDownPairsModifiersAndFallsBack)
