@@ -14,6 +14,7 @@
 #include "engine/render/IInput.h"
 #include "engine/render/IRenderer.h"
 #include "game/shell/client/Game.h"
+#include "game/world/phys/PhysicsEngine.h"
 #include "game/world/resources/ResourceManager.h"
 #include "game/world/resources/ResourceScript.h"
 #include "game/world/state/WorldServices.h"
@@ -121,6 +122,7 @@ public:
         ASSERT_TRUE(engine_->Init());
         game_.reset(new Game());
         game_->Init(engine_.get());
+        ASSERT_NE(Services().physics->GetPhysics(), nullptr) << "bodies that no engine moves";
         if (clientRun) {
             ASSERT_TRUE(game_->LoadOptions());
         }

@@ -371,19 +371,19 @@ TEST_F(Scene, TheHostsKeysKickTheChosenPlayerChatAndLeave)
     press({});
     EXPECT_EQ(inventory.GetSelectedWeapon(), 0);
     // A spent detonator stays in hand, though other weapons have rounds; so
-    // does a rifle whose last round is in its clip. A spent mine, which a
-    // weapons file may list among the main weapons, leaves the pack.
-    const int detonator = 81002496;
-    const int landmine = 80478208;
-    for (auto [id, rounds] : {std::pair{rifle, 1}, {pistol, 5}, {detonator, 0}, {landmine, 0}})
+    // does a rifle whose last round is in its clip. A spent mine or remote
+    // charge, which a weapons file may list among the main weapons, leaves the pack.
+    const int detonator = 81002496, landmine = 80478208, charge = 80740352;
+    for (auto [id, rounds] : {std::pair{rifle, 1}, {pistol, 5}, {detonator, 0}, {landmine, 0}, {charge, 0}})
         inventory.SetWeapon(id, rounds, 0);
-    inventory.FindWeapon(landmine, false)->category = 3;
-    for (int held : {detonator, rifle, landmine}) {
+    inventory.FindWeapon(landmine, false)->category = inventory.FindWeapon(charge, false)->category = 3;
+    for (int held : {detonator, rifle, landmine, charge}) {
         inventory.CancelCycle();
         inventory.SelectWeapon(held);
         press({});
+        const bool kept = held != landmine && held != charge;
         EXPECT_EQ(std::make_pair(inventory.GetSelectedWeapon() == held, inventory.HasWeapon(held)),
-                  std::make_pair(held != landmine, held != landmine));
+                  std::make_pair(kept, kept));
     }
     // A grenade let go leaves the host's own hand.
     inventory.SetWeapon(grenade, 5, 10), inventory.SelectWeapon(grenade), own->PickUpWeapon(grenade, -1);

@@ -297,6 +297,8 @@ TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
     for (int i = 0; i < 100; ++i)
         screen.Frame(50, 21 + 200 + 100, true);
     EXPECT_NEAR(d->bar.scroll, 60, 1);
+    host.renderer.Clear(), d->DrawList(&host.renderer); // no item wholly past the list's foot
+    EXPECT_EQ(host.renderer.Text().find("DrawTextAligned x 5 229"), std::string::npos);
 }
 
 TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)

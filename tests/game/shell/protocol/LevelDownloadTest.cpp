@@ -221,9 +221,12 @@ TEST_F(Download, OnlyTheWholeAnnouncedLevelTakesThePlaceOfTheOldOne)
 
     for (int overlong = 0; overlong < 2; ++overlong) {
         Reconnect(u"levels/old.lvl");
-        First(overlong ? 900 : 3000, u"old.lvl", level, 0, 975);
-        // A short chunk ends the upload: what follows cannot make it whole.
-        Chunk(level, 975, 25);
+        First(overlong ? 2000 : 3000, u"old.lvl", level, 0, 975);
+        // A short chunk ends the upload: what follows cannot make it whole;
+        // nor can one that ends it at its total after a chunk past the total.
+        if (overlong)
+            Chunk(level, 975, 1000), Chunk(level, 1975, 1000);
+        Chunk(level, overlong ? 1975 : 975, 25);
         Chunk(level, 1000, 1000);
         Chunk(level, 2000, 1000);
         Value(GameMessage::LevelReady, 0);

@@ -115,9 +115,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
                             {mine, 640, 60, 41, 2}};
     for (auto [definition, x, y, owner, mode] : traps) {
         Trap* trap = CreateTrap(definition, float(x), float(y));
-        trap->SetOwnerId(owner);
-        trap->SetPlacementMode(mode);
-        flying.push_back(trap);
+        trap->SetOwnerId(owner), trap->SetPlacementMode(mode), flying.push_back(trap);
     }
     for (auto [x, y, range] : {std::tuple{100.0f, 110.0f, 0.0f}, {100, 315, 0}, {40, 250, 150}, {100, 395, 0}}) {
         BulletProjectile* b = CreateBullet(x, y, 90, 1, range); // angle 90 flies along +x
@@ -130,12 +128,9 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         {100, 140, 90, 41}, {20, 205, 90, 41}, {40, 462, 90, 41}, {60, 20, 180, 41}, {40, 440, 90, 0}};
     for (auto [x, y, angle, owner] : missiles) {
         MissileProjectile* missile = CreateMissile(rocket, x, y, false);
-        missile->SetAngle(angle);
-        missile->SetOwnerId(int(owner));
-        flying.push_back(missile);
+        missile->SetAngle(angle), missile->SetOwnerId(int(owner)), flying.push_back(missile);
     }
-    flying.push_back(CreateMissile(steady, 560, 300, false));
-    flying.back()->SetAngle(90);
+    flying.push_back(CreateMissile(steady, 560, 300, false)), flying.back()->SetAngle(90);
     std::vector<int> kinds;
     std::ostringstream o;
     // What each sends: a record's type, whether sent only once, its value.

@@ -38,13 +38,10 @@ TEST(Arms, VehicleFollowsItsBodyWhenServingAndLeadsItOnAClient)
     for (int i = 0; i < 8; ++i)
         chain.push_back(m.resources.CreateGraphicsResource(&texture, 0, 0, 2, 2)), chain[i]->AddSubImage(chain.back());
     ObjectResource* jeep = m.resources.CreateObjectResource(ResourceClass::Vehicle);
-    jeep->SetId(300 << 18);
-    jeep->SetGraphics(hull);
+    jeep->SetId(300 << 18), jeep->SetGraphics(hull);
     weapontest::AddParam(jeep, u"height", {weapontest::Int(40)});
     ObjectResource* bare = m.resources.CreateObjectResource(ResourceClass::Vehicle);
-    bare->SetId(301 << 18);
-    m.resources.BuildIndex();
-    m.Ready();
+    bare->SetId(301 << 18), m.resources.BuildIndex(), m.Ready();
 
     Vehicle* v = CreateVehicle(300 << 18, 100.0f, 120.0f);
     v->SetHealth(100.0f);
