@@ -40,9 +40,11 @@ TEST(EffectCeilings, TimedLightsRampAndStopAtTheCeiling)
     float rgb[3];
     placed->GetColor(&rgb[0], &rgb[1], &rgb[2]);
     EXPECT_EQ((std::vector<float>{rgb[0], rgb[1], rgb[2], placed->GetSize()}), (std::vector<float>{1, 0, 0.25f, 0}));
-    EXPECT_TRUE(!CreateLight(std::nanf(""), 0.0f) && !CreateTimedLight(0.0f, 0.0f, std::nanf(""), 1.0f, 1.0f));
+    EXPECT_EQ(CreateLight(std::nanf(""), 0.0f), nullptr);
     game.Update(0.6f);
     EXPECT_EQ(std::make_pair(objects.CountLights(), Light::LiveTimedLights()), std::make_pair(1, 0));
+    for (float time : {std::nanf(""), HUGE_VALF, 0.0f}) // a time that is no number, endless or none
+        EXPECT_EQ(CreateTimedLight(0.0f, 0.0f, time, 1.0f, 1.0f), nullptr) << time;
     EXPECT_NE(CreateTimedLight(0.0f, 0.0f, 0.5f, 100.0f, 0.8f), nullptr);
     objects.Clear();
     EXPECT_EQ(Light::LiveTimedLights(), 0);
