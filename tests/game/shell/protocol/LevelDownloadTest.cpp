@@ -256,13 +256,14 @@ TEST_F(Download, AHugeTotalOrAFailedCreateNeverLetsAChunkNameAFile)
     const std::set<std::string> before = Listing();
     const std::vector<uint8_t> bytes = TestSupport::PseudoRandomBytes(1000, 3);
     // The largest total allowed, 32 MiB, is still fetched; one byte more is not.
+    const uint32_t largest = 32u << 20;
     LevelStart(u"levels/big.lvl");
-    First(32u << 20, u"x.lvl", bytes, 0, 10);
+    First(largest, u"x.lvl", bytes, 0, 10);
     handler().ProcessNetwork();
     EXPECT_TRUE(handler().GetDownload().IsOpen());
     for (const char16_t* path : {u"levels/huge.lvl", u"levels/blocked.lvl"}) {
         Reconnect(path);
-        First(path[7] == u'h' ? (32u << 20) + 1 : 10u, u"x.lvl", bytes, 0, 10);
+        First(path[7] == u'h' ? largest + 1 : 10u, u"x.lvl", bytes, 0, 10);
         // Laid out as a first chunk naming another file.
         First(10, u"../pwn.lvl", bytes, 0, 10);
         First(10, u"levels/pwn.lvl", bytes, 0, 10);

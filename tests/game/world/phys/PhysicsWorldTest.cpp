@@ -207,8 +207,8 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
     placeAt(16, 16, 30, 700, 200);
-    // Two alike at one place: a shot finds the one a scan of the list would,
-    // in whichever order the grid took them in.
+    // Two alike at one place, one taken out of a real grid and put back
+    // last: a shot finds the one a scan of the list would.
     IntersectionPacket* packet = world.NewPacket();
     world.SetArea(1024, 1024), placed->ResetPose(-5000, 0),
         world.IntersectSegment(nullptr, 0, 0, 1, 1, packet, nullptr);

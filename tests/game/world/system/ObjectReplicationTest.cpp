@@ -49,7 +49,8 @@ TEST_F(GameState, DoorReplicatesToAClientOverLoopback)
 // announces (a dedicated one draws nothing).
 TEST_F(GameState, ABulletIntoACrateShowsFragmentsAndStartsItsHitSoundOnAClient)
 {
-    WriteTestLevel("r_crate.lvl", 20, 15, u"Crate", 0, {{39321600, 300, 200, 0}});
+    constexpr int kCrate = 39321600;
+    WriteTestLevel("r_crate.lvl", 20, 15, u"Crate", 0, {{kCrate, 300, 200, 0}});
     CommonMedia media(engine_, resources_);
     LoopbackPair pair(engine_, resources_, game_, 300, 200);
     ASSERT_TRUE(pair.Start(u"levels/r_crate.lvl"));
@@ -82,7 +83,7 @@ TEST_F(GameState, ABulletIntoACrateShowsFragmentsAndStartsItsHitSoundOnAClient)
             auto* f = dynamic_cast<BreakParticle*>(o);
             fragments += f && f->GetCount() > 0;
             bullets += dynamic_cast<BulletProjectile*>(o) != nullptr;
-            crates += o->GetDefinitionId() == 39321600;
+            crates += o->GetDefinitionId() == kCrate;
         });
         return fragments > 0 && bullets == 0 && crates == 1 && Services().sounds->Count() > 0;
     }));
