@@ -259,9 +259,7 @@ void Player::ReadClientState()
             positionCorrection_ = false;
         }
     }
-    const int weapon = c->GetClientIntA();
-    if (weapon == -1 || Carries(weapon))
-        currentWeapon_ = weapon;
+    SelectWeapon(c->GetClientIntA());
     const int explosive = c->GetClientIntB();
     if (explosive == -1 || Carries(explosive))
         currentExplosive_ = explosive;

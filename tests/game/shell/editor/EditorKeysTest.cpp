@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 // By number: the codes are the editor's historical ones, which every host
 // sends.
@@ -203,6 +204,13 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // Begun on one edge only, it does not scroll along it either.
     drive.Drag(5, 200, 5, 300);
     ui->KeyUp(view, Ctrl);
+    // Without R a floor's line takes every cell, each of a variant drawn for it.
+    s.Pick(u"Floors", u"concrete"), drive.Key(Letter('B'));
+    drive.Key(Shift, [&] { drive.Drag(2 * 32 + 5, 14 * 32 + 5, 11 * 32 + 5, 14 * 32 + 5); });
+    std::set<int> drawn;
+    for (int x = 3; x <= 12; ++x) // a tile on from the view, on the rectangle's grass
+        drawn.insert(world->GetBlockAt(x, 15) != world->GetBlockAt(x, 14) ? variant(x, 15) : -1);
+    EXPECT_TRUE(!drawn.count(-1) && drawn.size() > 2) << "all concrete, of more variants than two";
     // A second window pans alone; closed and opened again, it starts afresh.
     const unsigned long second = s.windows.Make(320, 240);
     ASSERT_NE(second, 0u);

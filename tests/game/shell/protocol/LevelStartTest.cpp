@@ -424,8 +424,10 @@ TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
     game_->Options().SetServerTimeLimit(1);
     GameMod* mode = game_->GetGameMode();
     const std::vector<uint8_t> b = TestSupport::ReadAll(dir_.File("levels/b.lvl"));
-    for (const char* bad : {"levels/a.lvl", "levels/b.lvl"})
-        TestSupport::WriteAll(dir_.File(bad), std::vector<uint8_t>(100, 0xAB));
+    std::vector<uint8_t> modeless = b;
+    modeless.at(144) = 3; // whole, but of a game mode no level has
+    TestSupport::WriteAll(dir_.File("levels/a.lvl"), modeless);
+    TestSupport::WriteAll(dir_.File("levels/b.lvl"), std::vector<uint8_t>(100, 0xAB));
     auto run = [&](float s) {
         for (int i = 0; i < int(s * 20.0f + 0.5f); ++i)
             handler_->Update(0.05f);

@@ -181,16 +181,18 @@ TEST(LevelFile, ReadsEveryFileVersion)
 {
     LevelIO io;
     MapFixture map;
+    map.resources.CreateObjectResource(ResourceClass::Floor)->SetId(0x1233); // an id of three bytes, at index 5
+    map.resources.BuildIndex();
     auto world = [](Bytes& b, int version) {
-        b.I(version).I(1000).I(2).I(1);
+        b.I(version).I(1000).I(3).I(1);
         if (version > 1000)
             b.U8(0);
-        b.Cell(51 | World::kWall).Cell(999); // 999: no such block
+        b.Cell(51 | World::kWall).Cell(999).Cell(0x1233); // 999: no such block
         if (version > 1001) {
             b.I(1);
             if (version > 1002)
                 b.F(0.25f).F(-1.0f).F(0.5f).F(7.0f);
-            b.F(-40).F(-90).F(164.5f).F(132.5f); // far edges just over 100 px past the map
+            b.F(-40).F(-90).F(196.5f).F(132.5f); // far edges just over 100 px past the map
         }
     };
     // Version 1: no name, mode or picture; objects none; lights by position.
@@ -203,7 +205,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
         ASSERT_TRUE(io.Read(v1.b, &map.resources, &level));
         // An unknown block id stays harmless: the cell is empty. A light far off the map comes to its margin.
         EXPECT_EQ(Dumped(level), "version 1 check 1234 '' mode 0 picture 0 world " + std::to_string(version) +
-                                     " 2x1 packed 0 40002 3ffff\nlights 4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 "
+                                     " 3x1 packed 0 40002 3ffff 5\nlights 4000\nlight 0 1 2 0 256 0 0 0 0\nlight 0 "
                                      "-1000 1032 0 256 0 0 0 0");
     }
 
@@ -214,7 +216,7 @@ TEST(LevelFile, ReadsEveryFileVersion)
     v2.I(3001).I(0).I(4001).I(1).F(5).F(6).F(99);
     ASSERT_TRUE(io.Read(v2.b, &map.resources, &level));
     // The box's far edges are repaired to near edge + 100, then clamped to the map.
-    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 1 world 1002 2x1 packed 0 7 40002 3ffff\nbox "
+    EXPECT_EQ(Dumped(level), "version 2 check 0 '' mode 0 picture 1 world 1002 3x1 packed 0 7 40002 3ffff 5\nbox "
                              "0.699999988 1 1 1 0 0 60 10\nlights 4001\nlight 0 5 6 0 99 0 0 0 0");
 
     // Version 3 with world 1003: a name; box colour clamped on read.
@@ -223,8 +225,9 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v3, 1003);
     v3.I(3001).I(0).I(4002).I(0);
     ASSERT_TRUE(io.Read(v3.b, &map.resources, &level));
-    EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 2x1 packed 0 40002 3ffff\nbox 0.25 0 "
-                             "0.5 1 0 0 60 10\nlights 4002");
+    EXPECT_EQ(Dumped(level),
+              "version 3 check 0 'Old' mode 0 picture 0 world 1003 3x1 packed 0 40002 3ffff 5\nbox 0.25 0 "
+              "0.5 1 0 0 60 10\nlights 4002");
 
     // Any other world version, or magic, is refused.
     Bytes bad;

@@ -321,12 +321,23 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     EXPECT_EQ(w.Owned(c->GetNetworkId()), nullptr) << "set off by its new holder";
     EXPECT_EQ(w.Owned(b->GetNetworkId()), other);
 
-    // Killed with a gun in hand, a holder leaves both, his charge parked.
+    // Killed with a gun in hand, a holder leaves both, his charge parked;
+    // the gun keeps the rounds left in its clip for whoever takes it.
+    FakeTexture texture;
+    static_cast<ObjectResource*>(w.resources.GetById(kGun))
+        ->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
     b->PickUpWeapon(kGun, -1);
     b->SelectWeapon(kGun);
+    b->GetInventory().FindWeapon(kGun, false)->clip = 4;
     b->Kill(a, false, kGun, false);
     EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Weapon), other->GetOwnerId(), other->GetParkedKey() != 0),
               std::make_tuple(3, 0, true));
+    Object* gun = nullptr;
+    Services().objects->ForEachObject([&](Object* o) { gun = o->GetDefinitionId() == kGun ? o : gun; });
+    ASSERT_NE(gun, nullptr);
+    Player* taker = w.Spawn(0, gun->GetX() + 16, gun->GetY() + 16);
+    w.Frames(2);
+    EXPECT_EQ(std::make_pair(taker->GetInventory().HasWeapon(kGun), Clip(taker, kGun)), std::make_pair(true, 4));
 }
 
 TEST(PlayerArms, APickUpGoesOnceToTheFirstOfTwoPlayers)

@@ -313,11 +313,11 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
         << "on the map";
 
-    // A placed player takes reports only near his new place.
+    // A placed player takes reports only near his new place; the rifle put away is out of hand.
     p->SetPosition(300, 300);
-    c.x = 100, c.y = 100;
+    c.x = 100, c.y = 100, c.weapon = -1;
     Frames(p, 0, 3);
-    EXPECT_FLOAT_EQ(Distance(p, 300, 300), 0.0f);
+    EXPECT_EQ(std::make_pair(Distance(p, 300, 300), p->GetCurrentWeapon()), std::make_pair(0.0f, -1));
     for (auto [x, y] : {std::pair{305.0f, 295.0f}, {150.0f, 150.0f}})
         c.x = x, c.y = y, Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(Distance(p, 150, 150), 0.0f);

@@ -153,7 +153,7 @@ TEST_F(InventoryTest, FindUsableWeaponTakesTheLastLoadedOneButNotTheDetonator)
     EXPECT_EQ(inventory.FindUsableWeapon(), -1);
 
     std::vector<int> usable;
-    for (auto [id, clip, ammo] : {std::tuple{kRifle, 0, 10}, {kPistol, 2, 0}, {kPistol, 0, 0}})
+    for (auto [id, clip, ammo] : {std::tuple{kRifle, 0, 1}, {kPistol, 2, 0}, {kPistol, 0, 0}})
         inventory.SetWeapon(id, clip, ammo), usable.push_back(inventory.FindUsableWeapon());
     EXPECT_EQ(usable, (std::vector<int>{kRifle, kPistol, kRifle}));
 }

@@ -130,6 +130,12 @@ TEST_F(GameState, LevelsChangeWhole)
     ASSERT_NE(game_->CreateGameMode(u"levels/c_good.lvl"), 0);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
     EXPECT_EQ(game_->GetGameMode(), nullptr);
+    // The same level as saved before levels had names and modes has no name, not the last one's.
+    bytes = TestSupport::ReadAll(dir_->File("levels/c_good.lvl"));
+    bytes[4] = 2, bytes.erase(bytes.begin() + 16, bytes.begin() + 16 + 128 + 4);
+    TestSupport::WriteAll(dir_->File("levels/c_old.lvl"), bytes);
+    ASSERT_TRUE(game_->LoadLevel(u"levels/c_old.lvl"));
+    EXPECT_EQ(state(), " " + first.substr(5));
 }
 
 TEST_F(GameState, LevelListNamesAndModes)
