@@ -27,15 +27,12 @@ void LayOut(const TempDir& dir)
 {
     for (const char* script : {"weapons_fin_vs_rus.cfg", "items.cfg", "objects.cfg", "blocks.cfg"})
         Put(dir, script, std::string("// ") + script);
-    Put(dir, "levels/b.lvl", "level b");
-    Put(dir, "gfx/world/z.png", "z");
-    Put(dir, "gfx/b.png", std::string(250000, 'b'));
-    Put(dir, "gfx/a.png", "a");
-    Put(dir, "gfx/.hidden.png", "h");
-    Put(dir, "gfx/.svn/entries", "svn");
-    Put(dir, "sfx/s.ogg", "s");
-    Put(dir, "levels/a.lvl", "level a");
-    Put(dir, "notes.txt", "not packed");
+    const std::pair<const char*, std::string> files[] = {
+        {"levels/b.lvl", "level b"}, {"gfx/world/z.png", "z"},    {"gfx/b.png", std::string(250000, 'b')},
+        {"gfx/a.png", "a"},          {"gfx/.hidden.png", "h"},    {"gfx/.svn/entries", "svn"},
+        {"sfx/s.ogg", "s"},          {"levels/a.lvl", "level a"}, {"notes.txt", "not packed"}};
+    for (const auto& [name, text] : files)
+        Put(dir, name, text);
     fs::create_directory_symlink("..", dir.File("levels/up"));
     fs::create_symlink("a.png", dir.File("gfx/c.png"));
 }

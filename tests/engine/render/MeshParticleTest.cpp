@@ -133,12 +133,8 @@ TEST_F(QuadMeshes, VertexBufferRangesStayInsideAndUpdatesMoveOneQuad)
     buffer.SetQuads(quads, 2);
     glDisable(GL_TEXTURE_2D);
     buffer.Bind();
-    buffer.DrawRange(-1, 2);
-    buffer.DrawRange(1, 2);
-    buffer.DrawRange(2, 1);
-    buffer.DrawRange(0, 0);
-    buffer.DrawRange(1, INT_MAX);
-    buffer.DrawRange(INT_MAX, 1);
+    for (auto [first, count] : {std::pair{-1, 2}, {1, 2}, {2, 1}, {0, 0}, {1, INT_MAX}, {INT_MAX, 1}})
+        buffer.DrawRange(first, count);
     EXPECT_EQ(LitPixels(Read()), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     buffer.DrawRange(1, 1);

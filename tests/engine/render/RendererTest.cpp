@@ -123,10 +123,8 @@ TEST_F(RendererTest, AllTwentyProgramsLoadBindAndDraw)
         g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 1, 0, -1, 0, 0);
         g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 2, 0, 1, 0, 0);
         glBegin(GL_QUADS);
-        glVertex2f(0, 0);
-        glVertex2f(16, 0);
-        glVertex2f(16, 16);
-        glVertex2f(0, 16);
+        for (auto [x, y] : {std::pair{0, 0}, {16, 0}, {16, 16}, {0, 16}})
+            glVertex2f(float(x), float(y));
         glEnd();
         EXPECT_TRUE(NoGlError()) << Util::ToUtf8(name);
     }

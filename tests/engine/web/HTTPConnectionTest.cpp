@@ -25,19 +25,10 @@ std::string N(const std::u16string& s)
 std::set<int> EncodedBytes()
 {
     std::set<int> s;
-    auto range = [&](int a, int b) {
+    for (auto [a, b] :
+         {std::pair{0, 32}, {34, 38}, {43, 44}, {47, 47}, {58, 64}, {91, 94}, {96, 96}, {123, 126}, {128, 255}})
         for (int i = a; i <= b; ++i)
             s.insert(i);
-    };
-    range(0, 32);
-    range(34, 38);
-    range(43, 44);
-    range(47, 47);
-    range(58, 64);
-    range(91, 94);
-    range(96, 96);
-    range(123, 126);
-    range(128, 255);
     return s;
 }
 

@@ -47,11 +47,9 @@ protected:
         state = game->GetGameSystem();
         screen.GetEngine().heldFrameTime = 0.0f;
         game->GetEngine()->SetMasterServer(u"127.0.0.1:1");
-        state->Options().SetPlayerName(u"Pekka");
-        state->Options().SetServerLevel(level);
-        state->Options().SetServerMode(mode);
-        state->Options().SetServerLighting(0);
-        state->Options().SetServerBalanced(false);
+        IGameOptions& options = state->Options();
+        options.SetPlayerName(u"Pekka"), options.SetServerLevel(level), options.SetServerMode(mode);
+        options.SetServerLighting(0), options.SetServerBalanced(false);
         server = game->GetServerHandler();
         server->SetHostsOwnPlayer(true);
         ASSERT_TRUE(state->StartServer(TestSupport::FreeUdpPort()));

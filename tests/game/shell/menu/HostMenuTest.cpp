@@ -192,13 +192,11 @@ TEST(HostFormScreen, ChoosesAModeTypesAPasswordIsRefusedAndStarts)
                               true, std::u16string(u"sesame")));
     ASSERT_EQ(shots.size(), 5u);
     Sheet sheet;
-    sheet.Add(shots[0], 0, 0, 1024, 768);
-    // The level list open over the form.
-    sheet.Add(shots[1], 170, 240, 260, 235);
-    sheet.Add(shots[1], 10, 145, 195, 42);
-    sheet.Add(shots[3], 590, 700, 110, 45);
-    sheet.Add(shots[4], 590, 700, 110, 45);
-    sheet.Add(shots[2], 10, 145, 195, 42);
+    // The form, then the level list open over it.
+    const int parts[][5] = {{0, 0, 0, 1024, 768},   {1, 170, 240, 260, 235}, {1, 10, 145, 195, 42},
+                            {3, 590, 700, 110, 45}, {4, 590, 700, 110, 45},  {2, 10, 145, 195, 42}};
+    for (const int* p : parts)
+        sheet.Add(shots[size_t(p[0])], p[1], p[2], p[3], p[4]);
     sheet.ExpectGolden("game/shell/menu/golden", "host_form");
 }
 

@@ -150,13 +150,10 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;
-    sheet.Add(shots[0], 0, 0, 1024, 768);
-    sheet.Add(shots[1], 10, 140, 702, 610);
-    sheet.Add(shots[1], 880, 15, 135, 47);
-    sheet.Add(shots[2], 15, 655, 692, 50);
-    sheet.Add(shots[3], 880, 15, 135, 47);
-    sheet.Add(shots[4], 195, 140, 215, 50);
-    sheet.Add(shots[5], 20, 700, 125, 45);
+    const int parts[][5] = {{0, 0, 0, 1024, 768},  {1, 10, 140, 702, 610}, {1, 880, 15, 135, 47}, {2, 15, 655, 692, 50},
+                            {3, 880, 15, 135, 47}, {4, 195, 140, 215, 50}, {5, 20, 700, 125, 45}};
+    for (const int* p : parts)
+        sheet.Add(shots[size_t(p[0])], p[1], p[2], p[3], p[4]);
     sheet.ExpectGolden("game/shell/menu/golden", "main_menu");
 }
 

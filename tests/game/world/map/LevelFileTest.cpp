@@ -225,9 +225,8 @@ TEST(LevelFile, ReadsEveryFileVersion)
     world(v3, 1003);
     v3.I(3001).I(0).I(4002).I(0);
     ASSERT_TRUE(io.Read(v3.b, &map.resources, &level));
-    EXPECT_EQ(Dumped(level),
-              "version 3 check 0 'Old' mode 0 picture 0 world 1003 3x1 packed 0 40002 3ffff 5\nbox 0.25 0 "
-              "0.5 1 0 0 60 10\nlights 4002");
+    EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 3x1 packed 0 40002 3ffff 5\nbox "
+                             "0.25 0 0.5 1 0 0 60 10\nlights 4002");
 
     // Any other world version, or magic, is refused.
     Bytes bad;

@@ -326,9 +326,8 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     FakeTexture texture;
     static_cast<ObjectResource*>(w.resources.GetById(kGun))
         ->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
-    b->PickUpWeapon(kGun, -1);
+    b->PickUpWeapon(kGun, 4);
     b->SelectWeapon(kGun);
-    b->GetInventory().FindWeapon(kGun, false)->clip = 4;
     b->Kill(a, false, kGun, false);
     EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Weapon), other->GetOwnerId(), other->GetParkedKey() != 0),
               std::make_tuple(3, 0, true));

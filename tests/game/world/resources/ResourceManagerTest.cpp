@@ -258,12 +258,10 @@ TEST(ResourceManagerLifecycle, SecondBuildIndexKeepsTheFirstIndexedResources)
 
 TEST_F(ResourceManagerItems, ItemDefinitionsRunPerClassInManagerOrder)
 {
-    m.CreateObjectResource(ResourceClass::Weapon)->SetId(10 << 18);
-    m.CreateObjectResource(ResourceClass::Ammo)->SetId(11 << 18);
-    m.CreateObjectResource(ResourceClass::Tree)->SetId(12 << 18);
-    m.CreateObjectResource(ResourceClass::AmmoDef)->SetId(13 << 18);
-    m.CreateObjectResource(ResourceClass::Weapon)->SetId(14 << 18);
-    m.CreateObjectResource(ResourceClass::WeaponSystem)->SetId(15 << 18);
+    int id = 10; // ids 10 << 18 to 15 << 18
+    for (int cls : {ResourceClass::Weapon, ResourceClass::Ammo, ResourceClass::Tree, ResourceClass::AmmoDef,
+                    ResourceClass::Weapon, ResourceClass::WeaponSystem})
+        m.CreateObjectResource(cls)->SetId(id++ << 18);
     m.BuildIndex();
 
     WeaponTable table(nullptr, &m);

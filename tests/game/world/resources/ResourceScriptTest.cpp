@@ -39,12 +39,11 @@ TEST_F(ScriptParse, EveryErrorShowsOneBoxNamingFileAndLine)
 
 TEST_F(ScriptParse, FullWeaponBlockBuildsItsResourceGraph)
 {
-    manager_.AddTexture("body.png", 64, 32);
-    manager_.AddTexture("slot.png", 10, 20);
-    manager_.AddTexture("char.png", 8, 8);
-    manager_.AddTexture("wreck.png", 30, 30);
-    manager_.AddTexture("shadow.png", 16, 16);
-    manager_.AddTexture("tiles.png", 64, 128);
+    const std::tuple<const char*, int, int> textures[] = {{"body.png", 64, 32},   {"slot.png", 10, 20},
+                                                          {"char.png", 8, 8},     {"wreck.png", 30, 30},
+                                                          {"shadow.png", 16, 16}, {"tiles.png", 64, 128}};
+    for (auto [name, w, h] : textures)
+        manager_.AddTexture(name, w, h);
     manager_.AddSample("shot1.ogg");
     manager_.AddSample("shot2.ogg");
     ASSERT_TRUE(Load(FullScript()));

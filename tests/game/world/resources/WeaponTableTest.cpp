@@ -203,10 +203,8 @@ TEST_F(WeaponTableTest, AmmoNamesResolveToAmmoTypesOnly)
 TEST_F(WeaponTableTest, QueriesAnswerDefaultsForUnknownIds)
 {
     ObjectResource* block = Weapon(500);
-    AddParam(block, u"w_type", {Int(2)});
-    AddParam(block, u"w_category", {Int(4)});
-    AddParam(block, u"w_clip", {Int(3)});
-    AddParam(block, u"w_clipchange", {Int(2500)});
+    for (auto [name, value] : {std::pair{u"w_type", 2}, {u"w_category", 4}, {u"w_clip", 3}, {u"w_clipchange", 2500}})
+        AddParam(block, name, {Int(value)});
     table.AddWeapon(block);
     table.AddWeapon(Weapon(501));
 
