@@ -389,7 +389,7 @@ bool EditorUI::ToolKeyDown(IEditorView* view, unsigned key)
             return false;
         heldVariant_ = int(key - Digit(1));
         heldVariantKey_ = key;
-        lastPaintedX_ = lastPaintedY_ = -1;
+        lastPaintedX_ = lastPaintedY_ = kNoTile;
         return PaintAt(hoverX_ / kTileSize, hoverY_ / kTileSize, heldVariant_);
     }
     if (key == Left || key == Right) {

@@ -303,7 +303,7 @@ bool EditorUI::LeftButtonUp(IEditorView* view, float x, float y)
     if (!ButtonEvent(view, x, y))
         return false;
     leftDown_ = false;
-    lastPaintedX_ = lastPaintedY_ = -1;
+    lastPaintedX_ = lastPaintedY_ = kNoTile;
     if (panDrag_) {
         panDrag_ = false;
         if (!spacePan_)

@@ -262,6 +262,13 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     int w = 0, h = 0;
     const std::vector<uint32_t> low = NextFrame(s, dir.File("low"), &w, &h);
     EXPECT_NE(std::count(&low[188], &low[196], 0xFF0000B4u), 0) << "below the map's top, it reaches the window's top";
+    // A brush of two held over the tile before the level's first paints the first.
+    s.Pick(u"Floors", u"grass"), drive.Key(Letter('B'));
+    ui->CenterViewOnMiniMap(0, 0), ui->MouseMove(view, 500, 370); // over the tile (-1, -1)
+    for (int i = 0; i < 11; ++i)
+        drive.Key(i < 9 ? OemMinus : i < 10 ? Add : Digit(3));
+    EXPECT_EQ(std::make_pair(world->GetBlockAt(0, 0) >= 0, variant(0, 0)), std::make_pair(true, 2));
+    world->SetTile(0, 0, -1);
     ui->CenterViewOnMiniMap(200, 30);
     ui->SetViewSize(640, 480);
     // A barrel's preview under the pointer, in a level with no window or tree.

@@ -153,11 +153,11 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     enum : int { kShallow = 7, kSteady = 14 << 18, kSettled = 16 << 18 };
     Param(w.Make(ResourceClass::Floor, kShallow), u"water", {0.8f});
     Player* r = w.Spawn(0, 400, 400);
-    for (auto [id, moving] : {std::pair{kSteady, 5.0f}, {kSettled, 0.0f}}) { // either end alone turns them on
+    for (auto [id, moving] : {std::pair{kSteady, 0.5f}, {kSettled, 0.0f}}) { // either end alone, however small
         w.Weapon(id, 2, 0, u"rifle_ammo", 5, 0, 500);
         w.resources.BuildIndex();
         auto* block = static_cast<ObjectResource*>(w.resources.GetById(id));
-        Param(block, u"w_dispersion_ex", {5.0f - moving, 3.0f, moving});
+        Param(block, u"w_dispersion_ex", {0.5f - moving, 3.0f, moving});
         Services().weapons->AddWeapon(block);
         r->PickUpWeapon(id, -1);
     }
@@ -174,7 +174,7 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     FireWeapon(r, kSteady, 0, 0);
     const float crouched = r->GetDispersionValue();
     FireWeapon(r, kSettled, 0, 0);
-    EXPECT_EQ(std::make_tuple(walking, crouched, r->GetDispersionValue()), std::make_tuple(5.0f, 0.0f, 5.0f))
+    EXPECT_EQ(std::make_tuple(walking, crouched, r->GetDispersionValue()), std::make_tuple(0.5f, 0.0f, 0.5f))
         << "moving, then crouched with each";
 
     // Nothing fires on a client.

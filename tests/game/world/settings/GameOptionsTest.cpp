@@ -46,10 +46,10 @@ TEST(GameOptionsTest, SetterClampsAndCuts)
     o.SetScreenshotPath(longPath.c_str()), o.SetDefaultAddress(longPath.c_str());
     for (const char16_t* text : {o.GetServerName(), o.GetPlayerName(), o.GetScreenshotPath(), o.GetDefaultAddress()})
         got.push_back(long(S(text).size()));
-    o.SetKeyBinding(37, 5); // ignored, no write past the table
+    o.SetKeyBinding(37, 5), o.SetKeyBinding(-1, 5); // ignored, no write outside the table
     o.SetKeyBinding(36, 5);
-    got.insert(got.end(), {o.GetKeyBinding(-1), o.GetKeyBinding(37), o.GetKeyBinding(36)});
-    EXPECT_EQ(got, (std::vector<long>{1, 1, 65535, 8000, 0, 2, 0, 1, 2, 0, 64, 0, 2047, 3000, -1, -1, 5}));
+    got.insert(got.end(), {o.GetKeyBinding(-1), o.GetKeyBinding(37), o.GetKeyBinding(36), o.GetMovingMode()});
+    EXPECT_EQ(got, (std::vector<long>{1, 1, 65535, 8000, 0, 2, 0, 1, 2, 0, 64, 0, 2047, 3000, -1, -1, 5, 0}));
 }
 
 TEST(GameOptionsTest, MapCycleOrder)
