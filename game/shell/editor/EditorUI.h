@@ -37,6 +37,9 @@ public:
         LightTool = 10,
     };
     static constexpr int kMaxBrushSize = 10;
+    // No tile painted since the button went down; -1 is a tile the pointer
+    // can be over, left of or above the level, with the brush reaching in.
+    static constexpr int kNoTile = INT32_MIN;
     // Drawing is held to one per this many milliseconds.
     static constexpr unsigned kDrawInterval = 20;
 
@@ -231,9 +234,6 @@ private:
     float previewX_ = -1.0f, previewY_ = -1.0f;
     float newLightSize_ = 256.0f;
     int moveOffsetX_ = 0, moveOffsetY_ = 0;
-    // None painted since the button went down; -1 is a tile the pointer
-    // can be over, left of or above the level, with the brush reaching in.
-    static constexpr int kNoTile = INT32_MIN;
     int lastPaintedX_ = kNoTile, lastPaintedY_ = kNoTile;
     int areaStartX_ = -1, areaStartY_ = -1, areaEndX_ = -1, areaEndY_ = -1;
     int objectAngle_ = 0;
