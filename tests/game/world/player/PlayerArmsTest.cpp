@@ -71,6 +71,10 @@ struct Armed : PlayerWorld {
             weapontest::AddParam(block, p.first, p.second);
         Services().weapons->AddWeapon(block);
     }
+    // What lies in the world is taken only with a picture of it.
+    void Picture(int id) { static_cast<ObjectResource*>(resources.GetById(id))->SetGraphics(picture); }
+    FakeTexture texture;
+    GraphicsResource* picture = resources.CreateGraphicsResource(&texture, 0, 0, 32, 32);
     void Frames(int n, float dt = 1.0f / 64.0f)
     {
         for (int i = 0; i < n; ++i)
@@ -323,9 +327,7 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
 
     // Killed with a gun in hand, a holder leaves both, his charge parked;
     // the gun keeps the rounds left in its clip for whoever takes it.
-    FakeTexture texture;
-    static_cast<ObjectResource*>(w.resources.GetById(kGun))
-        ->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
+    w.Picture(kGun);
     b->PickUpWeapon(kGun, 4);
     b->SelectWeapon(kGun);
     b->Kill(a, false, kGun, false);
@@ -342,9 +344,7 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
 TEST(PlayerArms, APickUpGoesOnceToTheFirstOfTwoPlayers)
 {
     Armed w;
-    FakeTexture texture;
-    static_cast<ObjectResource*>(w.resources.GetById(kRifleBox))
-        ->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
+    w.Picture(kRifleBox);
     // Reach is a square of 15 about the box's centre (116, 116), its edge outside.
     Player* first = w.Spawn(0, 131, 116);
     Player* second = w.Spawn(7, 116, 101);
@@ -415,9 +415,8 @@ TEST(PlayerArms, DeathLeavesACorpseAndRespawnIsAtAStartPointOfTheTeam)
 TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
 {
     Armed w;
-    FakeTexture texture;
     ObjectResource* flag = w.Make(ResourceClass::MissionItem, 60 << 18);
-    flag->SetGraphics(w.resources.CreateGraphicsResource(&texture, 0, 0, 32, 32));
+    flag->SetGraphics(w.picture);
     Param(flag, u"type", {}, u"flag_blank");
     w.resources.BuildIndex();
     Player* carrier = w.Spawn(0, 216, 101);
