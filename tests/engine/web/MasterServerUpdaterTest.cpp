@@ -25,16 +25,9 @@ using TestSupport::WaitFor;
 TEST(ScoreRecord, LayoutScrambleAndBase64)
 {
     ScoreRecord r;
-    r.uid = 0x01020304;
-    r.score = -2;
-    r.fragsTotal = 70000;
+    r.uid = 0x01020304, r.score = -2, r.fragsTotal = 70000;
     r.deaths = 70000; // cut to 16 bits
-    r.suicides = -1;
-    r.captures = 2;
-    r.roundA = 3;
-    r.roundB = 4;
-    r.roundC = 5;
-    r.objectivePoints = 6;
+    r.suicides = -1, r.captures = 2, r.roundA = 3, r.roundB = 4, r.roundC = 5, r.objectivePoints = 6;
     uint8_t raw[ScoreRecord::kSize];
     r.Write(raw);
     const uint8_t want[ScoreRecord::kSize] = {4,    3,    2,    1, 0xFE, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0x70,

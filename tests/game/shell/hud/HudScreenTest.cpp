@@ -430,10 +430,7 @@ TEST_F(HudFlagScreen, MapViewShowsTheFlagsAndOnlyTheOwnTeamWhileMIsHeld)
     Join(&aino, u"Aino", GameMod::kChooseRussia, 960.0f, 320.0f);
     server->UpdatePlayer(player->GetNetworkId(), 320.0f, 640.0f, -1, 0, nullptr);
     state->viewScale = 2.0f;
-    scene->cursorX = -200.0f;
-    scene->cursorY = 100.0f;
-    scene->volumeReadout = 2.0f;
-    scene->stamina = 9.95f;
+    scene->cursorX = -200.0f, scene->cursorY = 100.0f, scene->volumeReadout = 2.0f, scene->stamina = 9.95f;
     state->Options().SetMasterVolume(-15.0f);
 
     const Picture shown = HeldMap("map");
