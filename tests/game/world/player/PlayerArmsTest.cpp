@@ -306,6 +306,7 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     ASSERT_TRUE(a->GetInventory().HasWeapon(kDetonator)) << "a charge comes with its detonator";
 
     // The detonator in hand leaves by the drop key.
+    w.Picture(kDetonator), w.Picture(kGun);
     a->SelectWeapon(kDetonator);
     a->SetInputState(In::Drop, 0, 0, 0, 0);
     w.Frames(1);
@@ -315,10 +316,14 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
               std::make_tuple(false, 1, true, 0, b->GetNetworkId()))
         << "another player's charge stays its own";
 
-    // Whoever picks the detonator up takes over exactly the parked charge.
-    Player* c = w.Spawn(7, 300, 420);
+    // Whoever picks the detonator up, once its dropper stepped off it, takes over exactly the parked charge.
+    Object* lying = nullptr;
+    Services().objects->ForEachObject([&](Object* o) { lying = o->GetDefinitionId() == kDetonator ? o : lying; });
+    ASSERT_NE(lying, nullptr);
+    a->SetPosition(60, 300);
+    Player* c = w.Spawn(7, lying->GetX() + 16, lying->GetY() + 16);
     Services().contacts->ClaimParkedTraps(c, 0); // claims nothing
-    Services().contacts->ClaimParkedTraps(c, tag);
+    w.Frames(2);
     EXPECT_EQ(charge->GetOwnerId(), c->GetNetworkId()) << "the other charge is seen kept below";
     EXPECT_EQ(DetonateRemoteCharges(c), 1);
     w.Frames(1);
@@ -327,7 +332,6 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
 
     // Killed with a gun in hand, a holder leaves both, his charge parked;
     // the gun keeps the rounds left in its clip for whoever takes it.
-    w.Picture(kGun);
     b->PickUpWeapon(kGun, 4);
     b->SelectWeapon(kGun);
     b->Kill(a, false, kGun, false);
