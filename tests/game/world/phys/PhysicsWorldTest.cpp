@@ -199,10 +199,11 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
         placed->GetEngineBody()->GetPosition(&ex, &ey);
         EXPECT_TRUE(ex == b.x && ey == b.y && placed->GetEngineBody()->GetRotation() == b.angle);
     };
-    // Each argument changed alone, down to what a record never written holds.
-    const float places[][5] = {{16, 16, 30, 500, 200}, {0, 16, 30, 500, 200}, {0, 0, 30, 500, 200},
-                               {0, 0, 0, 500, 200},    {0, 0, 0, 0, 200},     {0, 0, 0, 0, 0},
-                               {16, 16, 30, 700, 200}};
+    // Each argument changed alone, down to what a record never written holds; a pivot of no number turns nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float places[][5] = {{16, 16, 30, 500, 200},  {0, 16, 30, 500, 200}, {0, 0, 30, 500, 200},
+                               {0, 0, 0, 500, 200},     {0, 0, 0, 0, 200},     {0, 0, 0, 0, 0},
+                               {nan, 16, 30, 500, 200}, {16, 16, 30, 700, 200}};
     for (auto [px, py, degrees, x, y] : places)
         placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
@@ -215,7 +216,6 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     placeAt(16, 16, 30, 700, 200);
     EXPECT_TRUE(world.IntersectSegment(nullptr, 650, 230, 800, 230, packet, nullptr) && packet->hitBody == stepwise);
     stepwise->ResetPose(-5000, 0);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto [x, y] : {std::pair{nan, 0.0f}, {0.0f, nan}})
         stepwise->ResetPose(x, y); // a pose from no number is dropped
     EXPECT_EQ(stepwise->GetPose().x, -5000.0f);
