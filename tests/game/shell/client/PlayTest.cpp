@@ -108,8 +108,10 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesWhenTheServerCloses)
     rig.GetGame().Play();
     person.join();
 
-    EXPECT_EQ(std::make_tuple(prompted, played, changed, left, state.runMode),
-              std::make_tuple(true, true, true, true, 0));
+    EXPECT_EQ(std::make_tuple(prompted, played, changed, left, state.runMode,
+                              rig.GetGame().GetClientHandler()->GetClient() == nullptr),
+              std::make_tuple(true, true, true, true, 0, true))
+        << "its connection let go";
     const std::vector<std::string> lines = watch.Lines();
     const size_t firstPlay = size_t(std::find(lines.begin(), lines.end(), "playing") - lines.begin());
     const std::string shown = watch.Text();
