@@ -95,10 +95,11 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
         if (&form == &forms[18])
             menu.level->selected = -1; // no level chosen: the one before is not kept
         // Where each control takes the pointer, and one refused form drawn
-        // whole, a list open and the name selected.
+        // whole, every list open at once and the name selected.
         const bool pictured = &form == &forms[16];
         if (pictured)
-            menu.level->open = menu.name->focused = true, menu.name->anchor = 1;
+            menu.gameMode->open = menu.level->open = menu.lighting->open = menu.name->focused = true,
+            menu.name->anchor = 1;
 
         const int turn = int(&form - forms) % 3;
         (turn == 0 ? menu.start : turn == 1 ? menu.quit : menu.joinTab)->clicked = true;

@@ -82,6 +82,7 @@ TEST_F(Serving, AnUploadDiesWithItsConnectionAndNeverReachesTheNextInTheSlot)
     Link* c = Connect();
     Drain(c);
     ASSERT_TRUE(handler_->StartUpload(c, u"levels/big.lvl"));
+    EXPECT_EQ(Drain(c).at(0).U32(), 20000u) << "the file asked for, not the level played";
     c->state = MPAPI::IConnection::kTimedOut;
     Frame();
     EXPECT_EQ(std::make_pair(handler_->CountUploads(), handler_->CountConnections()), std::make_pair(0, 0));
