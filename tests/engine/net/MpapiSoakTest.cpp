@@ -114,10 +114,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
     for (int i = 0; i < kObjects; ++i) {
         things.push_back(std::make_unique<Thing>(i % 3));
         Thing* t = things.back().get();
-        t->x = float(i % 25) * 200.0f;
-        t->y = float(i / 25) * 100.0f;
-        t->intValue = i;
-        t->initialOnly = i * 3;
+        t->x = float(i % 25) * 200.0f, t->y = float(i / 25) * 100.0f, t->intValue = i, t->initialOnly = i * 3;
         server.AddObject(t);
         live[t->GetNetworkId()] = t;
     }

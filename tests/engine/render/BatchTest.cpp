@@ -21,9 +21,7 @@ using Batches = DrawFixture;
 Quad Coloured(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b)
 {
     Quad q = Rect(x0, y0, x1, y1);
-    q.r = r;
-    q.g = g;
-    q.b = b;
+    q.r = r, q.g = g, q.b = b;
     return q;
 }
 } // namespace
