@@ -412,7 +412,10 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
     b->MoveTileMark(64, 64, 600, 64);
     EXPECT_FALSE(world_->GetCell(c, r) & World::kWindow);
 
-    EXPECT_EQ(Make<Window>(kWindow, -500, 64)->GetCellColumn(), -1);
+    EXPECT_EQ(
+        std::make_pair(Make<Window>(kWindow, -500, 64)->GetCellColumn(), Make<Window>(kWindow, 500, 0)->GetCellRow()),
+        std::make_pair(-1, 0))
+        << "none off the map; the top row is on it";
 }
 
 // A blast shakes a tree away from it, strength capped at 100 for a second.
