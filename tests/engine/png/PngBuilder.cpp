@@ -23,10 +23,7 @@ int Picture::Channels() const
 Picture RandomPicture(int width, int height, uint8_t colorType, uint8_t bitDepth, uint32_t seed)
 {
     Picture p;
-    p.width = width;
-    p.height = height;
-    p.colorType = colorType;
-    p.bitDepth = bitDepth;
+    p.width = width, p.height = height, p.colorType = colorType, p.bitDepth = bitDepth;
     p.samples = TestSupport::PseudoRandomBytes(size_t(width) * height * p.BytesPerPixel(), seed);
     return p;
 }

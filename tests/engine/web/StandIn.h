@@ -69,11 +69,7 @@ public:
                            int score = 0, int frags = 0, int rank = 0)
     {
         Account& a = s.SetAccount(user, password, nick, uid);
-        a.id = id;
-        a.activated = activated;
-        a.score = score;
-        a.frags = frags;
-        a.rank = rank;
+        a.id = id, a.activated = activated, a.score = score, a.frags = frags, a.rank = rank;
     }
 
 private:

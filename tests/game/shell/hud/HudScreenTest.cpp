@@ -378,20 +378,23 @@ TEST_F(HudScreen, AdminPagesKickThePlayerChosenInTheSortedTable)
     // After each key: the page, the kick table's row and the balance line.
     std::vector<std::array<int, 3>> pages;
     scene->cursorX = -300.0f, scene->cursorY = -200.0f; // no crosshair over the pages
+    In::Key('w', true);
     for (int key : {SDLK_F1, SDLK_F1, SDLK_F2, SDLK_F2, SDLK_F3}) {
         Tap(key);
         if (!pages.empty())
             sheet.Add(Shot("admin"), 45, 40, 430, 395);
         pages.push_back({int(scene->overlay), kick->GetSelectedRow(), scene->balanceItem});
     }
-    EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), u"Olli");
+    EXPECT_EQ(std::make_pair(std::u16string(kick->GetCellText(kick->GetDataRow(1), 0)), player->GetInputFlags()),
+              std::make_pair(std::u16string(u"Olli"), 0u))
+        << "no walking on a page, forward held";
     const int k = int(OverlayMode::AdminKick), b = int(OverlayMode::AdminBalance), m = int(OverlayMode::AdminChangeMap);
     EXPECT_EQ(pages, (std::vector<std::array<int, 3>>{{k, 0, 0}, {k, 1, 0}, {b, 1, 0}, {b, 1, 1}, {m, 1, 1}}));
     sheet.ExpectGolden("game/shell/hud/golden", "admin");
 
     // Back on the kick page, a click on the third row of the table (Pekka,
     // the host) and one on the second (Olli).
-    Tap(SDLK_F1);
+    In::Key('w', false), Tap(SDLK_F1);
     for (int row : {2, 1}) {
         In::MoveTo(120, 70 + 26 + 5 + 18 * row + 9);
         for (bool down : {true, false})
