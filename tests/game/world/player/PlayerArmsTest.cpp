@@ -317,8 +317,12 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
         << "another player's charge stays its own";
 
     // Whoever picks the detonator up, once its dropper stepped off it, takes over exactly the parked charge.
-    Object* lying = nullptr;
-    Services().objects->ForEachObject([&](Object* o) { lying = o->GetDefinitionId() == kDetonator ? o : lying; });
+    auto lyingOf = [](int id) {
+        Object* found = nullptr;
+        Services().objects->ForEachObject([&](Object* o) { found = o->GetDefinitionId() == id ? o : found; });
+        return found;
+    };
+    Object* lying = lyingOf(kDetonator);
     ASSERT_NE(lying, nullptr);
     a->SetPosition(60, 300);
     Player* c = w.Spawn(7, lying->GetX() + 16, lying->GetY() + 16);
@@ -337,8 +341,7 @@ TEST(PlayerArms, DroppingADetonatorHandsOverOnlyItsOwnersCharges)
     b->Kill(a, false, kGun, false);
     EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::Weapon), other->GetOwnerId(), other->GetParkedKey() != 0),
               std::make_tuple(3, 0, true));
-    Object* gun = nullptr;
-    Services().objects->ForEachObject([&](Object* o) { gun = o->GetDefinitionId() == kGun ? o : gun; });
+    Object* gun = lyingOf(kGun);
     ASSERT_NE(gun, nullptr);
     Player* taker = w.Spawn(0, gun->GetX() + 16, gun->GetY() + 16);
     w.Frames(2);
