@@ -172,16 +172,16 @@ TEST_F(Scene, TheKickTableOutlivesTheHandlerItShowed)
     ClientHandler* handler = rig_.GetGame().GetClientHandler();
     rig_.State().SetActiveHandler(handler);
     const char16_t* names[] = {u"Ville", u"Aino", u"Olli"};
+    KickMenu* kick = rig_.GetGame().GetKickMenu();
+    ASSERT_NE(kick, nullptr);
     for (int i = 0; i < 3; ++i) {
         handler->AddPlayer(i + 1, names[i], nullptr);
         handler->UpdatePlayer(i + 1, -1000.0f, -1000.0f, 0, 0, nullptr);
+        Pump([&] { kick->Step(); });
+        kick->SetSelectedRow(2); // past the end of a table of one row, its only row
+        ASSERT_EQ(std::make_pair(kick->GetLastCount(), kick->GetSelectedRow()), std::make_pair(i + 1, std::min(i, 2)));
     }
-    KickMenu* kick = rig_.GetGame().GetKickMenu();
-    ASSERT_NE(kick, nullptr);
-    Pump([&] { kick->Step(); });
-    ASSERT_EQ(kick->GetLastCount(), 3);
     EXPECT_EQ(std::u16string(kick->GetCellText(kick->GetDataRow(0), 0)), u"Aino");
-    kick->SetSelectedRow(2);
 
     // The next join begins with no handler; the table drawn meanwhile keeps
     // its rows until it is stepped.

@@ -452,8 +452,12 @@ TEST(PlayerArms, AFlagIsCarriedUntilDeathAndAVehicleSeatNeverOutlivesItsPlayer)
     Player* driver = w.Spawn(0, 300, 300);
     car->GetSeat(0)->occupant = driver;
     driver->SetVehicle(car);
+    w.Frames(1);
+    const uint16_t seated = driver->GetStateFlags(); // as it goes to peers
     delete car;
-    EXPECT_EQ(driver->GetVehicle(), nullptr);
+    w.Frames(1);
+    EXPECT_EQ(std::make_tuple(driver->GetVehicle(), seated, driver->GetStateFlags()),
+              std::make_tuple(nullptr, uint16_t(0x10), uint16_t(0)));
     auto* bus = new Vehicle(-1);
     bus->GetSeat(1)->occupant = driver;
     driver->SetVehicle(bus);

@@ -92,8 +92,9 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     p->SelectWeapon(kRifle);
     w.server.SetLocalPlayerId(p->GetNetworkId()); // the host's own: its screen shows the reload bar
     Frames(p, In::Shoot, 20);                     // 125 ms between shots: frames 0, 8 and 16
-    // The state word as it goes to peers: firing alone is 2.
-    EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetStateFlags()), std::make_pair(2, uint16_t(2)));
+    // The state word as it goes to peers: firing alone is 2. Only a charge brings its detonator.
+    EXPECT_EQ(std::make_tuple(Clip(p, kRifle), p->GetStateFlags(), p->GetInventory().HasWeapon(kDetonator)),
+              std::make_tuple(2, uint16_t(2), false));
     Frames(p, In::Shoot, 14);
     EXPECT_EQ(std::make_pair(Clip(p, kRifle), p->GetReloadTimer() > 0.0f), std::make_pair(0, true))
         << "an empty clip starts the clip change";
@@ -139,14 +140,15 @@ TEST(PlayerFiring, RateClipChangeAndSpreadFollowTheWeapon)
     spreads.push_back(shot());
     EXPECT_EQ(spreads, (std::vector<float>{2, -1, 3, 4, 10})) << "sprinting doubles the player's part";
 
-    // A round-by-round clip change loads one round per change while held.
+    // One press starts a round-by-round clip change that loads a round per change up to a full clip.
     Player* s = w.Spawn(7, 200, 100);
     s->PickUpWeapon(kShotgun, -1);
     s->GetInventory().FindWeapon(kShotgun, false)->clip = 2;
     s->SelectWeapon(kShotgun);
-    Frames(s, In::Reload, 20); // one change of 0.3 s
+    Frames(s, In::Reload, 1);
+    Frames(s, 0, 19); // one change of 0.3 s
     const int once = Clip(s, kShotgun, &ammo), ammoOnce = ammo;
-    Frames(s, In::Reload, 100);
+    Frames(s, 0, 100);
     EXPECT_EQ(std::make_tuple(once, ammoOnce, Clip(s, kShotgun, &ammo), ammo), std::make_tuple(3, 5, 6, 2));
 
     // Extended values (crouched, standing, moving) set the spread at rest, in shallow water too, and on each shot.

@@ -5,6 +5,7 @@
 #include "engine/render/Quad.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 // A sprite painter that draws nothing and keeps each sprite's last quad and
@@ -25,7 +26,8 @@ struct KeptPainter : ISpritePainter {
     bool Init(int) override { return true; }
     void Clear() override {}
     ISprite* CreateSprite(int) override { return sprites.emplace_back(new KeptSprite()).get(); }
-    void DestroySprite(ISprite*) override {}
+    void DestroySprite(ISprite* s) override { destroyed.insert(s); }
     void Draw(int, int, int, int, bool) override {}
     std::vector<std::unique_ptr<KeptSprite>> sprites;
+    std::set<ISprite*> destroyed;
 };

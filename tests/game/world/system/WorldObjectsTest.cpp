@@ -507,6 +507,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
     o << screen.Text();
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "every_kind_drawn", o.str());
     Services().objects->Clear();
+    EXPECT_EQ(painter->destroyed.size(), painter->sprites.size()) << "every sprite goes with its object";
     delete std::exchange(Services().spritePainter, real);
     game_->SetRenderer(renderer_);
     Services().media = nullptr;
