@@ -45,10 +45,8 @@ template <typename F> bool Within(int ms, F done)
 void SendClientMessage(Display* dpy, Window w, Atom type, std::initializer_list<long> data)
 {
     XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
+    e.xclient.type = ClientMessage, e.xclient.window = w;
+    e.xclient.message_type = type, e.xclient.format = 32;
     std::copy(data.begin(), data.end(), e.xclient.data.l);
     XSendEvent(dpy, w, False, NoEventMask, &e);
 }
@@ -318,12 +316,9 @@ bool XDriver::DropFile(XWindow w, int x, int y, const std::string& path)
                 XChangeProperty(dpy_, r.requestor, r.property, r.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(uri.data()), int(uri.size()));
                 XEvent reply = {};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = r.requestor;
-                reply.xselection.selection = r.selection;
-                reply.xselection.target = r.target;
-                reply.xselection.property = r.property;
-                reply.xselection.time = r.time;
+                XSelectionEvent& s = reply.xselection;
+                s.type = SelectionNotify, s.requestor = r.requestor, s.selection = r.selection;
+                s.target = r.target, s.property = r.property, s.time = r.time;
                 XSendEvent(dpy_, r.requestor, False, NoEventMask, &reply);
                 XFlush(dpy_);
             }

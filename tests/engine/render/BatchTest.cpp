@@ -30,10 +30,7 @@ Quad Coloured(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint
 TEST(VertexLayouts, KindsWriteTheirCornersAndWeights)
 {
     Quad q = Rect(0, 0, 10, 20);
-    q.texLeft = 0.25f;
-    q.tex2Right = 0.75f;
-    q.r = 1;
-    q.a = 4;
+    q.texLeft = 0.25f, q.tex2Right = 0.75f, q.r = 1, q.a = 4;
     VertexBuffer_SDL k3(3);
     k3.SetQuads(&q, 1);
     ASSERT_EQ(k3.GetVertices().size(), 32u);

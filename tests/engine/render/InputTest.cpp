@@ -253,10 +253,7 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     PushKey(SDL_KEYDOWN, SDLK_a, 'a');
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = 40;
-    motion.motion.y = 30;
-    motion.motion.xrel = 7;
-    motion.motion.yrel = -2;
+    motion.motion.x = 40, motion.motion.y = 30, motion.motion.xrel = 7, motion.motion.yrel = -2;
     ASSERT_EQ(SDL_PushEvent(&motion), 0);
     SDL_Event button = {};
     button.type = SDL_MOUSEBUTTONDOWN;

@@ -119,12 +119,8 @@ protected:
             int players[] = {3, 0, 5}, maxPlayers[] = {16, 8, 5};
             for (int i = 0; i < 3; ++i) {
                 AnnouncedServer& a = s.ServerAt("10.0.0." + std::to_string(i + 1), 27015 + i);
-                a.name = names[i];
-                a.level = levels[i];
-                a.mode = i;
-                a.players = players[i];
-                a.maxPlayers = maxPlayers[i];
-                a.lastSeen = int64_t(std::time(nullptr));
+                a.name = names[i], a.level = levels[i], a.mode = i;
+                a.players = players[i], a.maxPlayers = maxPlayers[i], a.lastSeen = int64_t(std::time(nullptr));
             }
         }));
         ASSERT_TRUE(server_->Running());

@@ -135,10 +135,7 @@ TEST(StandInService, OneStaleRecordCostsOnlyItself)
     std::vector<uint8_t> bytes;
     auto add = [&](int uid, int score, int frags) {
         ScoreRecord r;
-        r.uid = uid;
-        r.score = score;
-        r.fragsTotal = frags;
-        r.deaths = 2;
+        r.uid = uid, r.score = score, r.fragsTotal = frags, r.deaths = 2;
         uint8_t raw[ScoreRecord::kSize];
         r.Write(raw);
         ScoreRecord::Scramble(raw);

@@ -41,10 +41,7 @@ public:
     {
         players.push_back(std::make_unique<FakePlayer>());
         FakePlayer* p = players.back().get();
-        p->id = id;
-        p->figures.team = team;
-        p->figures.frags = frags;
-        p->figures.health = health;
+        p->id = id, p->figures.team = team, p->figures.frags = frags, p->figures.health = health;
         return p;
     }
     Player* FindPlayer(int32_t id) override
