@@ -214,22 +214,22 @@ const char16_t* MainMenu::GetCellText(int row, int column)
     // The master server's texts may be of any length: they are cut to the cell.
     switch (column) {
     case 0:
-        Util::StrCopy(cell_, 256, server->GetName());
+        Util::StrCopy(cell_, kCellUnits, server->GetName());
         break;
     case 1:
-        Util::FormatTo(cell_, 256, u"%d/%d", server->GetPlayers(), server->GetMaxPlayers());
+        Util::FormatTo(cell_, kCellUnits, u"%d/%d", server->GetPlayers(), server->GetMaxPlayers());
         break;
     case 2:
-        Util::FormatTo(cell_, 256, u"%d", 0);
+        Util::FormatTo(cell_, kCellUnits, u"%d", 0);
         break;
     case 3:
-        Util::StrCopy(cell_, 256, ModeName(server->GetGameMode()));
+        Util::StrCopy(cell_, kCellUnits, ModeName(server->GetGameMode()));
         break;
     case 4:
-        Util::StrCopy(cell_, 256, server->GetLevel());
+        Util::StrCopy(cell_, kCellUnits, server->GetLevel());
         break;
     case 5:
-        Util::FormatTo(cell_, 256, u"%s:%d", server->GetAddress(), server->GetPort());
+        Util::FormatTo(cell_, kCellUnits, u"%s:%d", server->GetAddress(), server->GetPort());
         break;
     default:
         break;

@@ -72,7 +72,8 @@ private:
     ScreenContext context_;
     MenuSmoke* smoke_;
     std::unique_ptr<IServerList> list_;
-    char16_t cell_[256] = {};
+    static constexpr int kCellUnits = 256;
+    char16_t cell_[kCellUnits] = {};
     const char16_t* refusal_ = nullptr;
     float refusalTime_ = 0.0f;
 };

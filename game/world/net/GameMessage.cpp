@@ -130,9 +130,8 @@ void WriteFlaggedText(GamePacket& p, GameMessage type, uint8_t flag, const char1
 
 bool ReadFlaggedText(GamePacket& p, uint8_t* flag, std::u16string* text)
 {
-    if (p.GetLength() > 511)
+    if (p.GetLength() > 511 || !p.ReadByte(flag))
         return false;
-    p.ReadByte(flag);
     return ReadRestText(p, 511, kTextUnits, text);
 }
 

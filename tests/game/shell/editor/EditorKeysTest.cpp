@@ -271,9 +271,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     world->SetTile(0, 0, -1);
     ui->CenterViewOnMiniMap(200, 30);
     ui->SetViewSize(640, 480);
-    // A barrel's preview under the pointer, in a level with no window or tree.
+    // A barrel's preview under the pointer on the level's top pixel row, in a level with no window or tree.
     s.Pick(u"Objects", u"metal barrel");
-    ui->MouseMove(view, 300, 100);
+    ui->MouseMove(view, 300, 96);
     const std::vector<uint32_t> pixels = NextFrame(s, dir.File("frame"), &w, &h);
     ASSERT_EQ(std::make_pair(w, h), std::make_pair(1024, 768));
     EXPECT_NE(std::count(&pixels[size_t(760 * w + 188)], &pixels[size_t(760 * w + 196)], 0xFF0000B4u), 0)

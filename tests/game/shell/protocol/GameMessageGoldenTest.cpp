@@ -186,7 +186,7 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     SlotRecord records[kMaxRecords];
     EXPECT_EQ(ReadPlayerStatus(p, records), 4);
 
-    // Chat: 511 bytes (flag and 255 units) shown, 512 ignored.
+    // Chat: 511 bytes (flag and 255 units) shown, 512 ignored, and none without its flag.
     std::u16string text(255, u'x');
     uint8_t flag = 0;
     std::u16string out;
@@ -196,6 +196,8 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_TRUE(ReadFlaggedText(p, &flag, &out) && out.size() == 255u);
     p.WriteByte(0);
     p.SetReceived(uint16_t(GameMessage::Chat), 512);
+    EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
+    p.SetReceived(uint16_t(GameMessage::Message), 0);
     EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
 
     // A blast that is not finite is refused; an item that does not fit is
