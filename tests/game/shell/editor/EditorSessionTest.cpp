@@ -29,7 +29,7 @@ using namespace EditorTest;
 
 constexpr struct {
     int w, h, count;
-} kCrop{240, 180, 8};
+} kCrop{240, 180, 9};
 
 int CountObjects()
 {
@@ -365,8 +365,9 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         frame(220, 130);
         ui->LeftButtonUp(view, 328, 288);
         EXPECT_EQ(world->GetLightBoxCount(), 1);
-        // A rectangle of concrete being dragged, the two-tile brush square.
+        // Another tool shows no start cross; a rectangle of concrete being dragged, the two-tile brush square.
         drive.Key(Letter('B'));
+        frame(220, 130);
         s.Pick(u"Floors", u"concrete");
         ui->MouseMove(view, 650, 300);
         ui->KeyDown(view, Ctrl);
