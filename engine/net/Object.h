@@ -7,12 +7,13 @@ namespace MPAPI {
 
 // One record of a field table: {type, member offset, flags, 0, extra}. The
 // member offset counts from the MPAPI::Object base of the object.
+// A header or end row is its type alone.
 struct FieldRecord {
     int32_t type;
-    int32_t member;
-    int32_t flags; // not 0: sent until delivered once, applied until complete
-    int32_t zero;
-    int32_t extra; // type 9, first record: offset of a bool that forces the vector, -1 none
+    int32_t member = 0;
+    int32_t flags = 0; // not 0: sent until delivered once, applied until complete
+    int32_t zero = 0;
+    int32_t extra = 0; // type 9, first record: offset of a bool that forces the vector, -1 none
 };
 
 // Record type codes.

@@ -25,11 +25,11 @@ const MPAPI::FieldRecord* BulletProjectile::GetFieldTable()
 {
     // Sent once: a client flies the bullet on its own from there.
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldFloat, OffsetOf(&x_), 1, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 1, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&angle_), 1, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

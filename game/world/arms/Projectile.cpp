@@ -215,13 +215,13 @@ MissileProjectile::MissileProjectile(int definitionId, bool trail)
 const MPAPI::FieldRecord* MissileProjectile::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&speed_), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&trail_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -266,13 +266,13 @@ GrenadeProjectile::GrenadeProjectile(int definitionId, uint8_t strength) : Proje
 const MPAPI::FieldRecord* GrenadeProjectile::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&speed_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&spare_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -52,11 +52,11 @@ void Vehicle::ReleaseOccupant(Object* occupant)
 const MPAPI::FieldRecord* Vehicle::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -49,7 +49,7 @@ const MPAPI::FieldRecord* MissionItemFlag::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},    {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0}, {MPAPI::kFieldWord, OffsetOf(&progress_), 0, 0, 0},
         {MPAPI::kFieldInt32, OffsetOf(&team_), 0, 0, 0}, {MPAPI::kFieldInt32, OffsetOf(&capturer_), 0, 0, 0},
-        {MPAPI::kFieldBool, OffsetOf(&owned_), 0, 0, 0}, {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldBool, OffsetOf(&owned_), 0, 0, 0}, {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -53,12 +53,12 @@ Door::~Door()
 const MPAPI::FieldRecord* Door::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldFloat, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&closedAngle_), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&broken_), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&solid_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -12,7 +12,7 @@ const MPAPI::FieldRecord* DummyObject::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -20,9 +20,12 @@ const MPAPI::FieldRecord* DummyObject::GetFieldTable()
 const MPAPI::FieldRecord* DummyBreakableObject::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},           {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
-        {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},     {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
-        {MPAPI::kFieldWord, OffsetOf(&health_), 0, 0, 0}, {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
+        {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
+        {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
+        {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
+        {MPAPI::kFieldWord, OffsetOf(&health_), 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

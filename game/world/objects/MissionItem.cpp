@@ -92,7 +92,7 @@ const MPAPI::FieldRecord* MissionItemImpl::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&carried_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -79,7 +79,7 @@ const MPAPI::FieldRecord* Ammo::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&taken_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -91,7 +91,7 @@ const MPAPI::FieldRecord* Item::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&taken_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

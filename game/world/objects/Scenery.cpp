@@ -31,7 +31,7 @@ const MPAPI::FieldRecord* Tree::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -81,9 +81,9 @@ void Tree::Update(float dt)
 const MPAPI::FieldRecord* Window::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderReplicated, 0, 0, 0, 0},
+        {MPAPI::kHeaderReplicated},
         {MPAPI::kFieldBool, OffsetOf(&broken_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -61,7 +61,7 @@ const MPAPI::FieldRecord* SoundSource::GetFieldTable()
         table[2] = {MPAPI::kFieldWord, at(&x), 0, 0, 0};
         table[3] = {MPAPI::kFieldWord, at(&y), 0, 0, 0};
         table[4] = {MPAPI::kFieldByte, at(&playCounter), 0, 0, 0};
-        table[5] = {MPAPI::kFieldEnd, 0, 0, 0, 0};
+        table[5] = {MPAPI::kFieldEnd};
         filled = true;
     }
     return table;

@@ -38,7 +38,7 @@ const MPAPI::FieldRecord* StartPoint::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -66,7 +66,7 @@ const MPAPI::FieldRecord* Weapon::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&taken_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

@@ -39,7 +39,7 @@ const MPAPI::FieldRecord* Fire::GetFieldTable()
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},      {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&dirX), 0, 0, 0},    {MPAPI::kFieldFloat, OffsetOf(&dirY), 0, 0, 0},
         {MPAPI::kFieldFloat, OffsetOf(&speed), 0, 0, 0},   {MPAPI::kFieldWord, OffsetOf(&size), 0, 0, 0},
-        {MPAPI::kFieldWord, OffsetOf(&lifetime), 0, 0, 0}, {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldWord, OffsetOf(&lifetime), 0, 0, 0}, {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -107,7 +107,7 @@ const MPAPI::FieldRecord* DeadPlayer::GetFieldTable()
     static const MPAPI::FieldRecord table[] = {
         {MPAPI::kFieldWord, OffsetOf(&x_), 0, 0, 0},       {MPAPI::kFieldWord, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},   {MPAPI::kFieldWord, OffsetOf(&age_), 0, 0, 0},
-        {MPAPI::kFieldByte, OffsetOf(&playerId), 0, 0, 0}, {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldByte, OffsetOf(&playerId), 0, 0, 0}, {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -157,7 +157,7 @@ const MPAPI::FieldRecord* Mess::GetFieldTable()
     static const MPAPI::FieldRecord table[] = {
         {MPAPI::kFieldFloat, OffsetOf(&x_), 0, 0, 0},    {MPAPI::kFieldFloat, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0}, {MPAPI::kFieldInt16, OffsetOf(&variant), 0, 0, 0},
-        {MPAPI::kFieldWord, OffsetOf(&scale), 0, 0, 0},  {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldWord, OffsetOf(&scale), 0, 0, 0},  {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -237,7 +237,7 @@ BreakParticle::~BreakParticle()
 const MPAPI::FieldRecord* BreakParticle::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderEffect, 0, 0, 0, 0},
+        {MPAPI::kHeaderEffect},
         {MPAPI::kFieldWord, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&blastX), 0, 0, 0},
@@ -245,7 +245,7 @@ const MPAPI::FieldRecord* BreakParticle::GetFieldTable()
         {MPAPI::kFieldWord, OffsetOf(&amount), 0, 0, 0},
         {MPAPI::kFieldByte, OffsetOf(&type), 0, 0, 0},
         {MPAPI::kFieldBool, OffsetOf(&settled_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
@@ -302,12 +302,12 @@ Dust::Dust() : Object(6, -1) {}
 const MPAPI::FieldRecord* Dust::GetFieldTable()
 {
     static const MPAPI::FieldRecord table[] = {
-        {MPAPI::kHeaderEffect, 0, 0, 0, 0},
+        {MPAPI::kHeaderEffect},
         {MPAPI::kFieldWord, OffsetOf(&x_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&y_), 0, 0, 0},
         {MPAPI::kFieldWord, OffsetOf(&angle_), 0, 0, 0},
         {MPAPI::kFieldByte, OffsetOf(&type), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }

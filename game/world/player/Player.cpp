@@ -75,7 +75,7 @@ const MPAPI::FieldRecord* Player::GetFieldTable()
         {MPAPI::kFieldInt16, OffsetOf(&frags_), 0, 0, 0},
         {MPAPI::kFieldInt16, OffsetOf(&deaths_), 0, 0, 0},
         {MPAPI::kFieldByte, OffsetOf(&rank_), 0, 0, 0},
-        {MPAPI::kFieldEnd, 0, 0, 0, 0},
+        {MPAPI::kFieldEnd},
     };
     return table;
 }
