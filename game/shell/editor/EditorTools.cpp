@@ -299,7 +299,9 @@ bool EditorUI::ToolLeftDown(IEditorView* view)
     case MoveTool:
         return MoveToolPress();
     case LightAreaTool:
+        // A click that drags nothing makes no area.
         lightAreaDrag_ = true;
+        areaEndX_ = areaStartX_, areaEndY_ = areaStartY_;
         return false;
     case ScatterBrush:
         scatter_.Commit(objects_);

@@ -364,6 +364,8 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->MouseMove(view, 328, 288);
         frame(220, 130);
         ui->LeftButtonUp(view, 328, 288);
+        // Nor does a click that drags nothing.
+        ui->MouseMove(view, 420, 250), ui->LeftButtonDown(view, 420, 250), ui->LeftButtonUp(view, 420, 250);
         EXPECT_EQ(world->GetLightBoxCount(), 1);
         // Another tool shows no start cross; a rectangle of concrete being dragged, the two-tile brush square.
         drive.Key(Letter('B'));

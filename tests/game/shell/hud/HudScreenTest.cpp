@@ -343,6 +343,7 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     player->SetHealth(0.0f);
     screen.GetEngine().heldFrameTime = 0.25f;
     scene->deathTime = 2.5f;
+    scene->lastHealth = scene->damageFlash = 0.0f; // no hit to flash: the red is the dying screen's
     Draw();
     Sheet sheet;
     sheet.Add(Shot("dying"), 0, 370, 1024, 398);

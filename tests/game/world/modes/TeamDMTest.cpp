@@ -102,7 +102,7 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         w.Kill(foe, a), w.Kill(foe, b), w.Kill(a, foe), w.Kill(b, mate);
         w.Run(0.1f);
         EXPECT_FALSE(w.Mode()->IsGameOver()) << "two each: " << scoring;
-        w.Kill(mate, b);
+        w.Mode()->AwardFrag(b); // a frag awarded counts as one taken
         w.Run(0.1f);
         EXPECT_EQ(
             std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
