@@ -324,10 +324,15 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
         c.x = x, c.y = y, Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(Distance(p, 150, 150), 0.0f);
 
-    // Placing a charge gives the detonator; holding the remote key removes it once.
+    // Placing a charge gives the detonator, and says so; holding the remote key removes it once.
     c.weapon = kCharge;
     c.flags = In::Shoot;
+    c.sent.clear();
     Frames(p, 0, 1);
+    constexpr uint8_t kUpdate = uint8_t(GameMessage::WeaponUpdate);
+    EXPECT_EQ(c.sent, (std::vector<uint8_t>{kUpdate, 0, 8, 0, 0, 0, 48, 0, 0, 0, 0, 0,
+                                            kUpdate, 0, 8, 0, 0, 0, 52, 0, 0, 0, 0, 0}))
+        << "the charge spent, then the detonator given";
     c.flags = In::Remote;
     c.sent.clear();
     Frames(p, 0, 30);
