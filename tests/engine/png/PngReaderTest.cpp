@@ -109,9 +109,7 @@ TEST(PngReader, ColourKeyAndTransparentPixels)
     };
     for (const Case& c : cases) {
         Picture picture;
-        picture.width = picture.height = 1;
-        picture.colorType = c.colorType;
-        picture.samples = c.sample;
+        picture.width = picture.height = 1, picture.colorType = c.colorType, picture.samples = c.sample;
         Decoded d = Decode(BuildPng(picture, false, AlwaysFilter(0)));
         ASSERT_TRUE(d.ok);
         ASSERT_EQ(d.pixels.size(), 1u);

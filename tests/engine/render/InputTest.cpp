@@ -233,9 +233,7 @@ void PushKey(Uint8 type, SDLKey sym, Uint16 unicode, SDLMod mod = KMOD_NONE)
     e.type = type;
     e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    e.key.keysym.mod = mod;
+    e.key.keysym.sym = sym, e.key.keysym.unicode = unicode, e.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 

@@ -173,9 +173,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     player->SetArmour(1200.0f);
     scene->stamina = 6.0f;
     // Up from a dive: the breath indicator fades out.
-    scene->breathFade = 0.5f;
-    scene->grenadeCharge = 128.0f;
-    scene->brightnessReadout = 2.0f;
+    scene->breathFade = 0.5f, scene->grenadeCharge = 128.0f, scene->brightnessReadout = 2.0f;
     state->Options().SetBrightness(0.45f);
     scene->cursorX = 150.0f;
     scene->cursorY = -100.0f;
@@ -272,9 +270,7 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
         const WorldServices was;
         ~Restore() { services = was; }
     } restore{services, services};
-    services.audio = &audio;
-    services.environments[0] = &underwater;
-    services.environments[1] = &forest;
+    services.audio = &audio, services.environments[0] = &underwater, services.environments[1] = &forest;
     World* world = game->GetWorld();
     bool wet = false;
     for (int y = 16; y < 32 * world->GetHeight() && !wet; y += 32)

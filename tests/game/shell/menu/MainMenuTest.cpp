@@ -48,10 +48,7 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
             AnnouncedServer& a = s.ServerAt("10.0.0." + std::to_string(i + 1) + more, 27015 + i);
             a.name = "Server " + std::string(1, char('A' + (i * 7) % 26)) + std::to_string(i) + more;
             a.level = (i % 2 ? "Riot city" : "Harbour") + more;
-            a.mode = i % 4;
-            a.players = i % 9;
-            a.maxPlayers = 16;
-            a.lastSeen = int64_t(std::time(nullptr));
+            a.mode = i % 4, a.players = i % 9, a.maxPlayers = 16, a.lastSeen = int64_t(std::time(nullptr));
         }
     });
     ASSERT_TRUE(master.Running());

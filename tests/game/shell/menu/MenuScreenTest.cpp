@@ -129,9 +129,7 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     arrows->SetImagePath(u"gfx/arrows.png");
     arrows->SetSize(18, 8);
     MenuHost host;
-    host.r = &r, host.in = &r;
-    host.arrows = arrows;
-    host.dt = 0.05f;
+    host.r = &r, host.in = &r, host.arrows = arrows, host.dt = 0.05f;
 
     Screen screen(&host);
     Script& script = screen.script;

@@ -69,9 +69,7 @@ protected:
             engine_->Shutdown();
             delete engine_;
         }
-        resources_ = nullptr;
-        audio_ = nullptr;
-        engine_ = nullptr;
+        resources_ = nullptr, audio_ = nullptr, engine_ = nullptr;
     }
     void SetUp() override
     {

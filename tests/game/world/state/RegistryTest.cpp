@@ -66,9 +66,7 @@ TEST_F(GameState, UpdatesSurviveDeletionAndSpawningDuringTheWalk)
     auto* quitter = new Probe(0, &updates);
     auto* spawner = new Probe(0, &updates);
     auto* player = new Probe(2, &updates);
-    killer->victim = killed;
-    quitter->selfDelete = true;
-    spawner->spawn = true;
+    killer->victim = killed, quitter->selfDelete = true, spawner->spawn = true;
     for (Object* o : {killer, killed, quitter, spawner, player})
         objects.AddObject(o);
     game_->Update(0.01f);

@@ -23,9 +23,7 @@ bool LoopbackPair::Start(const char16_t* level)
     clientGame = new GameSystem(engine_, clientWorld_.get(), resources_, nullptr, nullptr);
     clientSide = Services();
     // Drawing stays the server side's (it has the renderer).
-    clientSide.renderer = nullptr;
-    clientSide.spritePainter = nullptr;
-    clientSide.particlePainter = nullptr;
+    clientSide.renderer = nullptr, clientSide.spritePainter = nullptr, clientSide.particlePainter = nullptr;
     Services() = clientSide;
     client.reset(engine_->CreateClient());
     sides_.AddClient(client.get());

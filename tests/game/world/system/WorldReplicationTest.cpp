@@ -137,9 +137,7 @@ TEST_F(GameState, WorldObjectsReachAClientMemberByMember)
     const float py = pistol->GetY() + pistol->GetImage()->GetHeight() / 2.0f;
     const int pickClip = Services().weapons->FindWeapon(kPistol)->pickClip;
     StandingPlayer players;
-    players.real = player;
-    players.player = player;
-    players.x = px, players.y = py;
+    players.real = player, players.player = player, players.x = px, players.y = py;
     player->SetPositionAngle(px, py, 90);
     auto* pistolCopy = static_cast<Weapon*>(copyOf(pistol));
     RecordingOutput sounds;
