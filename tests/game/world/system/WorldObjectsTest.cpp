@@ -10,6 +10,7 @@
 #include "game/world/arms/Projectile.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
+#include "game/world/objects/ObjectEffects.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/Pickups.h"
 #include "game/world/objects/RecordingOutput.h"
@@ -33,6 +34,7 @@
 #include "support/Golden.h"
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -271,6 +273,22 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
     EXPECT_EQ(glass(), 1);
+    // A metal barrel rings at every hit and ricochets at about one in five.
+    struct Heard : IObjectEffects {
+        void BreakParticles(float, float, int, float, float, float) override {}
+        void Dust(float, float, float, int) override {}
+        void Flash(float, float, float, float, float) override {}
+        void HitSound(IResource* sound, float, float, int) override { ++count[sound]; }
+        std::map<IResource*, int> count;
+    } heard;
+    IObjectEffects* effects = std::exchange(Services().effects, &heard);
+    Object* barrel = Make<Object>(39583744, 620, 100);
+    for (int i = 0; i < 100; ++i)
+        barrel->TakeHit(0, true, 0, 620, 100, 0);
+    Services().effects = effects;
+    IResource* barrelDef = barrel->GetDefinition();
+    EXPECT_EQ(std::make_pair(heard.count[barrelDef->GetIndexedLink(10)], heard.count[barrelDef->GetIndexedLink(12)]),
+              std::make_pair(100, 19));
 
     // A corpse is always alive and a blast gibs it once, with the gib sound
     // at its place; it then goes.
