@@ -273,22 +273,6 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     EXPECT_EQ(glass(), 0);
     window->TakeHit(1, true, 0, 200, 100, 0);
     EXPECT_EQ(glass(), 1);
-    // A metal barrel rings at every hit and ricochets at about one in five.
-    struct Heard : IObjectEffects {
-        void BreakParticles(float, float, int, float, float, float) override {}
-        void Dust(float, float, float, int) override {}
-        void Flash(float, float, float, float, float) override {}
-        void HitSound(IResource* sound, float, float, int) override { ++count[sound]; }
-        std::map<IResource*, int> count;
-    } heard;
-    IObjectEffects* effects = std::exchange(Services().effects, &heard);
-    Object* barrel = Make<Object>(39583744, 620, 100);
-    for (int i = 0; i < 100; ++i)
-        barrel->TakeHit(0, true, 0, 620, 100, 0);
-    Services().effects = effects;
-    IResource* barrelDef = barrel->GetDefinition();
-    EXPECT_EQ(std::make_pair(heard.count[barrelDef->GetIndexedLink(10)], heard.count[barrelDef->GetIndexedLink(12)]),
-              std::make_pair(100, 19));
 
     // A corpse is always alive and a blast gibs it once, with the gib sound
     // at its place; it then goes.
@@ -341,6 +325,22 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     }
     game_->SetEnginePhysics(nullptr);
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "debris_grenade_and_pistol_paths", path.str());
+    // A metal barrel rings at every hit and ricochets at about one in five.
+    struct Heard : IObjectEffects {
+        void BreakParticles(float, float, int, float, float, float) override {}
+        void Dust(float, float, float, int) override {}
+        void Flash(float, float, float, float, float) override {}
+        void HitSound(IResource* sound, float, float, int) override { ++count[sound]; }
+        std::map<IResource*, int> count;
+    } heard;
+    IObjectEffects* effects = std::exchange(Services().effects, &heard);
+    Object* barrel = Make<Object>(39583744, 620, 100);
+    for (int i = 0; i < 100; ++i)
+        barrel->TakeHit(0, true, 0, 620, 100, 0);
+    Services().effects = effects;
+    IResource* barrelDef = barrel->GetDefinition();
+    EXPECT_EQ(std::make_pair(heard.count[barrelDef->GetIndexedLink(10)], heard.count[barrelDef->GetIndexedLink(12)]),
+              std::make_pair(100, 22));
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
