@@ -144,7 +144,7 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     EXPECT_EQ(std::make_pair(covered->GetHealth(), w.mode->kills), std::make_pair(100.0f, 1));
 
     // A shot scattered over 2.5 degrees off the facing flies only 200 units;
-    // one less far off goes the aimed distance.
+    // one less far off (2.4) goes the aimed distance.
     w.game->SetActiveHandler(&w.server);
     Player* far = w.Spawn(7, 380, 480);
     shooter->SetPositionAngle(80, 470, 90);
@@ -154,7 +154,7 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     EXPECT_EQ(w.CountKind(ObjectKind::Bullet), 2) << "199.5 units out it flies on, beside the client's copy";
     w.Frames(20);
     EXPECT_FLOAT_EQ(far->GetHealth(), 100.0f);
-    CreateProjectile(gun, shooter, 80, 470, 92, 0, 400);
+    CreateProjectile(gun, shooter, 80, 470, 92.4f, 0, 400);
     w.Frames(20);
     EXPECT_FALSE(far->IsAlive());
     // Point-blank: a body half a unit ahead of the shot's start, 10 beside it.
