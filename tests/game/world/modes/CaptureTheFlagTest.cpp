@@ -85,6 +85,7 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     auto board = [&](GameMod* mode) { return w.hud.calls.clear(), mode->DrawScoreboard(), w.hud.Text(); };
     const std::string served = board(w.Mode());
     CaptureTheFlag clientView;
+    w.Run(5.5f); // a time message too
     w.game->SetActiveHandler(&w.client);
     w.Deliver(w.connections[0].get(), &clientView);
     EXPECT_EQ(std::make_tuple(clientView.GetScoringTeam(), board(&clientView)), std::make_tuple(7, served));
@@ -93,7 +94,8 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     for (float dt : {6.4f, 0.35f, 0.3f})
         clientView.CheckLimits(dt),
             shown.push_back(clientView.GetScoringTeam() == 7 ? std::lround(clientView.GetBannerAlpha() * 1000) : -1);
-    EXPECT_EQ(shown, (std::vector<long>{700, 350, -1}));
+    shown.push_back(std::lround(clientView.GetTimeLeft() * 100)); // its clock runs on the server's limit
+    EXPECT_EQ(shown, (std::vector<long>{700, 350, -1, 10785}));
 
     // With both flags out, the dropped one still hands over its own team's flag.
     EXPECT_TRUE(boris->TakeMissionItem(finFlag));
@@ -101,10 +103,13 @@ TEST(CaptureTheFlag, FlagTakenDroppedReturnedRetakenAndCapturedThenTimeEndsTheMa
     w.Kill(boris, anna);
     EXPECT_FALSE(dmitri->TakeMissionItem(ItemsOfType(MissionItem::DroppedFinnish).at(0)));
     EXPECT_EQ(dmitri->GetMissionItemCount(), 1);
-    // A team change drops what the player carries.
+    // A team change drops what the player carries, and says so.
     w.server.ChangeTeam(anna, 2);
-    EXPECT_EQ(std::make_tuple(anna->GetMissionItemCount(), ItemsOfType(MissionItem::DroppedRussian).size()),
-              std::make_tuple(0, size_t(1)));
+    EXPECT_EQ(std::make_tuple(anna->GetMissionItemCount(), ItemsOfType(MissionItem::DroppedRussian).size(),
+                              std::vector<std::u16string>(w.server.messages.end() - 2, w.server.messages.end())),
+              std::make_tuple(0, size_t(1),
+                              std::vector<std::u16string>{u"Player Anna dropped russian flag",
+                                                          u"Player Anna changed team to Russia"}));
 
     w.Run(200.0f);
     EXPECT_EQ(std::make_tuple(w.server.levelStarts, std::lround(w.Mode()->GetElapsedTime() * 5)),
