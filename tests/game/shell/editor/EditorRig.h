@@ -59,7 +59,13 @@ struct View : IEditorView {
             Note("tile", x, y);
         coordinates.push_back({x, y});
     }
-    void ShowLightAreaMenu(int x, int y) override { Note("area menu", x, y); }
+    // The program's menu is chosen from while the button is still down.
+    void ShowLightAreaMenu(int x, int y) override
+    {
+        Note("area menu", x, y);
+        if (areaMenuChoice)
+            areaMenuChoice();
+    }
     void ShowObjectMenu(int x, int y) override { Note("object menu", x, y); }
     void Note(const char* what, int a = INT32_MIN, int b = INT32_MIN)
     {
@@ -70,6 +76,7 @@ struct View : IEditorView {
     }
 
     unsigned long window;
+    std::function<void()> areaMenuChoice;
     int cursor = 0; // an arrow (0) or a hand (1)
     std::vector<std::pair<int, int>> coordinates;
     std::string log;

@@ -157,7 +157,10 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         ui->RightButtonDown(view, 250, 200);
         EXPECT_FALSE(ui->TakeLevelEdit());
         ASSERT_EQ(ui->GetLightBoxAtCursor(), box);
-        ui->GetLightBoxAtCursor()->SetBrightness(0.5f);
+        view->areaMenuChoice = [&] { ui->GetLightBoxAtCursor()->SetBrightness(0.5f); };
+        ui->RightButtonDown(view, 250, 200);
+        EXPECT_TRUE(ui->TakeLevelEdit()) << "a brightness chosen from the menu";
+        view->areaMenuChoice = nullptr;
 
         // Start points and flags of both teams, a door and a window in the wall.
         struct Place {

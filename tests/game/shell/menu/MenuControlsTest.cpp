@@ -377,6 +377,14 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     list->height = 765;
     screen.Frame(0, 10, false), drawing();
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
+
+    // Rows that come to need the upright bar narrow the view enough to need the lower one too.
+    MenuList narrow(&data, 0, 0, 400, 300);
+    narrow.AddColumn(u"Name", 390);
+    data.rows.resize(1), narrow.Sort();
+    const bool before = narrow.hbar.needed || narrow.vbar.needed;
+    data.rows.assign(40, {u"x"}), narrow.Sort();
+    EXPECT_EQ(std::make_tuple(before, narrow.hbar.needed, narrow.vbar.needed), std::make_tuple(false, true, true));
 }
 
 } // namespace
