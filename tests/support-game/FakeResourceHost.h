@@ -67,8 +67,7 @@ public:
     void SetCurrentResource(int pos, IResource* resource) override
     {
         ++recordWrites;
-        position = pos;
-        current = resource;
+        position = pos, current = resource;
     }
     bool HasEditor() override { return editor; }
     void SelectBlockTool() override { ++blockTools; }

@@ -97,8 +97,7 @@ void WatchProcessEnd()
         if (__sanitizer_set_death_callback)
             __sanitizer_set_death_callback(RemoveLiveDirs);
         struct sigaction action {};
-        action.sa_sigaction = OnFatalSignal;
-        action.sa_flags = SA_SIGINFO;
+        action.sa_sigaction = OnFatalSignal, action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
             sigaction(kFatalSignals[i], &action, &g_previous[i]);
@@ -132,8 +131,7 @@ TempDir::TempDir()
     char tmpl[] = "/tmp/vornhal-test-XXXXXX";
     if (!mkdtemp(tmpl))
         throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-    slot_ = Track(path_);
+    path_ = tmpl, slot_ = Track(path_);
 }
 
 TempDir::~TempDir()

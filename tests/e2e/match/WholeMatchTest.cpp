@@ -101,8 +101,7 @@ public:
     void Join(const std::string& bobsRole)
     {
         ASSERT_TRUE(rig.StartServer()) << rig.Server().Output();
-        aho = &rig.AddPlayer(kAho, 1, true, "--fight");
-        bob = &rig.AddPlayer(kBob, 2, false, bobsRole);
+        aho = &rig.AddPlayer(kAho, 1, true, "--fight"), bob = &rig.AddPlayer(kBob, 2, false, bobsRole);
         for (TestSupport::ChildProcess* p : {aho, bob}) {
             ASSERT_TRUE(p->WaitFor("login ok\n", 20000)) << p->Output();
             ASSERT_TRUE(p->WaitFor("joined levels/" + first + "\n", 60000)) << p->Output();

@@ -58,8 +58,7 @@ bool DecodeWithVorbisfile(const std::vector<uint8_t>& bytes, Reference& out)
     if (ov_open_callbacks(&cursor, &vf, nullptr, 0, callbacks) != 0)
         return false;
     vorbis_info* vi = ov_info(&vf, -1);
-    out.channels = vi->channels;
-    out.rate = int(vi->rate);
+    out.channels = vi->channels, out.rate = int(vi->rate);
     out.samples.clear();
     for (;;) {
         float** pcm = nullptr;

@@ -54,9 +54,7 @@ TEST(FieldEncoding, KeptBitsMatchFieldByFieldWritesAtEveryOffsetAndRoomEdge)
     // Every scalar goes, and the vector as x and y with velocities, then
     // only the byte and the vector's x alone.
     std::vector<uint8_t> all(size_t(n), 1), some(size_t(n), 0);
-    all[6] = 0x3;
-    some[0] = 1;
-    some[6] = 0x4;
+    all[6] = 0x3, some[0] = 1, some[6] = 0x4;
     const int32_t id = -0x7654321;
     std::vector<std::pair<const std::vector<uint8_t>*, const int32_t*>> cases;
     for (const std::vector<uint8_t>* choices : {&all, &some})

@@ -58,8 +58,7 @@ public:
         SetSocket(s);
         {
             std::lock_guard<std::recursive_mutex> lock(GetManagerMutex());
-            peerIp_ = s->GetServerAddress();
-            peerPort_ = port;
+            peerIp_ = s->GetServerAddress(), peerPort_ = port;
             connection.Reset();
             connection.SetConnecting();
             reply = -1;
@@ -125,8 +124,7 @@ private:
         D::ConnectRequest request;
         if (peerPort_ == 0 && D::ParseConnectRequest(data, length, &request)) {
             uint8_t r[1];
-            peerIp_ = ip;
-            peerPort_ = port;
+            peerIp_ = ip, peerPort_ = port;
             connection.Reset();
             SendToPeer(r, D::WriteReply(r, request.version == D::kProtocolVersion ? D::kReplyAccepted
                                                                                   : D::kReplyWrongVersion));

@@ -66,8 +66,7 @@ TEST_F(Crowd, EveryObjectArrivesWhileAllOfThemMove)
 {
     for (int i = 0; i < 200; ++i) {
         Thing& t = Add();
-        t.x = float(i % 20) * 20.0f;
-        t.y = float(i / 20) * 20.0f;
+        t.x = float(i % 20) * 20.0f, t.y = float(i / 20) * 20.0f;
         w.server.AddObject(&t);
     }
     // Two seconds of frames in which every object changes every frame.
@@ -114,8 +113,7 @@ TEST_F(Crowd, SectionEndsWithItsTerminatorAtEveryRoomEdge)
 {
     for (int i = 0; i < 40; ++i) {
         Thing& t = Add();
-        t.intValue = i * 977;
-        t.flag = i % 3 == 0;
+        t.intValue = i * 977, t.flag = i % 3 == 0;
         w.server.AddObject(&t);
     }
     for (int frame = 0; frame < 20; ++frame)

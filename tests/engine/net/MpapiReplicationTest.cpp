@@ -66,8 +66,7 @@ protected:
             c = p.client.Connect(u"127.0.0.1", port, nullptr);
         EXPECT_NE(c, nullptr);
         EXPECT_TRUE(Pump(server_, Clients(), [&] { return (p.server = server_.NextNewConnection()) != nullptr; }));
-        p.player.x = x;
-        p.player.y = y;
+        p.player.x = x, p.player.y = y;
         if (p.server)
             p.server->SetPlayerObject(&p.player);
         if (c) {

@@ -66,8 +66,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
         p.relay = std::make_unique<LossyRelay>(server.GetPort(), profile, uint32_t(100 + i));
         ASSERT_TRUE(p.relay->Ok());
         p.client.SetListener(&p.listener);
-        p.player.x = float(i % 8) * 600.0f;
-        p.player.y = float(i / 8) * 600.0f;
+        p.player.x = float(i % 8) * 600.0f, p.player.y = float(i / 8) * 600.0f;
     }
     std::vector<std::thread> connecting;
     for (auto& pp : peers)
@@ -124,12 +123,10 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
         for (size_t i = 0; i < things.size(); ++i) {
             Thing* t = things[i].get();
             float a = float(frame) * 0.05f + float(i);
-            t->vx = 40.0f * std::cos(a);
-            t->vy = 40.0f * std::sin(a);
+            t->vx = 40.0f * std::cos(a), t->vy = 40.0f * std::sin(a);
             t->x += t->vx * 0.02f;
             t->y += t->vy * 0.02f;
-            t->health = float(frame);
-            t->flag = (frame / 25) % 2 == 0;
+            t->health = float(frame), t->flag = (frame / 25) % 2 == 0;
         }
         for (size_t i = 0; i < peers.size(); ++i)
             peers[i]->client.SetClientState(frame & 3, peers[i]->player.x, peers[i]->player.y, float(frame), int(i) + 1,

@@ -50,11 +50,7 @@ public:
     }
     void OnNetUpdate() override { ++updates; }
     void OnNetStale() override { ++stales; }
-    void SetNetPosition(float px, float py, float dx, float dy) override
-    {
-        x = px + dx;
-        y = py + dy;
-    }
+    void SetNetPosition(float px, float py, float dx, float dy) override { x = px + dx, y = py + dy; }
 
     static const MPAPI::FieldRecord* Table(const Thing* t)
     {

@@ -30,8 +30,7 @@ inline Datagram StateDatagram(uint32_t blockSequence, int flags, float x = 5.0f)
     MPAPI::PacketBuffer p;
     StartData(p, 1);
     MPAPI::ClientStateBlock block;
-    block.flags = flags;
-    block.x = x;
+    block.flags = flags, block.x = x;
     block.Write(p, blockSequence);
     p.Finish();
     return Datagram(p.GetData(), p.GetData() + p.GetSize());
@@ -77,8 +76,7 @@ public:
     void Reset() override
     {
         ScopedLock lock(this);
-        blockSequence_ = 0;
-        lastBlockSequence = 0;
+        blockSequence_ = 0, lastBlockSequence = 0;
         GameStateHandler::Reset();
     }
 
@@ -103,8 +101,7 @@ public:
             return;
         if (MPAPI::ClientStateBlock::IsStale(sequence, lastBlockSequence))
             return;
-        lastBlockSequence = sequence;
-        clientState_ = block;
+        lastBlockSequence = sequence, clientState_ = block;
         ++blocksRead;
         if (block.flags != lastFlags_) {
             lastFlags_ = block.flags;

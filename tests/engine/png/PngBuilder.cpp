@@ -77,10 +77,7 @@ const PassShape kPasses[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4
 
 void PutBE32(uint8_t* p, uint32_t v)
 {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
 
 uint32_t BE32(const Bytes& b, size_t at)
@@ -160,9 +157,7 @@ Bytes HeaderData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorTy
     Bytes d(13, 0);
     PutBE32(d.data(), width);
     PutBE32(d.data() + 4, height);
-    d[8] = depth;
-    d[9] = colorType;
-    d[12] = interlace;
+    d[8] = depth, d[9] = colorType, d[12] = interlace;
     return d;
 }
 
@@ -225,9 +220,7 @@ Decoded Decode(const Bytes& png, bool withPixels)
     file.Seek(0);
     PngImage image(&file);
     Decoded d;
-    d.ok = image.Read(withPixels);
-    d.width = image.GetWidth();
-    d.height = image.GetHeight();
+    d.ok = image.Read(withPixels), d.width = image.GetWidth(), d.height = image.GetHeight();
     if (image.GetPixels())
         d.pixels.assign(image.GetPixels(), image.GetPixels() + size_t(d.width) * d.height);
     return d;

@@ -200,8 +200,7 @@ TEST(PngReader, RefusesUnsupportedOrBadHeaders)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes header = HeaderData(c.width, c.height, c.depth, c.colorType, c.interlace);
-        header[10] = c.compression;
-        header[11] = c.filterMethod;
+        header[10] = c.compression, header[11] = c.filterMethod;
         // Enough data for a 4 x 4 picture of up to 8 bytes a pixel.
         Bytes png = Assemble(header, Zlib(Bytes(4 * 33, 0)), 0);
         Decoded d = Decode(png);

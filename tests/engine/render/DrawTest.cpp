@@ -15,9 +15,7 @@ TEST_F(DrawOperations, QuadsLinesAndPointsMatchTheirGoldenImage)
     Quad a = Rect(10, 10, 110, 60);
     renderer_->FillQuad(&a, 0xFF8000, 1.0f);
     Quad b = Rect(200, 10, 300, 60);
-    b.r = 0;
-    b.g = 200;
-    b.b = 100;
+    b.r = 0, b.g = 200, b.b = 100;
     glDisable(GL_TEXTURE_2D);
     renderer_->DrawQuad(&b, 1.0f);
     glEnable(GL_TEXTURE_2D);

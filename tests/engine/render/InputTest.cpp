@@ -254,8 +254,7 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
     motion.motion.x = 40, motion.motion.y = 30, motion.motion.xrel = 7, motion.motion.yrel = -2;
     ASSERT_EQ(SDL_PushEvent(&motion), 0);
     SDL_Event button = {};
-    button.type = SDL_MOUSEBUTTONDOWN;
-    button.button.button = SDL_BUTTON_RIGHT;
+    button.type = SDL_MOUSEBUTTONDOWN, button.button.button = SDL_BUTTON_RIGHT;
     ASSERT_EQ(SDL_PushEvent(&button), 0);
     button.button.button = SDL_BUTTON_WHEELUP;
     ASSERT_EQ(SDL_PushEvent(&button), 0);
@@ -280,8 +279,7 @@ TEST(RendererEvents, QueuedEventsReachInputAndText)
 
     // A click pressed and released within one frame is down for that frame.
     SDL_Event click = {};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.button = SDL_BUTTON_LEFT;
+    click.type = SDL_MOUSEBUTTONDOWN, click.button.button = SDL_BUTTON_LEFT;
     ASSERT_EQ(SDL_PushEvent(&click), 0);
     click.type = SDL_MOUSEBUTTONUP;
     ASSERT_EQ(SDL_PushEvent(&click), 0);

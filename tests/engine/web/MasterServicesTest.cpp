@@ -258,9 +258,7 @@ TEST(Download, StallsAndOversizedRepliesEndInTime)
     TestSupport::TempDir out;
     std::u16string path = U(out.File("f.data"));
     DownloadLimits limits;
-    limits.headerMs = 300;
-    limits.bodyIdleMs = 300;
-    limits.maxBytes = 3000;
+    limits.headerMs = 300, limits.bodyIdleMs = 300, limits.maxBytes = 3000;
 
     // A header trickled a byte at a time, then a body of framing alone.
     std::string header = "HTTP/1.1 200 OK\r\n" + std::string(60, 'X') + ": y\r\nContent-Length: 1\r\n\r\nz";

@@ -550,8 +550,7 @@ inline void ExpectDefaultLevels(ResourceManager& manager, IFileManager* files)
             minimum = 320;
         } else if (e.mode == 2) {
             EXPECT_GE(flags["flag_blank"].size(), 1u) << "hill flags";
-            spaced = flags["flag_blank"];
-            minimum = 100;
+            spaced = flags["flag_blank"], minimum = 100;
         } else {
             EXPECT_TRUE(flags.empty());
         }

@@ -51,9 +51,7 @@ protected:
             engine_->Shutdown();
             delete engine_;
         }
-        table_ = nullptr;
-        manager_ = nullptr;
-        engine_ = nullptr;
+        table_ = nullptr, manager_ = nullptr, engine_ = nullptr;
         results_->clear();
     }
     void SetUp() override

@@ -100,9 +100,7 @@ protected:
     void PointAt(int x, int y)
     {
         SDL_Event motion = {};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
+        motion.type = SDL_MOUSEMOTION, motion.motion.x = x, motion.motion.y = y;
         ASSERT_EQ(SDL_PushEvent(&motion), 0);
         rig.renderer->Present();
     }

@@ -163,8 +163,7 @@ public:
     {
         namespace fs = std::filesystem;
         const fs::path dir = fs::path(VORNHAL_BUILD_DIR) / "screenshots" / area;
-        staging_ = dir / (".taking-" + name);
-        kept_ = dir / (name + ".png");
+        staging_ = dir / (".taking-" + name), kept_ = dir / (name + ".png");
         fs::remove_all(staging_);
         fs::create_directories(staging_);
         renderer->SaveScreenshot(Util::FromOs(staging_.string()).c_str());

@@ -148,8 +148,7 @@ TEST(OptionsWindow, TypedNameStartsTheGameAndEscapeCancels)
     // What the player did not touch keeps its exact value.
     EXPECT_EQ(game.options.GetBrightness(), 0.123f);
 
-    player = std::thread(TypeIntoDialog, "Nobody", "Escape");
-    a = Show(game);
+    player = std::thread(TypeIntoDialog, "Nobody", "Escape"), a = Show(game);
     player.join();
     EXPECT_EQ(a, (Answer{false, false, false}));
     EXPECT_EQ(std::u16string(game.GetPlayerName()), u"Ville");

@@ -276,14 +276,12 @@ void Fighter::ThrowGrenade(TestGame::HeadlessClient& client, Player* own, Player
     // to a stop against a drag of 2000 / 15.
     const float speedPerPower = 2.0f * 500.0f / 255.0f, drag = 2000.0f / 15.0f;
     const float power = std::sqrt(std::max(d - 20.0f, 0.0f) * 2.0f * drag) / speedPerPower;
-    o->throwPower = int(std::clamp(power + 0.5f, 1.0f, 255.0f));
-    lastThrow_ = clock_;
+    o->throwPower = int(std::clamp(power + 0.5f, 1.0f, 255.0f)), lastThrow_ = clock_;
 }
 
 void Fighter::LureOnto(Player* own, Player* target, int mine, float dt, Orders* o)
 {
-    o->explosive = mine;
-    o->aimX = target->GetX(), o->aimY = target->GetY();
+    o->explosive = mine, o->aimX = target->GetX(), o->aimY = target->GetY();
     if (laid_) {
         // A tile back until the mine can go off (two seconds after it was
         // laid), the chaser waiting short of it; then on back, the chaser

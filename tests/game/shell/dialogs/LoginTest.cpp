@@ -65,9 +65,7 @@ TEST_F(Login, TypedTextLeavesAsUtf8CutAtACharacter)
 TEST(LoginPicture, ShowsAllButTheBottom47Rows)
 {
     LoginDialog dialog;
-    dialog.pixels = new uint32_t[105]();
-    dialog.pictureWidth = 1;
-    dialog.pictureHeight = 105;
+    dialog.pixels = new uint32_t[105](), dialog.pictureWidth = 1, dialog.pictureHeight = 105;
     EXPECT_EQ(std::make_pair(dialog.PictureShown().height, dialog.PictureShown().width), std::make_pair(58, 1));
     dialog.pictureHeight = 47;
     EXPECT_EQ(std::make_pair(dialog.PictureShown().pixels == nullptr, dialog.PictureShown().height),

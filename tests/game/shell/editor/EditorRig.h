@@ -125,8 +125,7 @@ struct Session {
             return *why = "no GLX window", false;
         if (!engine->Init())
             return *why = "engine", false;
-        renderer = engine->CreateRenderer(2);
-        ui = game->GetEditorUI();
+        renderer = engine->CreateRenderer(2), ui = game->GetEditorUI();
         if (!renderer || !ui)
             return *why = "renderer or editor interface", false;
         ui->SetListener(&palette);

@@ -474,8 +474,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         // What the view showed the whole session: the pointer held by brush
         // strokes, pans and turns, the hand while Space pans, warps, tiles, menus.
         TestSupport::ExpectMatchesGoldenText("game/shell/editor/golden", "session_view", view->log);
-        finland = placed[u"finland start"]->GetId();
-        russia = placed[u"russia start"]->GetId();
+        finland = placed[u"finland start"]->GetId(), russia = placed[u"russia start"]->GetId();
     }
     Ui::SetMessageBackend(nullptr);
 

@@ -43,8 +43,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(screen.Open());
         game = &screen.GetGame();
         game->CreateInGameMenus();
-        scene = &game->Scene();
-        state = game->GetGameSystem();
+        scene = &game->Scene(), state = game->GetGameSystem();
         screen.GetEngine().heldFrameTime = 0.0f;
         game->GetEngine()->SetMasterServer(u"127.0.0.1:1");
         IGameOptions& options = state->Options();
@@ -146,11 +145,7 @@ protected:
 // Hosting the harbour, whose two flags the map view shows.
 class HudFlagScreen : public HudScreen {
 protected:
-    HudFlagScreen()
-    {
-        level = u"levels/ctf_harbour.lvl";
-        mode = 1;
-    }
+    HudFlagScreen() { level = u"levels/ctf_harbour.lvl", mode = 1; }
 };
 
 // Everything the status bar and the message areas show for an armed player
@@ -166,17 +161,14 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     inventory->SelectWeapon(kGrenade);
     // Nine tenths gone: 115 of the bar's 128 pixels.
     state->StartCountdown(2.0f);
-    state->countdown = 0.2f;
-    scene->damageFlash = 0.0f;
-    scene->lastHealth = 120.0f;
+    state->countdown = 0.2f, scene->damageFlash = 0.0f, scene->lastHealth = 120.0f;
     player->SetHealth(87.0f);
     player->SetArmour(1200.0f);
     scene->stamina = 6.0f;
     // Up from a dive: the breath indicator fades out.
     scene->breathFade = 0.5f, scene->grenadeCharge = 128.0f, scene->brightnessReadout = 2.0f;
     state->Options().SetBrightness(0.45f);
-    scene->cursorX = 150.0f;
-    scene->cursorY = -100.0f;
+    scene->cursorX = 150.0f, scene->cursorY = -100.0f;
     state->Messages(0).AddMessage(u"Ville: forward", false);
     state->Messages(0).AddMessage(u"", false);
     state->Messages(0).AddMessage(u"\x01Player Aino entered the game", false);
@@ -344,8 +336,7 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     Sheet sheet;
     sheet.Add(Shot("dying"), 0, 370, 1024, 398);
     EXPECT_EQ(std::make_pair(scene->deathTime, scene->fireLatch), std::make_pair(2.75f, true));
-    scene->deathTime = 5.0f;
-    scene->damageFlash = 0.0f;
+    scene->deathTime = 5.0f, scene->damageFlash = 0.0f;
     Draw();
     sheet.Add(Shot("dead"), 0, 370, 1024, 398);
     player->SetHealth(0.5f);

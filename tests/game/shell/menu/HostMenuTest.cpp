@@ -90,8 +90,7 @@ TEST(HostForm, ChecksNumbersAndTextsBeforeWriting)
             field->SetText(text->c_str());
         menu.gameMode->selected = form.mode;
         menu.FillLevels();
-        menu.passwordOn->checked = form.locked;
-        menu.lighting->selected = int(&form - forms) % 2;
+        menu.passwordOn->checked = form.locked, menu.lighting->selected = int(&form - forms) % 2;
         if (&form == &forms[18])
             menu.level->selected = -1; // no level chosen: the one before is not kept
         // Where each control takes the pointer, and one refused form drawn

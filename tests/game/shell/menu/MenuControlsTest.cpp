@@ -25,8 +25,7 @@ struct Screen : MenuSystem {
     // Moves the mouse, sets the button and runs one in-play frame.
     void Frame(int mx, int my, bool down)
     {
-        h->renderer.mouseX = mx;
-        h->renderer.mouseY = my;
+        h->renderer.mouseX = mx, h->renderer.mouseY = my;
         h->input.buttons = down ? std::set<int>{0} : std::set<int>{};
         MenuSystem::Step(this, true);
     }
@@ -34,8 +33,7 @@ struct Screen : MenuSystem {
     // Text typed in a frame with the actions held.
     void Type(const char16_t* text, std::set<int> actions = {})
     {
-        h->input.actions = std::move(actions);
-        h->renderer.typed = text;
+        h->input.actions = std::move(actions), h->renderer.typed = text;
         Frame(500, 500, false);
     }
     MenuHost* h;
@@ -53,8 +51,7 @@ protected:
 TEST_F(MenuTest, HeldEditingKeysRepeatAfterAPauseAndAFreshPressActsAtOnce)
 {
     MenuEdit* edit = screen.AddEdit(0, 0, 200, 20);
-    edit->focused = true;
-    host.dt = 1.0f / 64.0f;
+    edit->focused = true, host.dt = 1.0f / 64.0f;
     const char16_t* abc = u"abcdefghijklmnopqrstuvwxyz";
     for (auto [action, caret, text, caretAfter] : {std::tuple{kBackspaceAction, 26, u"abcdefghijklmnopqrstu", 21},
                                                    {4, 3, u"abcijklmnopqrstuvwxyz", 3},
@@ -198,8 +195,7 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
     }
     // Focused, the caret shows the first half of each second; the arrows
     // move it a character, each press at once.
-    edit->focused = true;
-    host.dt = 0.25f;
+    edit->focused = true, host.dt = 0.25f;
     // Drawn whole each frame: the caret's place and colour, and once greyed.
     std::string drawn, at;
     for (int action : {0, 0, 0, 0, 0, 0, 24, 0, 25, 0}) {

@@ -69,8 +69,7 @@ struct Screen : MenuSystem {
         edit = AddEdit(100, 200, 150, 22);
         grey = AddEdit(100, 240, 150, 22);
         grey->SetText(u"greyed");
-        grey->enabled = false;
-        drop = AddDropdown(100, 300);
+        grey->enabled = false, drop = AddDropdown(100, 300);
         for (int i = 1; i <= 15; ++i)
             drop->AddItem(Util::Format(u"Item %d", i).c_str(), 100 + i);
         // Thirty rows of a team, an order number and a wide column.
@@ -191,12 +190,9 @@ TEST(MenuScreen, SynthesisedEventsDriveARealScreenAndItsPicture)
     std::u16string typed;
     int typedAnchor = 0, typedCursor = 0;
     script[71] = [&] {
-        typed = screen.edit->GetText();
-        typedAnchor = screen.edit->anchor;
-        typedCursor = screen.edit->cursor;
+        typed = screen.edit->GetText(), typedAnchor = screen.edit->anchor, typedCursor = screen.edit->cursor;
         screen.edit->SetText(std::u16string(8 * 10, u'8').c_str());
-        screen.edit->cursor = 0;
-        screen.edit->focused = true;
+        screen.edit->cursor = 0, screen.edit->focused = true;
     };
     script[72] = [] {
         WindowInput::Key(SDLK_END, true);

@@ -98,8 +98,7 @@ TEST(LevelDownload, ALevelLargerThanTheStreamWindowArrivesWholeUnderLoss)
     using TestGame::ScriptStep;
     std::vector<ScriptStep> script(5);
     script[0].kind = ScriptStep::Move, script[0].moveFlags = PlayerInputFlags::Up, script[0].frames = 5;
-    script[1].kind = ScriptStep::Fire;
-    script[2].kind = ScriptStep::Chat, script[2].text = u"moi";
+    script[1].kind = ScriptStep::Fire, script[2].kind = ScriptStep::Chat, script[2].text = u"moi";
     script[3].kind = ScriptStep::Chat, script[3].text = u"hei", script[3].teamOnly = true;
     script[4].kind = ScriptStep::TeamChange, script[4].team = 2;
     client.SetScript(script);

@@ -50,8 +50,7 @@ TEST_F(Serving, AClientWithoutTheLevelGetsItInChunksOverLoopback)
                     GameMessages::FirstChunk first;
                     ASSERT_TRUE(GameMessages::ReadFirstChunk(*p, &first));
                     EXPECT_EQ(first.name, announced);
-                    total = first.total;
-                    data = first.data, size = first.size;
+                    total = first.total, data = first.data, size = first.size;
                 } else {
                     GameMessages::ReadChunk(*p, &data, &size);
                 }

@@ -70,8 +70,7 @@ TEST(PlayerTable, StandingsCountEachTeamAndBreakTiesBelowTheLeaders)
         int32_t id = 1;
         for (const Entry& p : c.players) {
             FakePlayer* fake = roster.Add(id, p.team, p.frags, p.health);
-            fake->figures.captures = p.captures;
-            fake->figures.rank = id * 10;
+            fake->figures.captures = p.captures, fake->figures.rank = id * 10;
             h.AddPlayer(id, u"p", nullptr);
             h.UpdatePlayer(id++, -1000.0f, -1000.0f, 0, p.team, nullptr);
         }
@@ -191,8 +190,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     GameMessages::WritePlayerEntry(p, 1, u"Anna");
     take();
     GameMessages::SlotRecord r[2];
-    r[0].id = 1, r[0].value = 40, r[0].team = 7;
-    r[1].id = 13, r[1].value = 50, r[1].team = 0;
+    r[0].id = 1, r[0].value = 40, r[0].team = 7, r[1].id = 13, r[1].value = 50, r[1].team = 0;
     GameMessages::WritePlayerTable(p, r, 2);
     take();
     EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 0.0f, 0.0f, 40, 7));
@@ -226,8 +224,7 @@ TEST(PlayerTable, ClientTableMessagesSetEachFieldOfTheSlot)
     EXPECT_EQ(slot(0), std::make_tuple(1, std::u16string(u"Anna"), 10.5f, 20.0f, 9999, 8));
     EXPECT_EQ(slot(2), std::make_tuple(14, std::u16string(), -1000.0f, -1000.0f, 5, int(PlayerSlot::kNoTeam)));
     // A position that is no number is none; a record without an id is no one's.
-    r[0].x = std::numeric_limits<float>::quiet_NaN();
-    r[1].id = 0, r[1].x = 77.0f;
+    r[0].x = std::numeric_limits<float>::quiet_NaN(), r[1].id = 0, r[1].x = 77.0f;
     GameMessages::WritePlayerStatus(p, r, 2);
     take();
     EXPECT_EQ(h.GetSlot(0)->x, -1000.0f);

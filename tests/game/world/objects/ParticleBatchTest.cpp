@@ -184,8 +184,7 @@ TEST(EffectObjects, FragmentsCorpsesAndFiresLiveOutTheirLives)
         sets.push_back(static_cast<BreakParticle*>(CreateBreakParticle(x, 200.0f, blastX, 200.0f, amount, type)));
     auto* corpse = new DeadPlayer();
     corpse->SetPositionAngle(300.0f, 400.0f, 30.0f);
-    corpse->playerId = 7;
-    server.teams[7] = 1;
+    corpse->playerId = 7, server.teams[7] = 1;
     corpse->LoadProperties();
     AddToWorld(corpse);
     CreateMess(1, 500.0f, 400.0f, 0.0f), CreateMess(4, 560.0f, 400.0f, 30.0f); // a scorch and a piece

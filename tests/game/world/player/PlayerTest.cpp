@@ -305,12 +305,10 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.facing = 0.5f;
     Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(p->GetDispersionValue(), 50.3125f / 64 - 20 * kFrame);
-    c.facing = 0;
-    c.flags = In::Crouch;
+    c.facing = 0, c.flags = In::Crouch;
     Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(p->GetDispersionValue(), (50.3125f + 30.3125f) / 64 - 40 * kFrame);
-    c.flags = 0;
-    c.x = 1e9f, c.y = -5, c.weapon = kRifle;
+    c.flags = 0, c.x = 1e9f, c.y = -5, c.weapon = kRifle;
     Frames(p, 0, 1);
     EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
         << "on the map";
@@ -325,8 +323,7 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_FLOAT_EQ(Distance(p, 150, 150), 0.0f);
 
     // Placing a charge gives the detonator, and says so; holding the remote key removes it once.
-    c.weapon = kCharge;
-    c.flags = In::Shoot;
+    c.weapon = kCharge, c.flags = In::Shoot;
     c.sent.clear();
     Frames(p, 0, 1);
     constexpr uint8_t kUpdate = uint8_t(GameMessage::WeaponUpdate);

@@ -323,8 +323,7 @@ TEST(ResourceManagerEditor, ListenersGetTheirPageOnlyInAStartedEditor)
     host.listener = &listener;
     m.NotifyListenerA(r); // listener there, editor not started
     EXPECT_TRUE(listener.items.empty());
-    host.editor = true;
-    host.listener = nullptr;
+    host.editor = true, host.listener = nullptr;
     m.NotifyListenerB(r);
     EXPECT_TRUE(listener.items.empty());
 

@@ -263,8 +263,7 @@ TEST_F(GameState, ServerStartsOnAFreePortOnly)
     int taken = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(taken, 0);
     sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_family = AF_INET, address.sin_addr.s_addr = htonl(INADDR_ANY);
     ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);

@@ -18,8 +18,7 @@ bool LoopbackPair::Start(const char16_t* level)
 {
     if (!serverGame_->StartServer(0) || !serverGame_->LoadLevel(level))
         return false;
-    serverSide = Services();
-    clientWorld_ = std::make_unique<World>(resources_);
+    serverSide = Services(), clientWorld_ = std::make_unique<World>(resources_);
     clientGame = new GameSystem(engine_, clientWorld_.get(), resources_, nullptr, nullptr);
     clientSide = Services();
     // Drawing stays the server side's (it has the renderer).

@@ -57,8 +57,7 @@ TEST_F(GameState, ABulletIntoACrateShowsFragmentsAndStartsItsHitSoundOnAClient)
     media.Load();
     ASSERT_TRUE(renderer_->PrepareTextures());
     std::swap(pair.clientSide.particlePainter, pair.serverSide.particlePainter);
-    pair.clientSide.renderer = renderer_;
-    pair.clientSide.media = &media;
+    pair.clientSide.renderer = renderer_, pair.clientSide.media = &media;
     pair.clientSide.world->SetRenderer(renderer_);
     pair.ClientSide();
     // The corner of the view where the bullet meets the crate's left side.

@@ -39,11 +39,9 @@ void GameState::SetUpTestSuite()
         ASSERT_EQ(symlink(from.c_str(), dir_->File(entry).c_str()), 0) << from;
     }
     TestSupport::MakeDirs(dir_->File("levels"));
-    engine_ = NewEngineIn(dir_->Path());
-    host_ = new FakeHost();
+    engine_ = NewEngineIn(dir_->Path()), host_ = new FakeHost();
     ASSERT_NO_FATAL_FAILURE(StartRenderer(engine_, &renderer_));
-    host_->renderer = renderer_;
-    resources_ = new ResourceManager(host_, engine_, nullptr);
+    host_->renderer = renderer_, resources_ = new ResourceManager(host_, engine_, nullptr);
     for (const char16_t* script : {u"blocks.cfg", u"objects.cfg", u"items.cfg", u"weapons_fin_vs_rus.cfg"}) {
         ResourceScript loader(resources_, engine_->GetFileManager());
         ASSERT_TRUE(loader.Load(script));
@@ -99,8 +97,7 @@ void GameState::WriteTestLevel(const std::string& name, int w, int h, const std:
         for (int x = 0; x < w; ++x)
             level.SetTileVariant(x, y, (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? wall : floor, 0);
     LevelHeader header;
-    header.name = title;
-    header.gameMode = mode;
+    header.name = title, header.gameMode = mode;
     IFileManager* files = engine_->GetFileManager();
     IFile* out = files->Open(Util::Widen(LevelPath(name).c_str()).c_str(), kOpenWrite, 0);
     ASSERT_NE(out, nullptr);
