@@ -203,7 +203,7 @@ TEST_F(OptionsFileTest, ReadingRules)
         "<unknown>5</unknown><chatbutton>6</chatbutton>", "<ChatButton>6</ChatButton>", "<zoombutton>77</zoombutton>",
         "<windowed>TRUE</windowed>", "<windowed>true</windowed>", "<usefonts>false</usefonts>",
         "<level>x</level><banplayer>1.2.3.4</banplayer><name>op</name>",
-        "<mapcycle mode=\"3\"><level>x</level></mapcycle><level>y</level>",
+        "<mapcycle mode = \"3\"><level>x</level></mapcycle><level>y</level>",
         // A stray quote inside a tag hides the rest of the file from the reader.
         "<mapcycle mode=\"3><level>x</level></mapcycle><serverport>9</serverport>",
         "<servername>a\"b</servername><serverport>10</serverport>", "<brightness>nan</brightness>",
