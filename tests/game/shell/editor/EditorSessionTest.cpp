@@ -256,10 +256,10 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
         EXPECT_EQ(door->GetAngle(), 330.0f);
         ui->RightButtonUp(view, cx + 64, cy);
         EXPECT_TRUE(ui->TakeLevelEdit()) << "a turn is an edit";
-        drive.Key(Right);
-        EXPECT_EQ(door->GetAngle(), 0.0f);
-        drive.Key(Right);
-        EXPECT_EQ(door->GetAngle(), 45.0f);
+        std::vector<float> turned; // and Left back
+        for (int key : {Right, Right, Left, Right})
+            drive.Key(key), turned.push_back(door->GetAngle());
+        EXPECT_EQ(turned, (std::vector<float>{0, 45, 0, 45}));
         drive.Drag(700, 100, 760, 100); // a press on bare ground lets the door go
         EXPECT_EQ(std::make_pair(door->GetX(), door->GetY()), std::make_pair(448.0f, 512.0f));
         ui->LeftButtonDown(view, 498, 402);
