@@ -80,10 +80,9 @@ TEST(MessageFraming, CoalescedAndSplitUnderLossThenAnOverlongHeaderDisconnects)
     // waiting for bytes that will never make sense.
     const uint8_t bogus[6] = {5, 0, 0xFD, 0x03, 1, 2};
     ASSERT_TRUE(up->Send(bogus, 6));
-    ASSERT_TRUE(Pump(server, {&client}, [&] {
-        EXPECT_EQ(handler.ReceiveNext(down), nullptr);
-        return down->GetState() != MPAPI::IConnection::kConnected;
-    }));
+    ASSERT_TRUE(Pump(server, {&client}, [&] { return down->GetReceivedSize() >= 6; }));
+    EXPECT_EQ(handler.ReceiveNext(down), nullptr);
+    EXPECT_NE(down->GetState(), MPAPI::IConnection::kConnected);
 }
 
 } // namespace
