@@ -249,6 +249,11 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
         EXPECT_EQ(game.WaitExit(kWait), at.empty() ? 128 + SIGHUP : 3) << game.Output();
         const std::string crashed = "game: the game crashed: segmentation fault (SIGSEGV) while " + at + "\n";
         EXPECT_EQ(game.Output().find(crashed) != std::string::npos, !at.empty()) << game.Output();
+        // Its windows are gone before the next game starts: a busy X server may still show them, and the next
+        // wait would take them for that game's and signal it before it can catch a crash.
+        for (const char* title : {"Login To Vornhal", "Vornhal", "Error!"})
+            for (XWindow w; (w = x.WaitForWindow(title, 0)) != 0;)
+                ASSERT_TRUE(x.WaitGone(w, kWait)) << title;
     }
 
     // Without a sound device one line says so; a damaged package is named,
