@@ -308,6 +308,7 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     c.facing = 0, c.flags = In::Crouch;
     Frames(p, 0, 1);
     EXPECT_FLOAT_EQ(p->GetDispersionValue(), (50.3125f + 30.3125f) / 64 - 40 * kFrame);
+    EXPECT_EQ(p->GetStateFlags(), uint16_t(4)) << "crouching, as peers get it";
     c.flags = 0, c.x = 1e9f, c.y = -5, c.weapon = kRifle;
     Frames(p, 0, 1);
     EXPECT_EQ(std::make_pair(Distance(p, 512, 0), p->GetCurrentWeapon()), std::make_pair(0.0f, int(kRifle)))
