@@ -98,6 +98,9 @@ bool EditorUI::SelectedIsNonBlock()
 
 int EditorUI::SelectedBlock() { return SelectedIsBlock() ? game_->GetCurrentPosition() : -1; }
 
+int EditorUI::HoverTileX() const { return int(std::floor(float(hoverX_) / kTileSize)); }
+int EditorUI::HoverTileY() const { return int(std::floor(float(hoverY_) / kTileSize)); }
+
 void EditorUI::UpdateHoverCell()
 {
     hoverX_ = FloorToTile(CursorX());
@@ -123,7 +126,7 @@ bool EditorUI::PaintAt(int tileX, int tileY, int variant)
 void EditorUI::EraseBrushSquare()
 {
     World* world = game_->GetWorld();
-    const int tileX = hoverX_ / kTileSize, tileY = hoverY_ / kTileSize;
+    const int tileX = HoverTileX(), tileY = HoverTileY();
     for (int y = tileY; world && y < tileY + brushSize_; ++y)
         for (int x = tileX; x < tileX + brushSize_; ++x)
             PutTile(world, x, y, -1, -1);
@@ -253,7 +256,7 @@ bool EditorUI::ToolMove(IEditorView* view)
             return false;
         UpdateHoverCell();
         if (leftDown_ || heldVariant_ >= 0)
-            return PaintAt(hoverX_ / kTileSize, hoverY_ / kTileSize, heldVariant_);
+            return PaintAt(HoverTileX(), HoverTileY(), heldVariant_);
         if (rightDown_)
             EraseBrushSquare();
         return true;
@@ -284,14 +287,14 @@ bool EditorUI::ToolLeftDown(IEditorView* view)
     World* world = game_->GetWorld();
     switch (tool_) {
     case BlockBrush:
-        if (!PaintAt(hoverX_ / kTileSize, hoverY_ / kTileSize, -1))
+        if (!PaintAt(HoverTileX(), HoverTileY(), -1))
             return false;
         view->CaptureMouse();
         return true;
     case FillTool:
         if (!world || !SelectedIsBlock())
             return false;
-        FillWorld(world, hoverX_ / kTileSize, hoverY_ / kTileSize, SelectedBlock(), false);
+        FillWorld(world, HoverTileX(), HoverTileY(), SelectedBlock(), false);
         return true;
     case ObjectTool:
         objectBrush_.Commit(objects_);
@@ -392,7 +395,7 @@ bool EditorUI::ToolKeyDown(IEditorView* view, unsigned key)
         heldVariant_ = int(key - Digit(1));
         heldVariantKey_ = key;
         lastPaintedX_ = lastPaintedY_ = kNoTile;
-        return PaintAt(hoverX_ / kTileSize, hoverY_ / kTileSize, heldVariant_);
+        return PaintAt(HoverTileX(), HoverTileY(), heldVariant_);
     }
     if (key == Left || key == Right) {
         const int step = key == Left ? -45 : 45;
@@ -454,7 +457,7 @@ bool EditorUI::ToolKeyUp(unsigned key)
     }
     World* world = game_->GetWorld();
     if (key == Letter('E') && tool_ == FillTool && world && SelectedIsBlock()) {
-        FillWorld(world, hoverX_ / kTileSize, hoverY_ / kTileSize, SelectedBlock(), true);
+        FillWorld(world, HoverTileX(), HoverTileY(), SelectedBlock(), true);
         return true;
     }
     return false;

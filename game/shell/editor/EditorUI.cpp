@@ -235,8 +235,8 @@ float EdgeStep(float at, float step, float far)
 bool EditorUI::HandleEdgeScroll()
 {
     UpdateHoverCell();
-    dragEndX_ = hoverX_ / kTileSize;
-    dragEndY_ = hoverY_ / kTileSize;
+    dragEndX_ = HoverTileX();
+    dragEndY_ = HoverTileY();
     float dx = 0.0f, dy = 0.0f;
     if (mouseX_ < kEdgeNear)
         dx -= kTileSize;
@@ -290,8 +290,8 @@ bool EditorUI::LeftButtonDown(IEditorView* view, float x, float y)
         lineDrag_ = shiftHeld_;
         rectDrag_ = ctrlHeld_;
         edgeScrollArmed_ = false;
-        dragStartX_ = dragEndX_ = hoverX_ / kTileSize;
-        dragStartY_ = dragEndY_ = hoverY_ / kTileSize;
+        dragStartX_ = dragEndX_ = HoverTileX();
+        dragStartY_ = dragEndY_ = HoverTileY();
         return true;
     }
     return ToolLeftDown(view);

@@ -268,6 +268,10 @@ private:
     // The palette's hover cell (world pixels, a multiple of 32; -1 none)
     // and the block brush's size in tiles.
     int hoverX_ = -1, hoverY_ = -1;
+    // The hover cell's tile; with none that is tile -1, off the level, so a
+    // key paints or fills nothing until the pointer comes over the view.
+    int HoverTileX() const;
+    int HoverTileY() const;
     int brushSize_ = 1;
     int viewWidth_ = 1024, viewHeight_ = 768;
     bool picture_ = false;

@@ -143,6 +143,9 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     s.Pick(u"Floors", u"grass");
     drive.Key(Digit(1));
     EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
+    // Another tool forgets the cell: a digit paints nowhere until the pointer moves.
+    drive.Key(Letter('O')), drive.Key(Letter('B')), drive.Key(Digit(2));
+    EXPECT_EQ(variant(0, 0), 0);
     // Delete with the light area tool takes the areas at its start point;
     // the cells it shared with the area that stays keep their mark.
     drive.Key(Letter('A'));
