@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shell/editor/ObjectBrush.h"
+
 #include <string>
 #include <vector>
 
@@ -17,8 +19,11 @@ public:
         int range = 32;
     };
 
-    // The spin's range and step of a field.
-    static int Maximum(Field f) { return f == Count ? 500 : 5000; }
+    // The spin's range and step of a field: the brush's own bounds.
+    static int Maximum(Field f)
+    {
+        return f == Count ? ObjectBrush::kMaxCount : f == Range ? ObjectBrush::kMaxRange : ObjectBrush::kMaxRadius;
+    }
     static int Step(Field f) { return f == Count ? 1 : 10; }
     // An edit's text: decimal, 0 when not a number, held to the spin's range
     // (a count typed far beyond it would stall the scatter brush).

@@ -58,10 +58,11 @@ TEST(Clipboard, HoldsEachResourceOnceAndKeepsImagesInStepWhenOneGoes)
                                 m.Remove(7), m.GetCount()}),
               std::vector<int>({1, 0, 1, 1, 0, 0, 1, -1, 2}));
     using C = ClipboardModel;
-    EXPECT_EQ(std::vector<int>({C::FieldValue(C::Count, u"abc"), C::FieldValue(C::Count, u"1000000"),
-                                C::FieldValue(C::Range, u"40"), C::Spin(C::Scatter, 5, -1), C::Spin(C::Scatter, 200, 1),
-                                C::Spin(C::Count, 500, 1)}),
-              std::vector<int>({0, 500, 40, 0, 210, 500}));
+    EXPECT_EQ(
+        std::vector<int>({C::FieldValue(C::Count, u"abc"), C::FieldValue(C::Count, u"1000000"),
+                          C::FieldValue(C::Range, u"40"), C::Spin(C::Scatter, 5, -1), C::Spin(C::Scatter, 200, 1),
+                          C::Spin(C::Count, 500, 1), C::FieldValue(C::Range, u"9999"), C::Spin(C::Scatter, 4999, 1)}),
+        std::vector<int>({0, 500, 40, 0, 210, 500, 5000, 5000}));
 }
 
 TEST(ResourceNames, TheScriptHoldsOnlyNamesWithoutQuotesOrControls)

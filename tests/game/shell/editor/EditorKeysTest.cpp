@@ -298,6 +298,16 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     for (int y = 0; y < h; ++y)
         yellow += (edges[size_t(y * w + w - 1)] & 0xFFFFFFu) == 0x01EAFFu;
     EXPECT_EQ(yellow, 0);
+    // On a level taller than the grid's step its line crosses the view too:
+    // at 1600 pixels, 320 above the level's foot.
+    ui->ResizeLevel(60, 60, 0, 0), ui->CenterViewOnMiniMap(50, 167);
+    const std::vector<uint32_t> tall = NextFrame(s, dir.File("tall"), &w, &h);
+    std::vector<int> across;
+    for (int y = 0; y < h; ++y)
+        if (std::count(&tall[size_t(y * w + 300)], &tall[size_t(y * w + 340)], 0xFF0000B4u) == 40)
+            across.push_back(y);
+    EXPECT_EQ(across, std::vector<int>({381, 701}));
+    ui->ResizeLevel(60, 40, 0, 0);
 
     // A level smaller than the minimap frames the view a pixel a pixel: the
     // frame's far corner, the camera's (-896, -672) and a player's 1024 x

@@ -446,7 +446,9 @@ TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
     WriteLevelFile(Util::Narrow(longPath));
     Cycle({longPath.c_str()});
     out.clear();
-    EXPECT_FALSE(handler_->StartLevel());
+    bool lost = true;
+    ExecuteConsoleCommand(u"changemap", nullptr, game_.get(), &lost);
+    EXPECT_FALSE(lost) << "b is played on";
     EXPECT_EQ(out, u"[" + longPath + u"]: Invalid map file\n");
 }
 
@@ -470,7 +472,11 @@ TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)
     out.clear();
     WriteLevelFile("levels/b.lvl");
     game_->Options().NextMapCycleLevel(0); // b, whole at its check, is chosen; a was played
-    EXPECT_FALSE(handler_->StartLevel());
+    // The operator's server has nothing left to offer.
+    bool lost = false;
+    CapturingWriter writer;
+    ExecuteConsoleCommand(u"changemap", &writer, game_.get(), &lost);
+    EXPECT_EQ(std::make_pair(writer.text, lost), std::make_pair(std::string("Unable to load level.\n"), true));
     EXPECT_EQ(std::u16string(handler_->GetLevelPath()), u"");
     EXPECT_EQ(out, u"[levels/b.lvl]: Invalid map file\n[levels/a.lvl]: Invalid map file\n");
     EXPECT_TRUE(OfType(Drain(c), GameMessage::LevelStart).empty());
