@@ -102,11 +102,13 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         w.Kill(foe, a), w.Kill(foe, b), w.Kill(a, foe), w.Kill(b, mate);
         w.Run(0.1f);
         EXPECT_FALSE(w.Mode()->IsGameOver()) << "two each: " << scoring;
-        w.Mode()->AwardFrag(b); // a frag awarded counts as one taken
+        w.Mode()->AwardFrag(b); // a frag awarded counts as one taken, in his record too
         w.Run(0.1f);
-        EXPECT_EQ(
-            std::make_pair(w.Mode()->IsGameOver(), std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage())),
-            std::make_pair(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png")));
+        EXPECT_EQ(std::make_tuple(w.Mode()->IsGameOver(),
+                                  std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage()), w.ScoresOf(b).frags,
+                                  w.ScoresOf(b).points),
+                  std::make_tuple(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png"),
+                                  2, 2));
     }
     // A limit of one ends the match at the first frag, on a client too.
     ModeWorld w(0);
