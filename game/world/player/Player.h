@@ -166,7 +166,6 @@ public:
     int16_t GetFrags() const { return frags_; }
     uint16_t GetDeaths() const { return deaths_; }
     void AddFrags(int n) { frags_ = int16_t(frags_ + n); }
-    void AddDeath() { deaths_ = uint16_t(deaths_ + 1); }
     int16_t GetCaptures() const { return captures_; }
     void AddCapture() { captures_ = int16_t(captures_ + 1); }
     int GetRank() const { return rank_; }

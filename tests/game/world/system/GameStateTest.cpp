@@ -106,8 +106,8 @@ TEST_F(GameState, SmallLevelLoadsPlaysAndDraws)
 }
 
 // A level loaded after a larger one is as if loaded first, and an emptied level is empty: nothing of
-// the one before stays. A truncated level is refused before anything of the level in play goes, and a
-// failed look-up of a level's mode drops the rules of the one before.
+// the one before stays. A truncated level, or one of no known mode, is refused before anything of the level in play
+// goes, and a failed look-up of a level's mode drops the rules of the one before.
 TEST_F(GameState, LevelsChangeWhole)
 {
     auto state = [&] { return LevelState(game_, world_); };
@@ -124,8 +124,11 @@ TEST_F(GameState, LevelsChangeWhole)
     std::vector<uint8_t> bytes = TestSupport::ReadAll(dir_->File("levels/c_good.lvl"));
     bytes.resize(bytes.size() - 7);
     TestSupport::WriteAll(dir_->File("levels/c_cut.lvl"), bytes);
-    EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl")}),
-              (std::vector<bool>{false, false}));
+    // So are levels of a mode that has no rules.
+    WriteTestLevel("c_above.lvl", 20, 10, u"Above", 3, {}), WriteTestLevel("c_below.lvl", 20, 10, u"Below", -1, {});
+    EXPECT_EQ((std::vector<bool>{game_->LoadLevel(u"levels/c_cut.lvl"), game_->LoadLevel(u"levels/c_missing.lvl"),
+                                 game_->LoadLevel(u"levels/c_above.lvl"), game_->LoadLevel(u"levels/c_below.lvl")}),
+              (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(state(), first);
     ASSERT_NE(game_->CreateGameMode(u"levels/c_good.lvl"), 0);
     EXPECT_EQ(game_->CreateGameMode(u"levels/c_missing.lvl"), 0);
