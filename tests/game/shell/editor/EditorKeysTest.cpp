@@ -219,12 +219,15 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     ASSERT_NE(second, 0u);
     EditorTest::View other(second);
     drive.Key(Letter('P'));
+    int w = 0, h = 0;
+    const std::vector<uint32_t> main = NextFrame(s, dir.File("main"), &w, &h);
     for (int round = 0; round < 2; ++round) {
         ui->MouseMove(&other, 50, 50);
         ui->LeftButtonDown(&other, 100, 100);
         ui->MouseMove(&other, 90, 90);
         ui->LeftButtonUp(&other, 90, 90);
         ui->MouseMove(&other, 50, 50);
+        EXPECT_TRUE(round || NextFrame(s, dir.File("again"), &w, &h) == main) << "drawn by its own view";
         ui->MouseMove(view, 0, 0);
         ui->ReleaseWindow(second);
     }
@@ -262,7 +265,6 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     // yet gives way to the window's own.
     ui->SetViewSize(1024, 768);
     ui->CenterViewOnMiniMap(200, 50);
-    int w = 0, h = 0;
     const std::vector<uint32_t> low = NextFrame(s, dir.File("low"), &w, &h);
     EXPECT_NE(std::count(&low[188], &low[196], 0xFF0000B4u), 0) << "below the map's top, it reaches the window's top";
     // A brush of two held over the tile before the level's first paints the first.
