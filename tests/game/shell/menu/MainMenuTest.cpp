@@ -91,12 +91,13 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     s.Add([&] { menu.address->SetText(u"10.0.0.2:70000"); }, [&] { return menu.address->GetLength() == 14; });
     s.Click(r, in, 630, 724, [&] { return menu.GetRefusal() != nullptr; });
     shoot();
-    // Pressed (the pointer on its face's last row and column), each button
-    // shows its pressed face; let go off it, it does nothing.
+    // Hovered, then pressed (the pointer on its face's last row and column),
+    // each button shows that face; let go off it, it does nothing.
     for (auto [which, rows] : {std::pair{&MainMenu::quit, 36}, {&MainMenu::hostTab, 37}, {&MainMenu::refresh, 28}}) {
         auto b = [&menu, which = which] { return menu.*which; };
         s.Add([b, rows = rows] { WindowInput::MoveTo(b()->x + b()->width - 1, b()->y + rows - 1); },
               [b] { return b()->hovered; });
+        shoot();
         s.Add([] { WindowInput::Button(1, true); }, [b] { return b()->pressed; });
         shoot();
         s.Add([] { WindowInput::MoveTo(800, 400); }, [b] { return !b()->hovered; });
@@ -143,12 +144,14 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
     const bool shown = menu.GetRefusal() != nullptr;
     menu.Frame();
     EXPECT_EQ(std::make_pair(shown, menu.GetRefusal()), std::make_pair(true, (const char16_t*)nullptr));
-    ASSERT_EQ(shots.size(), 6u);
+    ASSERT_EQ(shots.size(), 9u);
     // The refusal stands on the panel's own colour, over whatever rows.
     EXPECT_TRUE(NearAround(shots[2], 685, 670, 0x181612, 0));
     Sheet sheet;
-    const int parts[][5] = {{0, 0, 0, 1024, 768},  {1, 10, 140, 702, 610}, {1, 880, 15, 135, 47}, {2, 15, 655, 692, 50},
-                            {3, 880, 15, 135, 47}, {4, 195, 140, 215, 50}, {5, 20, 700, 125, 45}};
+    const int parts[][5] = {{0, 0, 0, 1024, 768},   {1, 10, 140, 702, 610}, {1, 880, 15, 135, 47},
+                            {2, 15, 655, 692, 50},  {3, 880, 15, 135, 47},  {4, 880, 15, 135, 47},
+                            {5, 195, 140, 215, 50}, {6, 195, 140, 215, 50}, {7, 20, 700, 125, 45},
+                            {8, 20, 700, 125, 45}};
     for (const int* p : parts)
         sheet.Add(shots[size_t(p[0])], p[1], p[2], p[3], p[4]);
     sheet.ExpectGolden("game/shell/menu/golden", "main_menu");
