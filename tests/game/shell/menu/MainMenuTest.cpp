@@ -126,6 +126,8 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         for (int column = 0; column < 6; ++column)
             cells += Util::Narrow(menu.GetCellText(menu.table->GetDataRow(row), column)) + (column < 5 ? "|" : "\n");
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "servers", Places(menu) + cells);
+    // A row ties with itself by name and by map: the order falls to the next column.
+    EXPECT_EQ(std::make_pair(menu.CompareRows(3, 3, 0), menu.CompareRows(3, 3, 4)), std::make_pair(0, 0));
     // Chosen, the long address fills the field as far as the cell holds.
     for (int row = 0; row < menu.GetRowCount(); ++row)
         if (std::u16string(menu.GetCellText(row, 0)).size() > 10)
