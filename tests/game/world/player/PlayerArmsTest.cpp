@@ -12,7 +12,9 @@
 #include "game/world/objects/ObjectContacts.h"
 #include "game/world/objects/ObjectKind.h"
 #include "game/world/objects/Pickups.h"
+#include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/StartPoint.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/GraphicsResource.h"
 #include "game/world/resources/WeaponTable.h"
 #include "game/world/state/ObjectManager.h"
@@ -253,7 +255,15 @@ TEST(PlayerArms, ABlastFallsOffToItsRadiusCracksWallsAndGibsBelowMinusForty)
     // blasts 100 apart over the whole map crack the walls far off too.
     const int debris = w.CountKind(ObjectKind::Mess), blasts = w.server.blasts;
     ASSERT_EQ(w.world->GetDamage(8, 2), 0);
+    FakeAudioBuffer gib;
+    CommonMedia media;
+    media.gibs[0] = media.gibs[1] = media.gibs[2] = &gib;
+    RecordingOutput heard;
+    CommonMedia* noMedia = std::exchange(Services().media, &media);
+    IObjectOutput* output = std::exchange(Services().output, &heard);
     w.game->DamageEverything(14);
+    Services().media = noMedia, Services().output = output;
+    EXPECT_EQ(heard.played, (std::vector<std::vector<float>>{{176, 335.5f, 0.3f}})) << "only the gibbed is heard";
     EXPECT_EQ(std::make_tuple(w.CountKind(ObjectKind::DeadPlayer), w.CountKind(ObjectKind::Mess), w.server.blasts,
                               w.server.lastBlast),
               std::make_tuple(1, debris + 6, blasts + 36, std::vector<float>{500, 500, 140, 200}));
