@@ -265,13 +265,13 @@ private:
     bool viewReady_ = false;
     uint64_t lastDraw_ = 0;
     int tool_ = NoTool;
-    // The palette's hover cell (world pixels, a multiple of 32; -1 none)
-    // and the block brush's size in tiles.
-    int hoverX_ = -1, hoverY_ = -1;
     // The hover cell's tile; with none that is tile -1, off the level, so a
     // key paints or fills nothing until the pointer comes over the view.
     int HoverTileX() const;
     int HoverTileY() const;
+    // The palette's hover cell (world pixels, a multiple of 32; -1 none)
+    // and the block brush's size in tiles.
+    int hoverX_ = -1, hoverY_ = -1;
     int brushSize_ = 1;
     int viewWidth_ = 1024, viewHeight_ = 768;
     bool picture_ = false;
