@@ -145,6 +145,9 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
         {{0.1f, 102}});
     live("dust", [] { SpawnDust(100.0f, 100.0f, 1), SpawnDust(200.0f, 100.0f, 2); }, {{0.05f, 13}});
     TestSupport::ExpectMatchesGoldenText("game/world/objects/golden", "effect_lives", text);
+    const int before = particles.Count(); // a place either of whose parts is no number makes nothing
+    SpawnDust(NAN, 100.0f, 1), SpawnExplosion(100.0f, NAN, 2);
+    EXPECT_EQ(particles.Count(), before);
     for (int i = 0; i < 5000; ++i) // a storm keeps its newest 4096
         SpawnDust(100.0f, 100.0f, 1);
     EXPECT_EQ(particles.Count(), 4096);
