@@ -450,6 +450,17 @@ TEST_F(Joined, AMatchEndWithoutALoadableLevelPlaysOnAndRetriesEveryFewSeconds)
     ExecuteConsoleCommand(u"changemap", nullptr, game_.get(), &lost);
     EXPECT_FALSE(lost) << "b is played on";
     EXPECT_EQ(out, u"[" + longPath + u"]: Invalid map file\n");
+    // Nor is a flag level whose flags stand closer than its rules allow.
+    for (auto [id, type] : {std::pair{7001, u"flag_fin"}, {7002, u"flag_rus"}}) {
+        ObjectResource* flag = map_.resources.CreateObjectResource(ResourceClass::MissionItem);
+        flag->SetId(id), weapontest::AddParam(flag, u"type", {weapontest::Word(type)});
+    }
+    map_.resources.BuildIndex();
+    WriteLevelFile("levels/close.lvl", 1, {{7001, 40, 40, 0}, {7002, 200, 40, 0}});
+    Cycle({u"levels/close.lvl"});
+    out.clear();
+    EXPECT_FALSE(handler_->StartLevel());
+    EXPECT_EQ(out, u"[levels/close.lvl]: Invalid map file\n");
 }
 
 TEST_F(Joined, ALevelFailingItsLoadAfterTheOldOneIsGoneFallsBackToTheOldOne)

@@ -143,14 +143,15 @@ protected:
     }
 
     // A loadable level in the game folder; its bytes.
-    std::vector<uint8_t> WriteLevelFile(const std::string& name)
+    std::vector<uint8_t> WriteLevelFile(const std::string& name, int mode = 0,
+                                        const std::vector<LevelObject>& objects = {})
     {
         LevelHeader header;
-        header.name = u"Test";
+        header.name = u"Test", header.gameMode = mode;
         IFileManager* files = engine_->GetFileManager();
         IFile* out = files->Open(Util::Widen(name.c_str()).c_str(), kOpenWrite, 0);
         EXPECT_NE(out, nullptr);
-        EXPECT_TRUE(WriteLevel(out, files, header, {}, *map_.world, {}, {}, nullptr));
+        EXPECT_TRUE(WriteLevel(out, files, header, {}, *map_.world, objects, {}, nullptr));
         delete out;
         return TestSupport::ReadAll(dir_.File(name));
     }
