@@ -166,8 +166,7 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     int textLines = 0;
     for (int y = 185 + 26 + 5, inText = 0; y < 185 + 26 + 5 + 200; ++y) {
         const int now = before.CountOther(before.At(17, 185 + 26 + 6), 20, y, 280, 1) > 0;
-        textLines += now && !inText;
-        inText = now;
+        textLines += now && !inText, inText = now;
     }
     EXPECT_EQ(textLines, 1);
     Screenshot(x, menu, "main_menu.png");

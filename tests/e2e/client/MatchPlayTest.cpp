@@ -153,8 +153,7 @@ TEST(Match, JoinedFromTheListPlayedToAFragAndLeft)
         onTarget = std::abs(cross[0] - target[0]) <= 2 && std::abs(cross[1] - target[1]) <= 2;
         aims += std::to_string(cross[0]) + "," + std::to_string(cross[1]) + " at " + std::to_string(target[0]) + "," +
                 std::to_string(target[1]) + "\n";
-        pointer[0] += target[0] - cross[0];
-        pointer[1] += target[1] - cross[1];
+        pointer[0] += target[0] - cross[0], pointer[1] += target[1] - cross[1];
         x.MoveTo(w, pointer[0], pointer[1]);
     }
     ASSERT_TRUE(onTarget) << aims << ivan.Output();

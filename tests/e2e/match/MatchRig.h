@@ -39,8 +39,7 @@ public:
 private:
     StandIn master_;
     TestSupport::TempDir dir_;
-    int port_ = 0;
-    int mode_ = 0;
+    int port_ = 0, mode_ = 0;
     std::vector<std::string> levels_;
     std::vector<std::vector<uint8_t>> levelBytes_;
     std::unique_ptr<TestSupport::ChildProcess> server_;

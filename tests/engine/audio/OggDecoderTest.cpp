@@ -21,8 +21,7 @@ std::vector<int16_t> ExpectedFromReference(const AudioTest::Reference& ref)
     float peak = 1.0f, gain = 1.0f;
     auto scale = [&](float s) {
         if (std::fabs(s) > peak) {
-            peak = std::fabs(s);
-            gain = 1.0f / peak;
+            peak = std::fabs(s), gain = 1.0f / peak;
         }
         return int16_t(s * gain * 0.7 * 32767);
     };
@@ -85,8 +84,7 @@ TEST(OggDecoder, StereoKeepsItsChannelsApart)
     ASSERT_TRUE(OggDecoder().DecodeMemory(ogg.data(), ogg.size(), sound));
     int64_t left = 0, right = 0;
     for (int64_t f = 0; f < sound.Frames(); ++f) {
-        left += std::abs(sound.samples[2 * f]);
-        right += std::abs(sound.samples[2 * f + 1]);
+        left += std::abs(sound.samples[2 * f]), right += std::abs(sound.samples[2 * f + 1]);
     }
     EXPECT_GT(left, 50 * right + 1);
 }
@@ -137,13 +135,10 @@ TEST(OggDecoderScaler, FramesScaleAsValuesOneByOneInFrameOrder)
     // that are not whole runs.
     std::vector<float> left(1000), right(1000);
     for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = 0.9f * std::sin(float(i) * 0.05f);
-        right[i] = 0.8f * std::cos(float(i) * 0.07f);
+        left[i] = 0.9f * std::sin(float(i) * 0.05f), right[i] = 0.8f * std::cos(float(i) * 0.07f);
     }
-    right[300] = 1.25f;
-    left[301] = -1.5f;
-    left[700] = std::numeric_limits<float>::quiet_NaN();
-    right[900] = 2.0f;
+    right[300] = 1.25f, left[301] = -1.5f;
+    left[700] = std::numeric_limits<float>::quiet_NaN(), right[900] = 2.0f;
     for (bool stereo : {false, true}) {
         for (int frames : {0, 5, 64, 130, 1000}) {
             OggDecoder::Scaler one, run;
@@ -173,17 +168,14 @@ TEST(OggDecoderScaler, NonFiniteValuesGiveSilence)
 std::vector<uint8_t> WithHeaderByte(std::vector<uint8_t> ogg, size_t offset, std::vector<uint8_t> bytes)
 {
     ogg_page page;
-    size_t segments = ogg[26];
-    size_t headerLen = 27 + segments;
+    size_t segments = ogg[26], headerLen = 27 + segments;
     size_t bodyLen = 0;
     for (size_t i = 0; i < segments; ++i)
         bodyLen += ogg[27 + i];
     for (size_t i = 0; i < bytes.size(); ++i)
         ogg[headerLen + offset + i] = bytes[i];
-    page.header = ogg.data();
-    page.header_len = long(headerLen);
-    page.body = ogg.data() + headerLen;
-    page.body_len = long(bodyLen);
+    page.header = ogg.data(), page.header_len = long(headerLen);
+    page.body = ogg.data() + headerLen, page.body_len = long(bodyLen);
     ogg_page_checksum_set(&page);
     return ogg;
 }

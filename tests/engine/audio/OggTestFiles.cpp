@@ -123,8 +123,7 @@ bool ReadWave(const std::string& path, std::vector<int16_t>& samples, int& rate)
         const uint8_t* body = b.data() + pos + 8;
         size_t avail = std::min<size_t>(size, b.size() - pos - 8);
         if (std::memcmp(b.data() + pos, "fmt ", 4) == 0 && avail >= 16) {
-            channels = U16(body + 2);
-            rate = int(U32(body + 4));
+            channels = U16(body + 2), rate = int(U32(body + 4));
             bits = U16(body + 14);
         } else if (std::memcmp(b.data() + pos, "data", 4) == 0) {
             if (channels != 2 || bits != 16)

@@ -20,8 +20,7 @@ std::vector<uint8_t> EncodeSine(int channels, int rate, double seconds, float hz
 
 // libvorbisfile's own decode: frames of floats per channel, interleaved.
 struct Reference {
-    int channels = 0;
-    int rate = 0;
+    int channels = 0, rate = 0;
     std::vector<float> samples;
 };
 bool DecodeWithVorbisfile(const std::vector<uint8_t>& bytes, Reference& out);

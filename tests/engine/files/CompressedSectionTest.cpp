@@ -23,8 +23,7 @@ void WriteSectionFile(IFile* f, const Bytes& data)
 {
     ASSERT_TRUE(f->Write(kHead.data(), int(kHead.size())));
     ASSERT_TRUE(f->BeginCompression());
-    size_t at = 0;
-    size_t piece = 7777;
+    size_t at = 0, piece = 7777;
     while (at < data.size()) {
         size_t n = std::min(piece, data.size() - at);
         ASSERT_TRUE(f->Write(data.data() + at, int(n)));

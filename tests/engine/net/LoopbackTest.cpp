@@ -25,8 +25,7 @@ constexpr auto kHangGuard = std::chrono::seconds(30);
 // the same bytes out in order.
 struct StreamCheck {
     std::vector<uint8_t> bytes;
-    size_t sent = 0;
-    size_t received = 0;
+    size_t sent = 0, received = 0;
     bool intact = true;
     std::mt19937 rng;
 

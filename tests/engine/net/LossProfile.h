@@ -9,8 +9,7 @@ namespace NetTest {
 // that a run can be repeated: lost, sent twice, held back so that later ones
 // overtake it, and delayed by up to maxDelay units (steps or milliseconds).
 struct LossProfile {
-    double loss = 0;
-    double duplicate = 0;
+    double loss = 0, duplicate = 0;
     double reorder = 0;
     int maxDelay = 0;
 };

@@ -13,10 +13,8 @@ class LossyChannel {
 public:
     LossyChannel(const LossProfile& profile, uint32_t seed) : profile_(profile), rng_(seed) {}
 
-    int dropped = 0;
-    int duplicated = 0;
-    int reordered = 0;
-    int delivered = 0;
+    int dropped = 0, duplicated = 0;
+    int reordered = 0, delivered = 0;
 
     void Push(const uint8_t* data, int length, long step)
     {

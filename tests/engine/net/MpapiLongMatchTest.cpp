@@ -40,8 +40,7 @@ TEST(MpapiLongMatch, ChangeAfterALongQuietCrossesTheSequenceWrap)
     int packets = 0;
     auto runFor = [&](int count) {
         for (int end = packets + count; packets < end;) {
-            mover.x = float(packets % 500);
-            mover.vx = float(packets % 7);
+            mover.x = float(packets % 500), mover.vx = float(packets % 7);
             packets += w.Step(0.01f);
         }
     };
@@ -72,8 +71,7 @@ TEST_F(Crowd, EveryObjectArrivesWhileAllOfThemMove)
     // Two seconds of frames in which every object changes every frame.
     for (int frame = 0; frame < 100; ++frame) {
         for (auto& t : things) {
-            t->health = float(frame);
-            t->vx = float(frame % 9) + 1.0f;
+            t->health = float(frame), t->vx = float(frame % 9) + 1.0f;
             t->x += 0.5f;
         }
         w.Step(0.02f);
@@ -161,10 +159,8 @@ TEST_F(Crowd, ClientKeepsFloatsFiniteAndExtrapolationBounded)
     // A broken or hostile server: not-a-number and infinity in a float, a
     // huge position with a huge velocity.
     const float huge = std::numeric_limits<float>::max();
-    wild.health = std::numeric_limits<float>::quiet_NaN();
-    wild.x = player.x = huge;
-    wild.vx = huge;
-    wild.y = player.y = -huge;
+    wild.health = std::numeric_limits<float>::quiet_NaN(), wild.x = player.x = huge;
+    wild.vx = huge, wild.y = player.y = -huge;
     wild.vy = -std::numeric_limits<float>::infinity();
     for (int frame = 0; frame < 20; ++frame)
         w.Step(frame % 2 ? 0.02f : 5.0f);
@@ -207,8 +203,7 @@ TEST_F(Crowd, SparseChangesOfStillObjectsArriveUnderLoss)
         // A sixth always relevant, a third starting out of range.
         t.always = i % 6 == 0;
         t.x = i % 3 == 0 ? 3000.0f + float(i) : float(i * 10);
-        t.y = float(i % 7) * 50.0f;
-        t.intValue = i;
+        t.y = float(i % 7) * 50.0f, t.intValue = i;
         w.server.AddObject(&t);
     }
     auto lossyStep = [&] { w.Step(0.02f, [&] { return random() % 5 != 0; }); };

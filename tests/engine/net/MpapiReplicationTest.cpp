@@ -93,14 +93,10 @@ protected:
     {
         things_.push_back(std::make_unique<Thing>(seed % 5));
         Thing* t = things_.back().get();
-        t->x = x;
-        t->y = y;
-        t->byteValue = uint8_t(seed * 7);
-        t->shortValue = int16_t(-seed * 300);
-        t->intValue = seed * 100003;
-        t->initialOnly = seed + 1;
-        t->flag = seed % 2 == 1;
-        t->health = float(seed) * 0.25f;
+        t->x = x, t->y = y;
+        t->byteValue = uint8_t(seed * 7), t->shortValue = int16_t(-seed * 300);
+        t->intValue = seed * 100003, t->initialOnly = seed + 1;
+        t->flag = seed % 2 == 1, t->health = float(seed) * 0.25f;
         return t;
     }
 
@@ -155,11 +151,9 @@ TEST_F(Replication, EveryFieldTypeReachesTheClientsInRange)
 
     // Changes follow; the initial-only field does not.
     for (auto& t : things_) {
-        t->byteValue += 1;
-        t->shortValue = int16_t(t->shortValue - 1);
+        t->byteValue += 1, t->shortValue = int16_t(t->shortValue - 1);
         t->intValue ^= 0x5a5a;
-        t->flag = !t->flag;
-        t->health += 10.0f;
+        t->flag = !t->flag, t->health += 10.0f;
         t->y += 40.0f;
     }
     Thing* first = things_[0].get();
@@ -190,8 +184,7 @@ TEST_F(Replication, ClientsSharingObjectsGetTheirOwnValuesWhileTheyChangeEveryPa
     auto change = [&] {
         for (size_t i = 0; i < things_.size(); ++i) {
             Thing& t = *things_[i];
-            t.vx = float((frame + int(i)) % 7) - 3.0f;
-            t.x += t.vx;
+            t.vx = float((frame + int(i)) % 7) - 3.0f, t.x += t.vx;
             if ((frame + int(i)) % 4 == 0)
                 t.intValue += 1;
             if ((frame + int(i)) % 9 == 0)

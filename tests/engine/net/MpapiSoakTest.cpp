@@ -28,8 +28,7 @@ struct SoakPeer {
 // While everything moves a client lags the server by its packets in flight
 // and their resends: values it holds may be that old, no older.
 struct Agreement {
-    int checked = 0;
-    int missing = 0;
+    int checked = 0, missing = 0;
     float worstLag = 0;      // frames behind, from the value that changes each frame
     float worstDistance = 0; // from the server's position
 };
@@ -124,8 +123,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
             Thing* t = things[i].get();
             float a = float(frame) * 0.05f + float(i);
             t->vx = 40.0f * std::cos(a), t->vy = 40.0f * std::sin(a);
-            t->x += t->vx * 0.02f;
-            t->y += t->vy * 0.02f;
+            t->x += t->vx * 0.02f, t->y += t->vy * 0.02f;
             t->health = float(frame), t->flag = (frame / 25) % 2 == 0;
         }
         for (size_t i = 0; i < peers.size(); ++i)

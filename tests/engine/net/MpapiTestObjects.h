@@ -79,13 +79,11 @@ public:
 
     uint8_t byteValue = 0;
     int16_t shortValue = 0;
-    int32_t intValue = 0;
-    int32_t initialOnly = 0;
+    int32_t intValue = 0, initialOnly = 0;
     bool flag = false;
     float health = 0;
     float x = 0, y = 0, vx = 0, vy = 0;
-    bool force = false;
-    bool always = false;
+    bool force = false, always = false;
     std::atomic<int> updates{0};
     std::atomic<int> stales{0};
     std::function<void(Thing*)> onGone;
@@ -179,8 +177,7 @@ public:
 
     std::set<MPAPI::Object*> ready_;
     std::atomic<int> effectsMade{0};
-    int effectsReady = 0;
-    int wrongThread = 0;
+    int effectsReady = 0, wrongThread = 0;
     int readyTwice = 0;
 
 private:

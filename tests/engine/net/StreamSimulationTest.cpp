@@ -16,8 +16,7 @@ namespace {
 
 // Watches the chunk sequences one end sends and counts the laps of the ring.
 struct WrapCounter {
-    int wraps = 0;
-    int last = 0;
+    int wraps = 0, last = 0;
     void See(const uint8_t* d, int n)
     {
         MpapiDatagram::DataHeader h;
@@ -55,8 +54,7 @@ struct Flow {
         for (int i = 0; i < n; ++i)
             buf[i] = uint8_t(probe());
         if (c.Send(buf, n)) {
-            in = probe;
-            sent += n;
+            in = probe, sent += n;
         }
     }
 

@@ -323,8 +323,7 @@ TEST(PhysicsBody, IntegrationAppliesStepFrictionThenMoves)
     float vx0, w0;
     AsBody(body)->GetVelocity(&vx0, nullptr, &w0);
     world.StepOnce(0.01f);
-    float speed = vx0 - 0.01f * 2000.0f * Object::kInverseMass;
-    float spin = w0 - 0.01f * 2000.0f;
+    float speed = vx0 - 0.01f * 2000.0f * Object::kInverseMass, spin = w0 - 0.01f * 2000.0f;
     EXPECT_NEAR(PositionX(body), 0.01f * speed, 1e-5f);
     EXPECT_NEAR(body->GetRotation(), 0.01f * spin, 1e-5f);
 }

@@ -43,10 +43,8 @@ namespace {
 // The textbook predictor, written apart from the reader's.
 uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c)
 {
-    int p = int(a) + int(b) - int(c);
-    int pa = std::abs(p - int(a));
-    int pb = std::abs(p - int(b));
-    int pc = std::abs(p - int(c));
+    int p = int(a) + int(b) - int(c), pa = std::abs(p - int(a));
+    int pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
     if (pa <= pb && pa <= pc)
         return a;
     if (pb <= pc)
@@ -193,8 +191,7 @@ uint32_t ExpectedPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 
 std::vector<uint32_t> ExpectedPixels(const Picture& picture)
 {
-    const int bpp = picture.BytesPerPixel();
-    const int sample = picture.bitDepth / 8;
+    const int bpp = picture.BytesPerPixel(), sample = picture.bitDepth / 8;
     std::vector<uint32_t> out;
     for (size_t i = 0; i < size_t(picture.width) * picture.height; ++i) {
         const uint8_t* px = &picture.samples[i * bpp];

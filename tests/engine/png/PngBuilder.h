@@ -14,10 +14,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Samples as stored in the file (big-endian for 16 bits), rows top down.
 struct Picture {
-    int width = 0;
-    int height = 0;
-    uint8_t colorType = 6;
-    uint8_t bitDepth = 8;
+    int width = 0, height = 0;
+    uint8_t colorType = 6, bitDepth = 8;
     Bytes samples;
 
     int Channels() const;
@@ -57,8 +55,7 @@ uint32_t ExpectedPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 struct Decoded {
     bool ok = false;
-    int width = 0;
-    int height = 0;
+    int width = 0, height = 0;
     std::vector<uint32_t> pixels; // empty when the reader kept none
 };
 // Reads the bytes as a PNG from a memory file.

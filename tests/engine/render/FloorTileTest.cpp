@@ -91,8 +91,7 @@ TEST_F(FloorDrawing, SmallTilesBlendTheirLayersByTheCornerFlags)
         // A corner's strong and weak channel: the right layer (green) and the
         // lower one (blue) reach theirs by the flags; the lower-right is yellow.
         using Channel = int (*)(uint32_t);
-        const bool right = flags & 1;
-        const bool lower = flags & 2;
+        const bool right = flags & 1, lower = flags & 2;
         const std::tuple<int, int, Channel, Channel> corners[] = {{123, 4, right ? Green : Red, right ? Red : Green},
                                                                   {4, 123, lower ? Blue : Red, lower ? Red : Blue},
                                                                   {123, 123, Red, Blue},

@@ -230,8 +230,7 @@ namespace {
 void PushKey(Uint8 type, SDLKey sym, Uint16 unicode, SDLMod mod = KMOD_NONE)
 {
     SDL_Event e = {};
-    e.type = type;
-    e.key.type = type;
+    e.type = type, e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sym, e.key.keysym.unicode = unicode, e.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&e), 0);

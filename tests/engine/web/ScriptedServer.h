@@ -49,8 +49,7 @@ private:
         if (!peer)
             return;
         char buffer[4096];
-        size_t headEnd = std::string::npos;
-        size_t want = 0;
+        size_t headEnd = std::string::npos, want = 0;
         while (!stop_) {
             if (headEnd == std::string::npos && (headEnd = request_.find("\r\n\r\n")) != std::string::npos) {
                 size_t at = request_.find("Content-Length: ");

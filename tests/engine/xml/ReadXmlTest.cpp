@@ -35,8 +35,7 @@ public:
             e += "null";
         } else {
             static const char kinds[] = "WSIRY";
-            e += kinds[value->GetKind()];
-            e += ":" + value->ToNarrowString();
+            e += kinds[value->GetKind()], e += ":" + value->ToNarrowString();
             values.push_back(value);
             valueTexts.push_back(value->ToNarrowString());
         }

@@ -21,8 +21,7 @@ std::string Describe(TextTokenizer& t)
     while (TextToken* k = t.NextToken()) {
         if (!out.empty())
             out += ' ';
-        out += kinds[k->GetKind()];
-        out += '(' + k->ToNarrowString() + ')' + std::to_string(k->GetLine());
+        out += kinds[k->GetKind()], out += '(' + k->ToNarrowString() + ')' + std::to_string(k->GetLine());
     }
     return out;
 }

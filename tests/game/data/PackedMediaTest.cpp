@@ -198,8 +198,7 @@ TEST_F(PackedMedia, StateRowsLabelsAndSlotsLandOnDrawing)
 {
     for (const Region& r : kRegions)
         for (int row = 0; row < r.rows; ++row) {
-            const int top = r.top + row * (r.bottom - r.top);
-            const int bottom = top + r.bottom - r.top;
+            const int top = r.top + row * (r.bottom - r.top), bottom = top + r.bottom - r.top;
             SCOPED_TRACE(std::string(r.name) + " (" + std::to_string(r.left) + ", " + std::to_string(top) + ")");
             int w = 0, h = 0;
             std::vector<uint32_t> pixels;
@@ -211,8 +210,7 @@ TEST_F(PackedMedia, StateRowsLabelsAndSlotsLandOnDrawing)
             for (int y = top; y < bottom; ++y)
                 for (int x = r.left; x < r.right; ++x) {
                     const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-                    opaque += (p >> 24) == 255;
-                    dark += (p >> 24) == 255 && Luma(p) < 48;
+                    opaque += (p >> 24) == 255, dark += (p >> 24) == 255 && Luma(p) < 48;
                 }
             if (r.holds == Holds::Face) {
                 EXPECT_GE(opaque, area * 9 / 10) << "a state row with a gap";

@@ -54,8 +54,7 @@ inline void Key(int sym, bool down, char16_t unicode = 0)
 {
     SDL_Event e = {};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = SDLKey(sym);
-    e.key.keysym.unicode = Uint16(unicode);
+    e.key.keysym.sym = SDLKey(sym), e.key.keysym.unicode = Uint16(unicode);
     SDL_PushEvent(&e);
 }
 inline void MoveTo(int x, int y, int dx = 0, int dy = 0)

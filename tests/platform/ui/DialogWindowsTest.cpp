@@ -104,8 +104,7 @@ TEST_F(DialogWindows, LoginTakesTypedTextAndClosesOnlyWhenAccepted)
     ASSERT_GT(height, 47 + 50);
     Ui::LoginView view;
     view.picture = {width, height - 47, pixels.data()};
-    view.link = u"http://127.0.0.1:1/register";
-    view.footer = u"Vornhal: Finland against Russia";
+    view.link = u"http://127.0.0.1:1/register", view.footer = u"Vornhal: Finland against Russia";
     auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; };
     LoginRecorder handler;
     bool shown = false;

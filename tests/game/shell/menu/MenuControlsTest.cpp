@@ -205,8 +205,7 @@ TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)
             edit->anchor = 1;
         screen.Frame(400, 400, false);
         edit->Draw(&host.renderer);
-        drawn += host.renderer.Text();
-        at += char('0' + edit->cursor);
+        drawn += host.renderer.Text(), at += char('0' + edit->cursor);
     }
     EXPECT_EQ(at, "5555554455");
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "edit", drawn);

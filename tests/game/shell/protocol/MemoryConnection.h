@@ -13,8 +13,7 @@ class MemoryConnection : public MPAPI::IConnection {
 public:
     std::vector<uint8_t> inbound;
     std::vector<uint8_t> sent;
-    int sendSpace = 13000;
-    int state = kConnected;
+    int sendSpace = 13000, state = kConnected;
     int ping = 0;
     MPAPI::Object* player = nullptr;
 

@@ -31,15 +31,10 @@ public:
         static const MPAPI::FieldRecord end[] = {{MPAPI::kFieldEnd, 0, 0, 0, 0}};
         return end;
     }
-    void TakeHit(float damage, bool, int source, float, float, float) override
-    {
-        taken += damage;
-        creditedTo = source;
-    }
+    void TakeHit(float damage, bool, int source, float, float, float) override { taken += damage, creditedTo = source; }
     void TakeBlastDamage(float, float, float amount, int32_t owner, int32_t) override
     {
-        taken += amount;
-        creditedTo = int(owner);
+        taken += amount, creditedTo = int(owner);
     }
     void Update(float) override {}
     float taken = 0.0f;

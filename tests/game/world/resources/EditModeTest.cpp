@@ -214,8 +214,7 @@ TEST_F(EditMode, TruncationAtEveryTokenBoundaryFailsCleanly)
     manager_.AddTexture("tiles.png", 64, 128);
     TextTokenizer tokens(false);
     tokens.LoadNarrow(int(full.size()), full.data());
-    int depth = 0;
-    int count = 0;
+    int depth = 0, count = 0;
     while (TextToken* t = tokens.NextToken()) {
         if (t->IsSymbol(u'('))
             ++depth;

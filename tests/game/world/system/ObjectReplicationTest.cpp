@@ -80,8 +80,7 @@ TEST_F(GameState, ABulletIntoACrateShowsFragmentsAndStartsItsHitSoundOnAClient)
         int fragments = 0, bullets = 0, crates = 0;
         Services().objects->ForEachObject([&](Object* o) {
             auto* f = dynamic_cast<BreakParticle*>(o);
-            fragments += f && f->GetCount() > 0;
-            bullets += dynamic_cast<BulletProjectile*>(o) != nullptr;
+            fragments += f && f->GetCount() > 0, bullets += dynamic_cast<BulletProjectile*>(o) != nullptr;
             crates += o->GetDefinitionId() == kCrate;
         });
         return fragments > 0 && bullets == 0 && crates == 1 && Services().sounds->Count() > 0;

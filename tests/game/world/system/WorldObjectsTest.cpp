@@ -367,8 +367,7 @@ TEST_F(WorldObjects, PickupsComeBackAfterSeventySeconds)
     }
     EXPECT_FLOAT_EQ(clock, 70.0f);
 
-    players_.present = true;
-    players_.accepts = false;
+    players_.present = true, players_.accepts = false;
     players_.x = 300 + medkit->GetImage()->GetWidth() / 2.0f;
     players_.y = 300 + medkit->GetImage()->GetHeight() / 2.0f;
     medkit->Update(0.5f);
