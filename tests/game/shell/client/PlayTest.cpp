@@ -125,7 +125,8 @@ TEST(Play, JoinsWithThePasswordFetchesTheLevelOnceAndLeavesWhenTheServerCloses)
     const std::string downloading = "loading: Downloading levels/tdm_fetched.lvl: ";
     EXPECT_GE(CountFrom(lines, 0, firstPlay, downloading), 1u) << shown;
     EXPECT_EQ(CountFrom(lines, firstPlay, lines.size(), downloading), 0u) << shown;
-    EXPECT_GE(CountFrom(lines, firstPlay, lines.size(), "loading: Loading level..."), 1u) << shown;
+    for (const char* step : {"loading: Loading level...", "loading: Optimizing level..."})
+        EXPECT_GE(CountFrom(lines, firstPlay, lines.size(), step), 1u) << shown;
     EXPECT_EQ(TestSupport::ReadAll(clientDir.File(kLevel)), level);
 }
 
