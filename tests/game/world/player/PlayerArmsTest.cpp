@@ -227,6 +227,8 @@ TEST(PlayerArms, AThrownGrenadeKillsInTheOpenButNotThroughAWall)
     int spare = -1;
     EXPECT_EQ(std::make_pair(Clip(covered, kGrenade, &spare), spare), std::make_pair(1, 0));
     covered->SetCurrentExplosive(kGrenade);
+    covered->SetInputState(PlayerInputFlags::Crouch, 0, 0, 0, 0), w.Frames(1);
+    EXPECT_FALSE(covered->IsGrenadeArmed()) << "the throw key arms it, crouching does not";
     covered->SetInputState(PlayerInputFlags::Throw, 0, 0, 0, 0);
     w.Frames(1);
     covered->Kill(open, false, kGrenade, false);
