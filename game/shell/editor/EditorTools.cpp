@@ -107,6 +107,15 @@ void EditorUI::UpdateHoverCell()
     hoverY_ = FloorToTile(CursorY());
 }
 
+bool EditorUI::FollowHoverCell()
+{
+    // An object picked in the palette is nothing the block tools paint.
+    if ((tool_ != BlockBrush && tool_ != FillTool) || SelectedIsNonBlock())
+        return false;
+    UpdateHoverCell();
+    return true;
+}
+
 // ---- blocks ------------------------------------------------------------------------
 
 bool EditorUI::PaintAt(int tileX, int tileY, int variant)
@@ -252,19 +261,15 @@ bool EditorUI::ToolMove(IEditorView* view)
 {
     switch (tool_) {
     case BlockBrush:
-        if (SelectedIsNonBlock())
+        if (!FollowHoverCell())
             return false;
-        UpdateHoverCell();
         if (leftDown_ || heldVariant_ >= 0)
             return PaintAt(HoverTileX(), HoverTileY(), heldVariant_);
         if (rightDown_)
             EraseBrushSquare();
         return true;
     case FillTool:
-        if (SelectedIsNonBlock())
-            return false;
-        UpdateHoverCell();
-        return true;
+        return FollowHoverCell();
     case ObjectTool:
         return ObjectToolMove();
     case MoveTool:

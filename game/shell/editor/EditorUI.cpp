@@ -268,8 +268,7 @@ bool EditorUI::ButtonEvent(IEditorView* view, float x, float y)
     mouseX_ = int(x);
     mouseY_ = int(y);
     // A press acts where it is, whether a move came before it or not.
-    if ((tool_ == BlockBrush || tool_ == FillTool) && !SelectedIsNonBlock())
-        UpdateHoverCell();
+    FollowHoverCell();
     view->SetCursorShape(spacePan_ ? 1 : 0);
     return true;
 }

@@ -201,6 +201,9 @@ private:
     bool SelectedIsNonBlock();
     int SelectedBlock();
     void UpdateHoverCell();
+    // The block tools' cell follows the pointer; false for other tools, or
+    // when an object is picked.
+    bool FollowHoverCell();
     bool PaintAt(int tileX, int tileY, int variant);
     void EraseBrushSquare();
     void ApplyLineOrRect();
