@@ -143,9 +143,11 @@ TEST(EditorSession, KeysStepTheToolsAndEachWindowKeepsItsView)
     s.Pick(u"Floors", u"grass");
     drive.Key(Digit(1));
     EXPECT_EQ(world->GetBlockAt(0, 0), world->GetBlockAt(5, 5));
-    // Another tool forgets the cell: a digit paints nowhere until the pointer moves.
-    drive.Key(Letter('O')), drive.Key(Letter('B')), drive.Key(Digit(2));
-    EXPECT_EQ(variant(0, 0), 0);
+    // The object tool with a block picked places nothing; it forgets the
+    // brush's cell, so a digit paints nowhere until the pointer moves.
+    const std::string placed = ObjectsText();
+    drive.Key(Letter('O')), drive.Click(10, 10), drive.Key(Letter('B')), drive.Key(Digit(2));
+    EXPECT_EQ(std::make_pair(ObjectsText(), variant(0, 0)), std::make_pair(placed, 0));
     // Delete with the light area tool takes the areas at its start point;
     // the cells it shared with the area that stays keep their mark.
     drive.Key(Letter('A'));
