@@ -1,5 +1,7 @@
 #include "MapFixture.h"
 
+#include "game/world/phys/PhysicsEngine.h"
+
 #include <random>
 #include <vector>
 
@@ -103,9 +105,15 @@ TEST(WallDamageCode, HostileStartsAndRunsStayInTheGrid)
     EXPECT_EQ(answers,
               (std::vector<int>{0, 64, 0, 0, 1, 0, 64, 0, 64, 200, 200, 200, 200, 200, 200, 200, 200, 0, 57, 50, 200}));
 
-    // A destroyed wall stays destroyed whatever arrives later.
-    const uint8_t destroy[] = {255, 1}, heal[] = {0, 8};
-    map.world->DecodeWallDamage(destroy, 2, 56);
-    map.world->DecodeWallDamage(heal, 2, 0);
-    EXPECT_EQ(std::make_pair(map.world->GetDamage(0, 7), map.world->GetDamage(1, 7)), std::make_pair(255, 0));
+    // Only 255 destroys a wall and takes its body; a destroyed wall stays
+    // destroyed whatever arrives later.
+    PhysEng::PhysicsEngine physics;
+    w.SetPhysics(&physics, nullptr), w.BuildWallBodies();
+    const uint8_t nearly[] = {254, 1}, destroy[] = {255, 1}, heal[] = {0, 8};
+    w.DecodeWallDamage(nearly, 2, 56);
+    const int bodies = w.GetWallBodyCount();
+    w.DecodeWallDamage(destroy, 2, 56), w.DecodeWallDamage(heal, 2, 0);
+    EXPECT_EQ(std::make_tuple(bodies, w.GetWallBodyCount(), w.GetDamage(0, 7), w.GetDamage(1, 7)),
+              std::make_tuple(8, 7, 255, 0));
+    physics.Clear(); // the wall bodies are the physics engine's
 }

@@ -204,6 +204,8 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
         EXPECT_FALSE(w.ReplaceCells(rw, rh, {}));
     }
     dump("replaced empty, then sizes out of range refused");
+    w.SetTile(0, 1, MapFixture::kGrass);
+    dump("only the first column used");
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
 }
 

@@ -70,7 +70,7 @@ struct KeptParticles : IParticlePainter {
 // particles live, how much two lines of sight through a smoke cloud's path
 // see and whether a point lies in it, and what each pass draws (pictures in
 // runs, each a range of one upload, the sums of the quads' centres, sizes,
-// first texture column and alpha; quads with no alpha are dropped).
+// middle texture column and alpha; quads with no alpha are dropped).
 TEST(ParticleBatch, EffectsLiveOutTheirLives)
 {
     GameSystem game(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -102,7 +102,8 @@ TEST(ParticleBatch, EffectsLiveOutTheirLives)
         float s[6] = {};
         for (const Quad& q : renderer->quads) {
             s[0] += q.topLeft.x + q.bottomRight.x, s[1] += q.topLeft.y + q.bottomRight.y, s[5] += q.a;
-            s[2] += q.bottomRight.x - q.topLeft.x, s[3] += q.bottomRight.y - q.topLeft.y, s[4] += q.texLeft * 256;
+            s[2] += q.bottomRight.x - q.topLeft.x, s[3] += q.bottomRight.y - q.topLeft.y,
+                s[4] += (q.texLeft + q.texRight) * 128;
         }
         if (!renderer->quads.empty())
             text += (std::snprintf(line, sizeof line, " x %.2f y %.2f w %.2f h %.2f u %.2f a %.0f", s[0] / 2, s[1] / 2,

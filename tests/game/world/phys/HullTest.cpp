@@ -23,7 +23,7 @@ TEST(Hulls, AnswersOverRingsOfShotsAndMovesWhole)
     slanted.SetEdges(40, 0, 12, 24);
     PolygonHull tri, quad, empty;
     SphereHull ball(10);
-    const float points[] = {0, 0, 40, 20, 0, 40}, corners[] = {0, 0, 30, -10, 40, 30, -5, 25};
+    const float points[] = {40, 20, 0, 40, 0, 0}, corners[] = {0, 0, 30, -10, 40, 30, -5, 25};
     tri.SetPoints(points, 3);
     quad.SetQuad(corners);
     // A region touching a box's bounds overlaps it; a vertex asked for outside

@@ -26,6 +26,7 @@
 #include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/ParameterRecord.h"
 #include "game/world/resources/RecordingRenderer.h"
+#include "game/world/resources/WeaponTestSupport.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldQueries.h"
 #include "game/world/state/WorldServices.h"
@@ -166,8 +167,20 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
         }
     }
 
+    game_->SetEnginePhysics(&enginePhysics_);
     Door* door = Make<Door>(kDoor, 200, 200);
     door->SetAngle(0);
+    // A round body set moving across the leaf's middle is pushed back by it only while the door is solid.
+    auto pushedOffLeaf = [&] {
+        float x0, y0, x1, y1, radius = 8, x, y;
+        door->GetBody()->GetBounds(&x0, &y0, &x1, &y1);
+        IPhysObject* probe = enginePhysics_.AddCircleBody(&radius);
+        probe->SetPosition((x0 + x1) / 2, (y0 + y1) / 2), probe->ApplyImpulse((x0 + x1) / 2, (y0 + y1) / 2, 500, 250);
+        enginePhysics_.StepOnce(kFrame), probe->GetPosition(&x, &y), enginePhysics_.RemoveObject(probe);
+        return y < (y0 + y1) / 2 || x < (x0 + x1) / 2; // free, it moves by (0.49, 0.25)
+    };
+    Frames(1);
+    EXPECT_TRUE(pushedOffLeaf());
     ITexture* leaf = door->GetDefinition()->GetImage();
     // The leaf turns about its hinge at (200, 204); the hull's bottom edge is 2 below it.
     const float across = 200 + leaf->GetHeight() / 2.0f, bottom = 200 + leaf->GetHeight() + 2.0f;
@@ -211,7 +224,7 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     Frames(1);
     user->SetInputState(0, 0, 0, 0, 0);
     Frames(5 * 64);
-    EXPECT_FLOAT_EQ(door->GetOpening(), 1.0f) << "an open door stays open";
+    EXPECT_EQ(std::make_pair(door->GetOpening(), pushedOffLeaf()), std::make_pair(1.0f, false)) << "open stays open";
 
     // It casts a shadow until broken.
     RecordingRenderer shadows;
@@ -225,6 +238,7 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     EXPECT_EQ(std::make_tuple(door->IsBroken(), Registered(door), door->GetBody()->IsEnabled(),
                               door->GetVisibility(0, across, 400, across), cast > 0, shadows.calls.size()),
               std::make_tuple(true, true, false, 1.0f, true, cast));
+    game_->SetEnginePhysics(nullptr);
 }
 
 // What a hit and a blast do to each kind, and what cover they give.
@@ -479,6 +493,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
     game_->Camera().x = 400.0f;
     game_->Camera().y = 300.0f;
     Util::SeedRandom(77);
+    weapontest::AddParam(resources_->GetById(kMedkit), u"height", {weapontest::Real(40)}); // above the ammo box
     const int defined[] = {kPine, kWindow, kDoor, kAmmoBox, kMedkit, kPistol, kFinnishFlag, kTable, kBush};
     const float margins[] = {300, 200, 100, 50, 0};
     float y = 310.0f;
@@ -523,6 +538,7 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
     }
     o << screen.Text();
     TestSupport::ExpectMatchesGoldenText("game/world/system/golden", "every_kind_drawn", o.str());
+    resources_->GetById(kMedkit)->FindItem(u"height")->values[0] = weapontest::Real(0); // the others' medkit again
     Services().objects->Clear();
     EXPECT_EQ(painter->destroyed.size(), painter->sprites.size()) << "every sprite goes with its object";
     delete std::exchange(Services().spritePainter, real);
