@@ -57,11 +57,9 @@ public:
     IEditorListener* listener = nullptr;
     FakePage pages[3];
 
-    int recordWrites = 0;
-    int position = -2;
+    int recordWrites = 0, position = -2;
     IResource* current = nullptr;
-    int blockTools = 0;
-    int objectTools = 0;
+    int blockTools = 0, objectTools = 0;
 
     IRenderer* GetRenderer() override { return renderer; }
     void SetCurrentResource(int pos, IResource* resource) override

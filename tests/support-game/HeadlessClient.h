@@ -61,8 +61,7 @@ private:
     int held_ = 0;
     uint32_t flags_ = 0;
     float aimX_ = 0.0f, aimY_ = 0.0f;
-    int weapon_ = -1;
-    int explosive_ = -1;
+    int weapon_ = -1, explosive_ = -1;
 };
 
 } // namespace TestGame

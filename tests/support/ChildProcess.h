@@ -39,10 +39,8 @@ public:
 private:
     void CloseOutput();
 
-    int pid_ = -1;
-    int input_ = -1;
-    int outputFd_ = -1;
-    int status_ = -1;
+    int pid_ = -1, input_ = -1;
+    int outputFd_ = -1, status_ = -1;
     std::string output_;
     size_t readPos_ = 0;
 };

@@ -37,8 +37,7 @@ public:
     static int XOf(uint32_t p) { return int(p & 0xfff); }
     static int YOf(uint32_t p) { return int((p >> 12) & 0xfff); }
 
-    int loads = 0;
-    int frees = 0;
+    int loads = 0, frees = 0;
     bool failLoads = false;
     std::vector<std::vector<int>> loadRects;
     std::vector<std::vector<int>> texCoordRects;

@@ -35,8 +35,7 @@ private:
 
 // A window's pixels, 0xRRGGBB, rows top to bottom.
 struct XShot {
-    int width = 0;
-    int height = 0;
+    int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }

@@ -47,10 +47,8 @@ class ConsoleCommand : public testing::Test {
 protected:
     ConsoleCommand() : game_(nullptr, nullptr, nullptr, nullptr, nullptr)
     {
-        game_.SetActiveHandler(&handler_);
-        handler_.AddPlayer(3, u"Bob", nullptr);
-        handler_.UpdatePlayer(3, -1000.0f, -1000.0f, 40, 0, nullptr);
-        handler_.AddPlayer(9, u"Ivan", nullptr);
+        game_.SetActiveHandler(&handler_), handler_.AddPlayer(3, u"Bob", nullptr);
+        handler_.UpdatePlayer(3, -1000.0f, -1000.0f, 40, 0, nullptr), handler_.AddPlayer(9, u"Ivan", nullptr);
         handler_.UpdatePlayer(9, -1000.0f, -1000.0f, 40, 7, nullptr);
         handler_.AddPlayer(12, u"Joining", nullptr); // no team yet: not listed
         handler_.AddPlayer(5, u"\u00c4ij\u00e4", nullptr);
@@ -118,8 +116,7 @@ TEST_F(ConsoleCommand, SettingsFollowTheWords)
     EXPECT_TRUE(o.GetServerLocked() && o.GetServerPassword() == password.substr(0, 56));
     Run(u"password");
     EXPECT_FALSE(o.GetServerLocked());
-    o.AddOperator(u"Alice");
-    o.AddOperator(u"Boris");
+    o.AddOperator(u"Alice"), o.AddOperator(u"Boris");
     Run(u"deop Alice");
     EXPECT_TRUE(!o.IsOperator(u"Alice") && o.IsOperator(u"Boris"));
     // The mode balances the teams at its next chance.

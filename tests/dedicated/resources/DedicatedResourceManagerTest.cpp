@@ -38,13 +38,10 @@ TEST(DedicatedResourceManager, TileOperationsDoNothing)
     FakeTexture sheet(64, 64);
     ResourceManager m(&host, &engine, nullptr);
     ObjectResource* floor = m.CreateObjectResource(ResourceClass::Floor);
-    floor->SetGraphics(m.CreateBlockResource(&sheet, 1));
-    m.BuildIndex();
+    floor->SetGraphics(m.CreateBlockResource(&sheet, 1)), m.BuildIndex();
 
-    m.DrawTileMasked(0, 0, 0, 0, 0, 0, 1);
-    m.DrawTileQuad(0, 0, 0, 0, 0, 0, 0, 0);
-    m.DrawTileAt(0, 0, 0, false);
-    m.DrawTileTinted(0, 0, 0, 0, 0, 0);
+    m.DrawTileMasked(0, 0, 0, 0, 0, 0, 1), m.DrawTileQuad(0, 0, 0, 0, 0, 0, 0, 0);
+    m.DrawTileAt(0, 0, 0, false), m.DrawTileTinted(0, 0, 0, 0, 0, 0);
     m.PrepareTileTexture(0, 0);
     Quad q;
     float a[4], b[4], c[4];

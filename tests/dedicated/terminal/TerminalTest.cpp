@@ -16,8 +16,7 @@ TEST(TerminalDeathTest, FatalErrorGivesTheTerminalBack)
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     auto openThenFail = [&] {
-        setenv("VORNHAL_UI", "headless", 1);
-        dup2(slave, STDIN_FILENO);
+        setenv("VORNHAL_UI", "headless", 1), dup2(slave, STDIN_FILENO);
         Console::Open();
         termios raw{};
         tcgetattr(STDIN_FILENO, &raw);
@@ -30,6 +29,5 @@ TEST(TerminalDeathTest, FatalErrorGivesTheTerminalBack)
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     EXPECT_TRUE(after.c_lflag & ECHO);
     EXPECT_TRUE(after.c_lflag & ICANON);
-    close(slave);
-    close(master);
+    close(slave), close(master);
 }

@@ -64,12 +64,9 @@ inline XWindow FocusGameWindow(XDriver& x)
 // comes up. Sound goes to the sound library's driver of that name.
 inline void HeadlessDialogs(const std::string& login, const char* sound = "null")
 {
-    setenv("VORNHAL_UI", "headless", 1);
-    setenv("VORNHAL_UI_LOGIN", login.c_str(), 1);
-    setenv("VORNHAL_UI_UPDATE", "no", 1);
-    setenv("ALSOFT_DRIVERS", sound, 1);
-    unsetenv("VORNHAL_OPTIONS");
-    unsetenv("VORNHAL_OPTIONS_SET");
+    setenv("VORNHAL_UI", "headless", 1), setenv("VORNHAL_UI_LOGIN", login.c_str(), 1);
+    setenv("VORNHAL_UI_UPDATE", "no", 1), setenv("ALSOFT_DRIVERS", sound, 1);
+    unsetenv("VORNHAL_OPTIONS"), unsetenv("VORNHAL_OPTIONS_SET");
 }
 
 // The game in its folder so, its master service and update list master's.

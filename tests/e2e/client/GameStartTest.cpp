@@ -80,14 +80,12 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     LayOutPlayerFolder(folder);
 
     // On offer: data version 2, carrying the updater built here.
-    fs::create_directories(offers);
-    fs::create_directories(stage);
+    fs::create_directories(offers), fs::create_directories(stage);
     fs::copy_file(kBuild + "/updater", stage + "/updater.exe");
     {
         TestSupport::ScopedChdir in(stage);
         FileManager files;
-        files.BeginPackage(2);
-        files.AddFileToPackage(u"updater.exe", 0);
+        files.BeginPackage(2), files.AddFileToPackage(u"updater.exe", 0);
         ASSERT_TRUE(files.SavePackage(Util::FromOs(offers + "/vornhal-2.data").c_str(), nullptr));
     }
     std::ofstream(offers + "/vornhal-2.txt") << "Boats on the lake\n";
@@ -107,12 +105,10 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     // No "game.opt": the options dialog answers, the game saves its settings.
     setenv("VORNHAL_OPTIONS", "start", 1);
     setenv("VORNHAL_OPTIONS_SET", ("windowed=1;masterserver=" + masterAddress).c_str(), 1);
-    setenv("VORNHAL_UPDATE_HOST", masterAddress.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("VORNHAL_UPDATE_HOST", masterAddress.c_str(), 1), setenv("ALSOFT_DRIVERS", "null", 1);
     unsetenv("VORNHAL_UI");
     const std::string temporary = dir.File("tmp");
-    fs::create_directories(temporary);
-    setenv("TMPDIR", temporary.c_str(), 1);
+    fs::create_directories(temporary), setenv("TMPDIR", temporary.c_str(), 1);
     // Windowed by "game.opt" alone.
     TestSupport::ChildProcess game(folder + "/game", {"Aapo"}, folder);
     XDriver x;
@@ -144,10 +140,8 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     ASSERT_TRUE(WaitForPicture(x, login, "gfx/login.png")) << game.Output();
     EXPECT_EQ(x.WaitForWindow("Update Vornhal", 0), 0u);
     Screenshot(x, login, "login.png");
-    x.Focus(login);
-    x.Type("ville");
-    x.Key("Tab");
-    x.Type("sisu1939\n");
+    x.Focus(login), x.Type("ville");
+    x.Key("Tab"), x.Type("sisu1939\n");
     EXPECT_TRUE(x.WaitGone(login, kWait));
 
     // The server browser: one row, the server the stand-in lists.
@@ -171,8 +165,7 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     EXPECT_EQ(textLines, 1);
     Screenshot(x, menu, "main_menu.png");
     // A press on the row puts its address into the field.
-    x.MoveTo(menu, 120, 224);
-    x.Button(true);
+    x.MoveTo(menu, 120, 224), x.Button(true);
     EXPECT_TRUE(x.WaitForChange(menu, before, 400, 717, 180, 20, kWait));
     x.Button(false);
     // A stop signal to the copy the updater started (in a session of its
@@ -197,8 +190,7 @@ TEST(GameStart, WithoutAUsableDisplayItSaysWhyAndEndsNonZero)
     EXPECT_NE(game.Output().find("game: the engine cannot start its video (is there a display?)"), std::string::npos)
         << game.Output();
     // No display named at all: the same, not a renderer that fails later.
-    unsetenv("DISPLAY");
-    setenv("VORNHAL_OPTIONS", "start", 1);
+    unsetenv("DISPLAY"), setenv("VORNHAL_OPTIONS", "start", 1);
     TestSupport::ChildProcess undisplayed(dir.File("player/game"), {"-windowed"}, dir.File("player"));
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(undisplayed.WaitExit(kWait), 5) << undisplayed.Output();

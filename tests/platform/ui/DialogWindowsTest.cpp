@@ -107,8 +107,7 @@ TEST_F(DialogWindows, LoginTakesTypedTextAndClosesOnlyWhenAccepted)
     view.link = u"http://127.0.0.1:1/register", view.footer = u"Vornhal: Finland against Russia";
     auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; };
     LoginRecorder handler;
-    bool shown = false;
-    bool accepted = false;
+    bool shown = false, accepted = false;
     {
         Player player([&](XDriver& x) {
             XWindow w = x.WaitForWindow("Login To Vornhal");

@@ -33,8 +33,7 @@ private:
     struct Orders {
         uint32_t flags = PlayerInputFlags::Aiming;
         float aimX = 0.0f, aimY = 0.0f;
-        int weapon = -1;
-        int explosive = -1;
+        int weapon = -1, explosive = -1;
         int throwPower = -1; // throws (or lays) the explosive held
     };
 
@@ -101,6 +100,5 @@ private:
     // it is not waiting.
     float waitingSince_ = -1.0f;
     // Capture the flag: the own flag touched since the last spawn.
-    bool homeTouched_ = false;
-    bool wasAlive_ = false;
+    bool homeTouched_ = false, wasAlive_ = false;
 };

@@ -46,10 +46,8 @@ std::string Narrow(const char16_t* s)
 struct Settings {
     int port = 0;
     std::string name = "Player";
-    bool levels = false;
-    bool fight = false;
-    bool chase = false;
-    bool trace = false;
+    bool levels = false, fight = false;
+    bool chase = false, trace = false;
     int chatMs = 0; // a chat line this often once joined
     int team = 0;
     std::string user, password, master;

@@ -55,8 +55,7 @@ TEST(EditorSession, ALevelFromNothingIsSavedHostedAndPlayed)
 {
     REQUIRE_DISPLAY();
     TestSupport::TempDir dir;
-    const std::string folder = dir.File("editor");
-    const std::string saved = folder + "/levels/editor_made.lvl";
+    const std::string folder = dir.File("editor"), saved = folder + "/levels/editor_made.lvl";
     // A folder of its own: the Editor program's tests keep theirs beside it.
     const std::string shots = std::string(VORNHAL_BUILD_DIR) + "/screenshots/editor/session";
     fs::remove_all(shots);

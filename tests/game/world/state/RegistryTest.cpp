@@ -47,8 +47,7 @@ public:
             delete this;
     }
     Object* victim = nullptr;
-    bool spawn = false;
-    bool selfDelete = false;
+    bool spawn = false, selfDelete = false;
 
 private:
     int* updates_;

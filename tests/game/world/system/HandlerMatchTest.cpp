@@ -26,8 +26,7 @@ TEST_F(HandlerMatch, ClientsSeeTheFlagCarriedAndDroppedWhenItsCarrierDiesOrLeave
     };
     MissionItem* flag = ofType(MissionItem::Finnish);
     ASSERT_NE(flag, nullptr);
-    const int flagId = flag->GetNetworkId();
-    const int carrierId = Server(1)->GetNetworkId();
+    const int flagId = flag->GetNetworkId(), carrierId = Server(1)->GetNetworkId();
     auto carried = [&](int i) {
         return OnPeer<int>(i, [&] {
             Object* o = Services().objects->FindObject(carrierId);

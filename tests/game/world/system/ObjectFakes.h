@@ -44,8 +44,7 @@ public:
 
     // Any non-null object stands for the player; it is never touched.
     Object* player = reinterpret_cast<Object*>(this);
-    bool present = true;
-    bool touching = false;
+    bool present = true, touching = false;
     bool accepts = true;
     uint32_t bits = 0;
     float x = 0.0f, y = 0.0f;
