@@ -180,7 +180,7 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     w.SetTileVariant(1, 4, MapFixture::kWater, 0);
     w.SetTile(7, 5, -1);
     auto* box = new World::LightBox(150, 90, 230, 170);
-    w.AddLightBox(box);
+    w.AddLightBox(box), w.SetLightBoxBits(nullptr), w.ClearLightBoxBits(nullptr); // no box marks nothing
     w.SetTile(5, 3, MapFixture::kWater);
     w.SetTile(6, 4, MapFixture::kStone);
     dump("laid");
