@@ -467,10 +467,12 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     tree->GetShakeDirection(&dx, &dy);
     tree->Update(0.5f);
     const float half = tree->GetShakeTimer();
-    tree->Update(1.0f);
+    for (int i = 0; i < 20; ++i)
+        tree->Update(1.0f); // the sway goes round, always within one turn
+    const float phase = tree->GetSwayPhase();
     EXPECT_EQ(std::make_tuple(std::isfinite(dx) && std::isfinite(dy), tree->GetShakeStrength(), half,
-                              tree->GetShakeTimer(), Registered(tree)),
-              std::make_tuple(true, 100.0f, 0.5f, 0.0f, true));
+                              tree->GetShakeTimer(), Registered(tree), phase >= 0 && phase <= 6.2832f),
+              std::make_tuple(true, 100.0f, 0.5f, 0.0f, true, true));
 }
 
 // Every kind a player sees, a row each, placed at each drawing margin out
