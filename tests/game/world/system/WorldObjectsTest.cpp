@@ -455,11 +455,18 @@ TEST_F(WorldObjects, TreesShakeFromBlasts)
     Tree* tree = Make<Tree>(kPine, 200, 200);
     ITexture* crown = tree->GetDefinition()->GetImage();
     const float cx = 200 + crown->GetWidth() / 2.0f, cy = 200 + crown->GetHeight() / 2.0f;
+    auto crownX = [&] { // the crown is drawn pushed along the shake, by its strength times the time left
+        RecordingRenderer drawn;
+        game_->SetRenderer(&drawn), tree->DrawExtra(), game_->SetRenderer(renderer_);
+        return drawn.Named("DrawQuad").back().floats[1];
+    };
+    const float still = crownX();
     ApplyExplosionDamage(100, 200, 400, 300, 0, 0);
     float dx, dy;
     tree->GetShakeDirection(&dx, &dy);
     EXPECT_EQ(std::make_pair(tree->GetShakeStrength() > 0.0f, tree->GetShakeTimer()), std::make_pair(true, 1.0f));
     EXPECT_NEAR(dx, (cx - 100) / std::hypot(cx - 100, cy - 200), 1e-4); // away from the blast
+    EXPECT_NEAR(crownX() - still, dx * tree->GetShakeStrength(), 1e-3);
 
     for (int i = 0; i < 20; ++i)
         tree->TakeBlastDamage(cx, cy, 1000, 0, 0);
