@@ -5,10 +5,12 @@
 #include "engine/core/Random.h"
 #include "game/world/geometry/Quad.h"
 #include "game/world/map/ILight.h"
+#include "game/world/objects/ParticleSystem.h"
 #include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/KeptSprites.h"
 #include "game/world/resources/RecordingRenderer.h"
 #include "game/world/state/ObjectManager.h"
+#include "game/world/state/WorldQueries.h"
 #include "support/EngineFakes.h"
 #include "support/Golden.h"
 
@@ -86,6 +88,13 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     drawAs(mate); // too far from the sandbags to be kept low by them
     EXPECT_TRUE(Body(lurker)->visible);
+    // Crouched in the open behind thin smoke, he shows as much as the smoke lets through: a shade.
+    lurker->SetPosition(60, 470), Util::SeedRandom(5), SpawnSmoke(105, 385, 30.0f, 40.0f);
+    Services().particles->Update(0.5f), drawAs(mate);
+    const float sight = GetLineOfSight(150, 300, 60, 470);
+    EXPECT_LT(sight, 0.9f);
+    EXPECT_NEAR(lurker->GetViewerVisibility(), sight, 1e-5);
+    lurker->SetPosition(190, 310), Services().particles->Clear();
 
     drawAs(diver);
     EXPECT_EQ(std::make_pair(int(Body(diver)->quad.a), part(diver, -1)->visible), std::make_pair(127, false))
