@@ -41,8 +41,7 @@ TEST(DedicatedResourceManager, TileOperationsDoNothing)
     floor->SetGraphics(m.CreateBlockResource(&sheet, 1)), m.BuildIndex();
 
     m.DrawTileMasked(0, 0, 0, 0, 0, 0, 1), m.DrawTileQuad(0, 0, 0, 0, 0, 0, 0, 0);
-    m.DrawTileAt(0, 0, 0, false), m.DrawTileTinted(0, 0, 0, 0, 0, 0);
-    m.PrepareTileTexture(0, 0);
+    m.DrawTileAt(0, 0, 0, false), m.DrawTileTinted(0, 0, 0, 0, 0, 0), m.PrepareTileTexture(0, 0);
     Quad q;
     float a[4], b[4], c[4];
     EXPECT_EQ(m.ReadTilePixels(0, 0, &q), nullptr);

@@ -17,8 +17,7 @@ TEST(DamagedOptions, AreKeptAsideAndWhatReadsIsOffered)
     text.resize(text.find("<serverpassword>") + 20);
     std::ofstream(dir.File("game.opt"), std::ios::trunc) << text;
 
-    setenv("VORNHAL_UI", "headless", 1), setenv("VORNHAL_OPTIONS", "save", 1);
-    unsetenv("VORNHAL_OPTIONS_SET");
+    setenv("VORNHAL_UI", "headless", 1), setenv("VORNHAL_OPTIONS", "save", 1), unsetenv("VORNHAL_OPTIONS_SET");
     TestSupport::ChildProcess game(dir.File("game"), {}, dir.Path());
     EXPECT_EQ(game.WaitExit(kWait), 0) << game.Output();
     unsetenv("VORNHAL_OPTIONS");

@@ -140,8 +140,7 @@ TEST(GameStart, FromAFreshFolderThroughTheUpdateAndTheLogInToTheServerList)
     ASSERT_TRUE(WaitForPicture(x, login, "gfx/login.png")) << game.Output();
     EXPECT_EQ(x.WaitForWindow("Update Vornhal", 0), 0u);
     Screenshot(x, login, "login.png");
-    x.Focus(login), x.Type("ville");
-    x.Key("Tab"), x.Type("sisu1939\n");
+    x.Focus(login), x.Type("ville"), x.Key("Tab"), x.Type("sisu1939\n");
     EXPECT_TRUE(x.WaitGone(login, kWait));
 
     // The server browser: one row, the server the stand-in lists.
@@ -205,20 +204,16 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
     Master master(dir.Path(), {"ville", "sisu1939", "Ville", "uid-ville"});
     ASSERT_FALSE(master.Address().empty()) << master.Process().Output();
     TestSupport::SetGameOption(folder, "masterserver", master.Address());
-    setenv("VORNHAL_UPDATE_HOST", master.Address().c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    unsetenv("VORNHAL_UI");
-    unsetenv("VORNHAL_OPTIONS");
+    setenv("VORNHAL_UPDATE_HOST", master.Address().c_str(), 1), setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("VORNHAL_UI"), unsetenv("VORNHAL_OPTIONS");
     XDriver x;
     ASSERT_TRUE(x.Ok());
     auto logIn = [&x] {
         const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
         if (!login)
             return false;
-        x.Focus(login);
-        x.Type("ville");
-        x.Key("Tab");
-        x.Type("sisu1939\n");
+        x.Focus(login), x.Type("ville");
+        x.Key("Tab"), x.Type("sisu1939\n");
         return true;
     };
     // The log-in dialog, a window, ends at once on SIGHUP (as on SIGINT and
@@ -255,8 +250,7 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
     const XWindow box = x.WaitForWindow("Error!", kWait);
     ASSERT_NE(box, 0u) << damaged.Output();
     Screenshot(x, box, "damaged_package.png");
-    x.Focus(box);
-    x.Key("Return");
+    x.Focus(box), x.Key("Return");
     EXPECT_EQ(damaged.WaitExit(kWait), 255) << damaged.Output();
     EXPECT_NE(damaged.Output().find("The package " + folder + "/game.data could not be read"), std::string::npos)
         << damaged.Output();

@@ -137,8 +137,7 @@ TEST(Host, FromTheFormToTheFragLimitAndAnOperatorsMapChange)
 
     // The operator's "!changemap": the cycle goes round to the first.
     ASSERT_TRUE(watch.Hold(x, XK_t, "overlay: chat")) << watch.All();
-    x.Chord("Shift_L", "1");
-    x.Type("changemap\n");
+    x.Chord("Shift_L", "1"), x.Type("changemap\n");
     EXPECT_TRUE(BothShow(*aho, *bob, "joined levels/tdm_first.lvl\n")) << aho->Output() << bob->Output();
 
     // Out to the menu and quit; the form's frag limit was kept.

@@ -43,10 +43,8 @@ TEST(WalkThrough, HostThenPlayFromTheListToAnOperatorsCommand)
     TestSupport::TempDir dir;
     Service service{dir.File("master/pid")};
     const int port = TestSupport::FreeUdpPort();
-    setenv("VORNHAL_BUILD", kBuild.c_str(), 1);
-    setenv("VORNHAL_MASTER_DIR", dir.File("master").c_str(), 1);
-    setenv("VORNHAL_HOST_DIR", dir.File("host").c_str(), 1);
-    setenv("VORNHAL_PLAY_DIR", dir.File("play").c_str(), 1);
+    setenv("VORNHAL_BUILD", kBuild.c_str(), 1), setenv("VORNHAL_MASTER_DIR", dir.File("master").c_str(), 1);
+    setenv("VORNHAL_HOST_DIR", dir.File("host").c_str(), 1), setenv("VORNHAL_PLAY_DIR", dir.File("play").c_str(), 1);
     setenv("VORNHAL_PORT", std::to_string(port).c_str(), 1);
     const std::string scripts = std::string(VORNHAL_SOURCE_DIR) + "/scripts/";
     TestSupport::ChildProcess host("/bin/bash", {scripts + "host.sh"}, dir.Path(), TestSupport::ChildProcess::Terminal);

@@ -78,8 +78,7 @@ TEST(EditorMakesALevel, ScriptedEditorThenServerHostsItAndThePackageReadsBack)
     const std::string package = (folder / "editor.data").string();
     std::ofstream(dir.File("make.script")) << Script(shots, package);
 
-    setenv("VORNHAL_UI", "headless", 1);
-    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    setenv("VORNHAL_UI", "headless", 1), setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     TestSupport::ChildProcess editor((kBuild / "Editor").string(), {"--script", dir.File("make.script")},
                                      folder.string());
     ASSERT_TRUE(editor.Started());
@@ -98,8 +97,7 @@ TEST(EditorMakesALevel, ScriptedEditorThenServerHostsItAndThePackageReadsBack)
         for (const auto& e : fs::recursive_directory_iterator(folder / sub))
             if (e.is_regular_file() && e.path().filename().string()[0] != '.')
                 files.push_back(fs::relative(e.path(), folder).generic_string());
-        std::sort(files.begin(), files.end());
-        names.insert(names.end(), files.begin(), files.end());
+        std::sort(files.begin(), files.end()), names.insert(names.end(), files.begin(), files.end());
     }
     std::vector<FilesTest::Entry> entries;
     for (const std::string& name : names) {

@@ -25,8 +25,7 @@ MatchRig::MatchRig(int mode, const std::vector<std::string>& levels, const std::
 {
     const fs::path build = VORNHAL_BUILD_DIR;
     const fs::path folder = dir_.File("server");
-    fs::create_directories(folder / "levels");
-    fs::copy_file(build / "game.data", folder / "game.data");
+    fs::create_directories(folder / "levels"), fs::copy_file(build / "game.data", folder / "game.data");
     fs::copy_file(build / "game.opt", folder / "game.opt");
     // Each level of the cycle under its own name: a level change is seen.
     std::vector<std::string> cycle;

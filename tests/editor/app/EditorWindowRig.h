@@ -44,8 +44,7 @@ protected:
         REQUIRE_DISPLAY();
         folder_ = dir_.File("game");
         TestSupport::LayOutEditorFolder(folder_);
-        setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1), setenv("ALSOFT_DRIVERS", "null", 1);
         // Pictures of the windows: no blinking caret, no fading focus. No
         // double clicks: a slow second click on a label edits it at once.
         std::filesystem::create_directories(dir_.File("gtk-3.0"));
