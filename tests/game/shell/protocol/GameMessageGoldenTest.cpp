@@ -199,6 +199,11 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
     p.SetReceived(uint16_t(GameMessage::Message), 0);
     EXPECT_FALSE(ReadFlaggedText(p, &flag, &out));
+    // A notice: 510 bytes (255 units) shown, 511 ignored.
+    WriteNotice(p, text.c_str());
+    EXPECT_TRUE(ReadNotice(p, &out) && out.size() == 255u);
+    p.WriteByte(0), p.SetReceived(uint16_t(GameMessage::Notice), 511);
+    EXPECT_FALSE(ReadNotice(p, &out));
 
     // A blast that is not finite is refused; an item that does not fit is
     // skipped whole while later ones still go in.

@@ -280,6 +280,9 @@ TEST(LevelFile, HostileFilesFailCleanly)
     auto file = io.Reader(patched(widthAt, 0));
     file->Seek(int(widthAt - 4));
     EXPECT_FALSE(map.world->Read(file.get(), 1003));
+    auto whole = io.Reader(patched(widthAt - 4, 1000)); // but of a world version it does not know
+    whole->Seek(int(widthAt - 4));
+    EXPECT_FALSE(map.world->Read(whole.get(), 1004));
     EXPECT_EQ((std::vector<int>{map.world->GetWidth(), map.world->GetBlockAt(1, 1), map.world->GetLightBoxCount()}),
               (std::vector<int>{6, MapFixture::kBrick, 1}));
 
