@@ -158,4 +158,7 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     run(5.0f);
     run(5.0f);
     TestSupport::ExpectMatchesGoldenText("game/world/modes/golden", "hill_timeline", timeline);
+    const bool over = w.Mode()->IsGameOver();
+    w.Mode()->Restart(); // the level started again plays a match anew
+    EXPECT_EQ(std::make_tuple(over, w.Mode()->IsGameOver(), hill->GetRoundWinner()), std::make_tuple(true, false, -1));
 }
