@@ -212,8 +212,7 @@ TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
         const XWindow login = x.WaitForWindow("Login To Vornhal", kWait);
         if (!login)
             return false;
-        x.Focus(login), x.Type("ville");
-        x.Key("Tab"), x.Type("sisu1939\n");
+        x.Focus(login), x.Type("ville"), x.Key("Tab"), x.Type("sisu1939\n");
         return true;
     };
     // The log-in dialog, a window, ends at once on SIGHUP (as on SIGINT and

@@ -55,8 +55,7 @@ protected:
     std::unique_ptr<TestSupport::ChildProcess> Start(const std::string& script, std::vector<std::string> args)
     {
         std::ofstream(dir_.File("run.script")) << script;
-        args.push_back("--script");
-        args.push_back(dir_.File("run.script"));
+        args.push_back("--script"), args.push_back(dir_.File("run.script"));
         return std::make_unique<TestSupport::ChildProcess>(kBuild + "/Editor", args, folder_);
     }
 
@@ -94,8 +93,7 @@ struct Stack {
 inline bool ChangesIn(XDriver& x, const Rect& r, const std::function<void()>& act)
 {
     XShot before;
-    x.Capture(x.Screen(), &before);
-    act();
+    x.Capture(x.Screen(), &before), act();
     return x.WaitForChange(x.Screen(), before, r.x, r.y, r.w, r.h);
 }
 

@@ -21,8 +21,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     // below its top edge), where C clones it.
     EXPECT_TRUE(x.WaitUntil(
         x.Screen(), [&](const XShot& s) { return s.CountOther(0xffffff, view.x + 204, view.y + 252, 100, 1) == 0; }));
-    x.Key("c");
-    x.Focus(main);
+    x.Key("c"), x.Focus(main);
     // Caps Lock shows CAP in the status bar's second pane, which three
     // 40-wide panes and a 120-wide one, with their gaps, start 255 from the right.
     XShot bar, lit;
@@ -37,15 +36,12 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     EXPECT_EQ(bar.width - cap, 255);
     // Ctrl+N let go in the question box, which Escape closes: no Ctrl stays
     // held, so B takes the brush, which made 2 wide paints a square of grass.
-    x.Key(0xffe3 /* Control_L */, true);
-    x.Key("n");
+    x.Key(0xffe3 /* Control_L */, true), x.Key("n");
     const XWindow ask = x.WaitForWindow("Editor");
-    x.Focus(ask);
-    x.Key(0xffe3, false);
+    x.Focus(ask), x.Key(0xffe3, false);
     x.Key("Escape");
     EXPECT_TRUE(x.WaitGone(ask));
-    x.Focus(main), x.Type("b=");
-    x.Click(x.Screen(), view.x + 100, view.y + 200);
+    x.Focus(main), x.Type("b="), x.Click(x.Screen(), view.x + 100, view.y + 200);
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, view.x + 136, view.y + 232, 16); }))
         << "the grass of the brush's square, not its corner alone";
     // Space held over the view shows the hand of the pan, let go the pointer again.
@@ -63,12 +59,10 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return s.At(first.x - 1, first.y + 1) != 0xffffff; }));
     // View > Clipboard through the menu's keys. It has the keyboard: B hides it, and picks no tool; so does Escape.
     for (const char* key : {"b", "Escape"}) {
-        x.Chord("Alt_L", "v");
-        x.Key("c");
+        x.Chord("Alt_L", "v"), x.Key("c");
         const XWindow clipboard = x.WaitForWindow("Clipboard");
         ASSERT_NE(clipboard, 0u);
-        x.Focus(clipboard);
-        x.Key(key);
+        x.Focus(clipboard), x.Key(key);
         EXPECT_TRUE(x.WaitGone(clipboard)) << key;
     }
     // File > Save by its accelerator.
@@ -76,13 +70,11 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Ctrl+O's chooser opens the path typed there.
-    x.Chord("Control_L", "o");
-    x.Focus(x.WaitForWindow("Select a file"));
+    x.Chord("Control_L", "o"), x.Focus(x.WaitForWindow("Select a file"));
     x.Type(Level("ctf_harbour.lvl") + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Closed while a pan is held in the view: the button let go as the window goes is nobody's.
-    x.Focus(main), x.Key("p");
-    x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
+    x.Focus(main), x.Key("p"), x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
     x.Button(true), x.Close(main), x.Button(false);
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
 
@@ -129,8 +121,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     x.Click(x.Screen(), blue.x + blue.w / 2, blue.y + blue.h / 2), x.Chord("Control_L", "a");
     for (const char* channel : {"255", "0"})
         x.Type(channel), x.Chord("Shift_L", "Tab");
-    x.Type("0");
-    x.Key("Return");
+    x.Type("0"), x.Key("Return");
     EXPECT_TRUE(x.WaitGone(dialog));
     // Drawn in its colour, under the level's lights: blue inside it.
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 0, view.x + 72, view.y + 72, 80); }));
@@ -232,8 +223,7 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
         x.MoveTo(x.Screen(), view.x + 300 - ++step % 2 * 40, view.y + 300);
         return !s.SameIn(shot, map.x, map.y, map.w, map.h);
     }));
-    x.Button(false);
-    x.Chord("Control_L", "b");
+    x.Button(false), x.Chord("Control_L", "b");
     const XWindow clipboard = x.WaitForWindow("Clipboard");
     ASSERT_NE(clipboard, 0u);
     // A click on the barrel there picks it for the Object Tool; Return takes
@@ -252,10 +242,8 @@ TEST_F(EditorWindow, AnOpenedLevelShowsItsMinimapAndEveryPaletteItemAndTheClipbo
     EXPECT_TRUE(x.DropFile(main, 400, 300, Level("ctf_harbour.lvl")));
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Save As's chooser saves it under the name typed there, with the extension added.
-    x.Focus(main), x.Chord("Alt_L", "f"), x.Key("a");
-    x.Focus(x.WaitForWindow("Select a file"));
-    x.Chord("Control_L", "a");
-    x.Type("copy\n");
+    x.Focus(main), x.Chord("Alt_L", "f"), x.Key("a"), x.Focus(x.WaitForWindow("Select a file"));
+    x.Chord("Control_L", "a"), x.Type("copy\n");
     EXPECT_NE(x.WaitForWindow("copy.lvl - Editor"), 0u);
     x.Focus(main), x.Chord("Alt_L", "f"), x.Key("x");
     EXPECT_EQ(editor->WaitExit(30000), 0) << editor->Output();
