@@ -204,6 +204,8 @@ TEST(GameMessageGolden, ShortAndOverlongPayloads)
     EXPECT_TRUE(ReadNotice(p, &out) && out.size() == 255u);
     p.WriteByte(0), p.SetReceived(uint16_t(GameMessage::Notice), 511);
     EXPECT_FALSE(ReadNotice(p, &out));
+    WriteLevelReady(p, 3); // a lighting the client does not know reads as noon
+    EXPECT_EQ(ReadLevelReady(p), 0u);
 
     // A blast that is not finite is refused; an item that does not fit is
     // skipped whole while later ones still go in.
