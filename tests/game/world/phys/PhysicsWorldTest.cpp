@@ -201,9 +201,9 @@ TEST(PhysicsWorld, PlacedBodyFollowsItsObject)
     };
     // Each argument changed alone, down to what a record never written holds; a pivot of no number turns nothing.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float places[][5] = {{16, 16, 30, 500, 200},  {0, 16, 30, 500, 200}, {0, 0, 30, 500, 200},
-                               {0, 0, 0, 500, 200},     {0, 0, 0, 0, 200},     {0, 0, 0, 0, 0},
-                               {nan, 16, 30, 500, 200}, {16, 16, 30, 700, 200}};
+    const float places[][5] = {{16, 16, 30, 500, 200},  {0, 16, 30, 500, 200},  {0, 0, 30, 500, 200},
+                               {0, 0, 0, 500, 200},     {0, 0, 0, 0, 200},      {0, 0, 0, 0, 0},
+                               {nan, 16, 30, 500, 200}, {16, 16, 30, 700, 200}, {16, 16, 30, 200, 200}};
     for (auto [px, py, degrees, x, y] : places)
         placeAt(px, py, degrees, x, y);
     placed->SetAngle(90);
