@@ -347,10 +347,10 @@ TEST(PlayerClientState, UntrustedValuesAreRejectedAndHeldKeysSendOnce)
     EXPECT_EQ(std::make_pair(placed, p->GetInventory().HasWeapon(kDetonator)), std::make_pair(true, false));
 
     // The facing towards an aim point: half a unit below is down, not the
-    // default 0; then to the right, the left and down the right diagonal.
+    // default 0, and half a unit above is up; then to the right, the left and down the right diagonal.
     const auto facing = [](float x, float y) { return std::lround(AngleBetweenPoints(0, 0, x, y) * 10.0f); };
-    EXPECT_EQ((std::vector<long>{facing(0, 0.5f), facing(1, 0), facing(-1, 0), facing(1, 1)}),
-              (std::vector<long>{1800, 900, 2700, 1350}));
+    EXPECT_EQ((std::vector<long>{facing(0, 0.5f), facing(0, -0.5f), facing(1, 0), facing(-1, 0), facing(1, 1)}),
+              (std::vector<long>{1800, 3600, 900, 2700, 1350}));
 
     // Replication makes a player for type id 2, of this wire layout: per
     // field its type, delivery flag, zero and whether a member forces it.
