@@ -7,6 +7,7 @@
 #include "game/world/arms/Projectile.h"
 #include "game/world/arms/Trap.h"
 #include "game/world/map/ILight.h"
+#include "game/world/objects/ParticleSystem.h"
 #include "game/world/objects/RecordingOutput.h"
 #include "game/world/objects/WorldEffects.h"
 #include "game/world/resources/RecordingRenderer.h"
@@ -164,7 +165,7 @@ TEST(Arms, BulletsAndMissilesFlyAndStrikeWhole)
         Services().objects->ForEachLight([&o](ILight* l) {
             o << " light " << l->GetX() << "," << l->GetY() << " " << l->GetSize() << " " << l->GetPower();
         });
-        o << "\n";
+        o << " particles " << Services().particles->Count() << "\n"; // a large blast's lasts a second
     }
     Services().output = output;
     Services().renderer = none;

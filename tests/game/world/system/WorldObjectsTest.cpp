@@ -7,6 +7,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/render/ITexture.h"
 #include "game/world/arms/ArmsFactory.h"
+#include "game/world/arms/BulletProjectile.h"
 #include "game/world/arms/Projectile.h"
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/objects/Door.h"
@@ -553,6 +554,29 @@ TEST_F(WorldObjects, EveryKindDrawnAtTheViewsEdges)
     delete std::exchange(Services().spritePainter, real);
     game_->SetRenderer(renderer_);
     Services().media = nullptr;
+}
+
+// A shooter hears about one of his bullets in five that a wall stops, with that wall's own sound.
+TEST_F(WorldObjects, AShootersWallHitsAreSometimesHeard)
+{
+    for (int y = 0; y < 20; ++y)
+        world_->SetTileVariant(12, y, BlockIndex(51), 0);
+    Player* shooter = Soldier(0, 100, 300);
+    IResource* thud = resources_->GetAt(BlockIndex(51))->GetIndexedLink(10);
+    ASSERT_NE(thud, nullptr);
+    auto heard = [&] { // how often the server's source of the wall's sound has played
+        const auto& added = server_.added;
+        for (MPAPI::Object* o : added)
+            if (std::count(added.begin(), added.end(), o) >
+                    std::count(server_.removed.begin(), server_.removed.end(), o) &&
+                o->GetSubTypeId() == thud->GetId())
+                return int(static_cast<SoundSource*>(o)->playCounter);
+        return 0;
+    };
+    Util::SeedRandom(1);
+    for (int i = 0; i < 40; ++i)
+        CreateBullet(300, 300 + i, 90, kPistol, 0)->SetOwnerId(shooter->GetNetworkId()), Frames(8);
+    EXPECT_TRUE(heard() >= 4 && heard() <= 14) << heard() << " of 40";
 }
 
 // Start points take "team_id" less one and are chosen by team.
