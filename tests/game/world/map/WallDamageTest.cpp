@@ -54,6 +54,12 @@ TEST(WallDamageCode, LongRunsSplitAt255AndAFullMessageResumesAfterIt)
     ASSERT_EQ(host.world->EncodeWallDamage(0, out.bytes, &next), World::kWallDamageBytes);
     EXPECT_EQ(std::vector<int>(out.bytes + 996, out.bytes + 1000), (std::vector<int>{7, 255, 7, 255}));
     Transfer(*host.world, *client.world);
+    // A change after 499 full runs: the message ends on the new damage with no count, to resume there.
+    for (int i = 499 * 255; i < 360 * 360; ++i)
+        host.Wall(i % 360, i / 360, 9);
+    EXPECT_EQ(host.world->EncodeWallDamage(0, out.bytes, &next), World::kWallDamageBytes);
+    EXPECT_EQ((std::vector<int>{out.bytes[998], out.bytes[999], next}), (std::vector<int>{9, 0, 499 * 255}));
+    Transfer(*host.world, *client.world);
 }
 
 TEST(WallDamageCode, AnyGridCrossesIntactInBoundedMessages)

@@ -157,7 +157,8 @@ TEST(WorldDraw, WallShadowsAndLightBoxesWhole)
         quads("lamp at " + std::to_string(x) + "," + std::to_string(y));
     }
     for (auto* box : {new World::LightBox(100, 60, 400, 500), new World::LightBox(2000, 2000, 2100, 2100),
-                      new World::LightBox(-200, 0, -85, 100)}) // its right side half a pixel past the margin
+                      new World::LightBox(-200, 0, -85, 100),  // its right side half a pixel past the margin
+                      new World::LightBox(-200, 0, -83, 100)}) // and half a pixel within it
         w.AddLightBox(box);
     w.SetViewScale(2);
     w.DrawLightBoxes();
