@@ -38,8 +38,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     // held, so B takes the brush, which made 2 wide paints a square of grass.
     x.Key(0xffe3 /* Control_L */, true), x.Key("n");
     const XWindow ask = x.WaitForWindow("Editor");
-    x.Focus(ask), x.Key(0xffe3, false);
-    x.Key("Escape");
+    x.Focus(ask), x.Key(0xffe3, false), x.Key("Escape");
     EXPECT_TRUE(x.WaitGone(ask));
     x.Focus(main), x.Type("b="), x.Click(x.Screen(), view.x + 100, view.y + 200);
     EXPECT_TRUE(x.WaitUntil(x.Screen(), [&](const XShot& s) { return MostlyOf(s, 8, view.x + 136, view.y + 232, 16); }))
@@ -70,8 +69,7 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Ctrl+O's chooser opens the path typed there.
-    x.Chord("Control_L", "o"), x.Focus(x.WaitForWindow("Select a file"));
-    x.Type(Level("ctf_harbour.lvl") + "\n");
+    x.Chord("Control_L", "o"), x.Focus(x.WaitForWindow("Select a file")), x.Type(Level("ctf_harbour.lvl") + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Closed while a pan is held in the view: the button let go as the window goes is nobody's.
     x.Focus(main), x.Key("p"), x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
@@ -281,8 +279,7 @@ TEST_F(EditorWindow, ADoorShadowsWhereItStandsAndAnEdgeDragStopsAtTheLevelsEdge)
     EXPECT_TRUE(placed.SameIn(before, v.x + 10, v.y + 10, 300, 300)) << "the door's shadow lies beside it";
     // A rectangle drag between the middle and the corner: it scrolls at the
     // corner once it has left the edges.
-    x.Key(0xffe3 /* Control_L */, true);
-    x.MoveTo(x.Screen(), v.x + v.w / 2, v.y + v.h / 2), x.Button(true);
+    x.Key(0xffe3 /* Control_L */, true), x.MoveTo(x.Screen(), v.x + v.w / 2, v.y + v.h / 2), x.Button(true);
     int still = 0, step = 0;
     last = placed;
     EXPECT_TRUE(x.WaitUntil(

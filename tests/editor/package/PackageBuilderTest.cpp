@@ -33,8 +33,7 @@ void LayOut(const TempDir& dir)
         {"sfx/s.ogg", "s"},          {"levels/a.lvl", "level a"}, {"notes.txt", "not packed"}};
     for (const auto& [name, text] : files)
         Put(dir, name, text);
-    fs::create_directory_symlink("..", dir.File("levels/up"));
-    fs::create_symlink("a.png", dir.File("gfx/c.png"));
+    fs::create_directory_symlink("..", dir.File("levels/up")), fs::create_symlink("a.png", dir.File("gfx/c.png"));
 }
 
 // Every entry the bytes of its file: the Editor program's own test reads

@@ -146,8 +146,7 @@ TEST_F(AudioDevice, PlayAtTheListenerOrInTheWorld)
     std::unique_ptr<IAudioSource> source(audio->LoadSound(u"sfx\\long.ogg")->CreateSource());
     ASSERT_NE(source, nullptr);
     ALuint id = Id(source);
-    source->SetPosition(100.0f, 100.0f);
-    source->Play(true, true);
+    source->SetPosition(100.0f, 100.0f), source->Play(true, true);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_TRUE(static_cast<AudioSource*>(source.get())->IsStarted());
     EXPECT_EQ(Int(id, AL_SOURCE_RELATIVE), AL_TRUE);
@@ -159,8 +158,7 @@ TEST_F(AudioDevice, PlayAtTheListenerOrInTheWorld)
     EXPECT_FALSE(static_cast<AudioSource*>(source.get())->IsStarted());
     EXPECT_EQ(Int(id, AL_LOOPING), AL_FALSE);
 
-    source->SetPosition(100.0f, 100.0f);
-    source->Play(false, false);
+    source->SetPosition(100.0f, 100.0f), source->Play(false, false);
     EXPECT_EQ(Int(id, AL_SOURCE_RELATIVE), AL_FALSE);
     EXPECT_EQ(Floats(id, AL_POSITION), (std::vector<float>{5.0f, 0.0f, 5.0f}));
     EXPECT_TRUE(source->IsPlaying());
@@ -186,8 +184,7 @@ TEST_F(AudioDevice, SetBufferStopsAndSwaps)
     std::unique_ptr<IAudioSource> source(longSound->CreateSource());
     ASSERT_NE(source, nullptr);
     ALuint id = Id(source);
-    source->Play(true, true);
-    source->SetBuffer(beep);
+    source->Play(true, true), source->SetBuffer(beep);
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(ALuint(Int(id, AL_BUFFER)), beep->GetId());
     source->SetBuffer(nullptr);
@@ -205,8 +202,7 @@ TEST_F(AudioDevice, VoicesAndBuffersMayOutliveOrPrecedeTheAudio)
     EXPECT_EQ(audio->GetBufferCount(), 1);
     audio.reset();
     EXPECT_FALSE(voice->IsPlaying());
-    voice->Play(false, false);
-    voice->SetPosition(1, 2);
+    voice->Play(false, false), voice->SetPosition(1, 2);
     delete voice;
 }
 
@@ -228,11 +224,9 @@ Levels PlayAndMeasure(FakeFileManager& files, float masterVolume, bool atListene
         Audio audio(&files);
         if (!audio.Init())
             return levels;
-        audio.SetMasterVolume(masterVolume);
-        audio.SetListenerPosition(listenerX, listenerY);
+        audio.SetMasterVolume(masterVolume), audio.SetListenerPosition(listenerX, listenerY);
         std::unique_ptr<IAudioSource> source(audio.LoadSound(u"sfx\\beep.ogg")->CreateSource());
-        source->SetVolume(50.0f);
-        source->SetPosition(x, y);
+        source->SetVolume(50.0f), source->SetPosition(x, y);
         source->Play(false, atListener);
         TestSupport::WaitFor([&] { return !source->IsPlaying(); });
         // A little more of the device's own time, so the last periods are out.
@@ -312,8 +306,7 @@ TEST(AudioPresets, EnvironmentsKeepPresetOrCustomValues)
     EXPECT_EQ(environment->GetParameters().room, -1000);
     environment->SetParameters(nullptr);
     EXPECT_FALSE(environment->IsCustom());
-    audio.SetEnvironment(environment);
-    audio.SetEnvironment(nullptr);
+    audio.SetEnvironment(environment), audio.SetEnvironment(nullptr);
     EXPECT_TRUE(audio.Reserved(1, 2));
 }
 
@@ -323,8 +316,7 @@ TEST(AudioWithoutDevice, LoadingBeforeInitGivesNothing)
     files.files[u"a.ogg"] = EncodeSine(1, 44100, 0.1);
     Audio audio(&files);
     EXPECT_EQ(audio.LoadSound(u"a.ogg"), nullptr);
-    audio.SetListenerPosition(1, 2);
-    audio.SetMasterVolume(3);
+    audio.SetListenerPosition(1, 2), audio.SetMasterVolume(3);
     float x = 0, y = 0;
     audio.GetListenerPosition(&x, &y);
     EXPECT_EQ(x, 1.0f);

@@ -105,8 +105,7 @@ namespace {
 Ui::Answer SlowBox(const char16_t*, const char16_t* text, Ui::Icon, Ui::Buttons)
 {
     std::fprintf(stderr, "box: %s\n", Util::ToUtf8(text).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    std::fprintf(stderr, "box closed\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400)), std::fprintf(stderr, "box closed\n");
     return Ui::Answer::Ok;
 }
 

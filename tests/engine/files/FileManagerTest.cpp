@@ -179,8 +179,7 @@ TEST_F(FileManagerTest, AddPackageToPackageSkipsBitZero)
     Put("keep", "from disk");
     EXPECT_FALSE(fm_->AddPackageToPackage(u"src.data")); // nothing being built
 
-    fm_->BeginPackage(8);
-    fm_->AddFileToPackage(u"keep", 5);
+    fm_->BeginPackage(8), fm_->AddFileToPackage(u"keep", 5);
     ASSERT_TRUE(fm_->AddPackageToPackage(u"src.data"));
     ASSERT_TRUE(fm_->SavePackage(u"out.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("out.data")),

@@ -26,11 +26,9 @@ inline void PutInt(Bytes& out, int32_t v)
 inline void PutName(Bytes& out, const std::u16string& name)
 {
     for (char16_t c : name) {
-        out.push_back(uint8_t(c));
-        out.push_back(uint8_t(c >> 8));
+        out.push_back(uint8_t(c)), out.push_back(uint8_t(c >> 8));
     }
-    out.push_back(0);
-    out.push_back(0);
+    out.push_back(0), out.push_back(0);
 }
 
 struct Entry {
@@ -55,8 +53,7 @@ inline Bytes BuildPackage(int32_t dataVersion, const std::vector<Entry>& entries
     PutInt(out, 0);
     std::vector<int32_t> offsets;
     for (const Entry& e : entries) {
-        offsets.push_back(int32_t(out.size()));
-        out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+        offsets.push_back(int32_t(out.size())), out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     }
     int32_t dir = int32_t(out.size());
     for (int i = 0; i < 4; ++i)

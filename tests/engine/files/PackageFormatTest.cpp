@@ -47,10 +47,8 @@ TEST_F(PackageFormat, ThreeFilePackageMatchesTheLayoutByteForByte)
     Put("a.txt", "hello");
     Put("sub/b.bin", b);
     Put("c.dat", Bytes());
-    fm_->BeginPackage(3);
-    fm_->AddFileToPackage(u"a.txt", 0);
-    fm_->AddFileToPackage(u"sub\\b.bin", 1);
-    fm_->AddFileToPackage(u"c.dat", 0);
+    fm_->BeginPackage(3), fm_->AddFileToPackage(u"a.txt", 0);
+    fm_->AddFileToPackage(u"sub\\b.bin", 1), fm_->AddFileToPackage(u"c.dat", 0);
     fm_->SetPackageVersion(42);
     RecordingListener listener;
     ASSERT_TRUE(fm_->SavePackage(u"three.data", &listener));
@@ -159,8 +157,7 @@ TEST_F(PackageFormat, FailedSaveKeepsThePackageItReplaces)
     Bytes old = BuildPackage(1, {{u"keep", "old bytes"}});
     Put("target.data", old);
     Put("present.txt", "present");
-    fm_->BeginPackage(2);
-    fm_->AddFileToPackage(u"present.txt", 0);
+    fm_->BeginPackage(2), fm_->AddFileToPackage(u"present.txt", 0);
     fm_->AddFileToPackage(u"missing.txt", 0);
     EXPECT_FALSE(fm_->SavePackage(u"target.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("target.data")), old);
@@ -180,8 +177,7 @@ TEST_F(PackageFormat, FailedWritesFailTheSaveAndTheExtraction)
     Put("target.data", old);
     Put("big.bin", big);
     Put("src.data", BuildPackage(1, {{u"big", big}}));
-    fm_->BeginPackage(1);
-    fm_->AddFileToPackage(u"big.bin", 0);
+    fm_->BeginPackage(1), fm_->AddFileToPackage(u"big.bin", 0);
 
     EXPECT_FALSE(TestSupport::WriteCappedAt(100000, [&] { return fm_->SavePackage(u"target.data", nullptr); }));
     EXPECT_FALSE(
@@ -229,8 +225,7 @@ TEST_F(PackageFormat, SavingOverGameDataRefreshesTheDefaultPackage)
     EXPECT_EQ(ReadFile(*fm_, u"a.txt"), ToBytes("first"));
     EXPECT_EQ(fm_->GetDataVersion(), 1);
     Put("new.txt", "second");
-    fm_->BeginPackage(2);
-    fm_->AddFileToPackage(u"new.txt", 0);
+    fm_->BeginPackage(2), fm_->AddFileToPackage(u"new.txt", 0);
     ASSERT_TRUE(fm_->SavePackage(u"game.data", nullptr));
     EXPECT_EQ(fm_->GetDataVersion(), 2);
     Put("new.txt", "disk");

@@ -28,11 +28,7 @@ protected:
         }
         return n;
     }
-    void BuildOneEntry()
-    {
-        fm_->BeginPackage(5);
-        fm_->AddFileToPackage(u"entry.txt", 0);
-    }
+    void BuildOneEntry() { fm_->BeginPackage(5), fm_->AddFileToPackage(u"entry.txt", 0); }
 };
 
 TEST_F(SafeReplace, PackageSaveRefusesReadOnlyKeepsModeAndWritesThroughLinks)

@@ -36,8 +36,7 @@ template <class Kept> void ExpectSameAsFieldByField(const FieldLayout& layout, c
     StartAt(copy, startBits, limit);
     const bool wrote = FieldEncoding::Write(one, layout, values, choices, false, head);
     ASSERT_EQ(wrote, kept(copy)) << startBits << " " << limit;
-    one.Finish();
-    copy.Finish();
+    one.Finish(), copy.Finish();
     ASSERT_EQ(one.GetSize(), copy.GetSize());
     ASSERT_EQ(0, std::memcmp(one.GetData(), copy.GetData(), size_t(one.GetSize())));
 }

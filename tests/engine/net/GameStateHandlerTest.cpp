@@ -67,11 +67,7 @@ std::string ReadAllWaiting(TestConnection& c)
 struct Connected : ::testing::Test {
     TestConnection server{true};
     TestConnection client{false};
-    void SetUp() override
-    {
-        server.OnConnected();
-        client.OnConnected();
-    }
+    void SetUp() override { server.OnConnected(), client.OnConnected(); }
 };
 
 TEST_F(Connected, StreamingClientSendsItsStateUnacknowledgedEverySecondUpdate)
@@ -97,8 +93,7 @@ TEST_F(Connected, StreamingClientSendsItsStateUnacknowledgedEverySecondUpdate)
 TEST_F(Connected, NothingToCarryMeansNoPacket)
 {
     for (int i = 0; i < 10; ++i) {
-        server.Update(0.01f);
-        client.Update(0.01f);
+        server.Update(0.01f), client.Update(0.01f);
     }
     EXPECT_TRUE(server.outbox.empty());
     EXPECT_TRUE(client.outbox.empty());
@@ -197,8 +192,7 @@ TEST_F(Connected, FullOutgoingStreamRefusesAndAppendsNothing)
         client.Update(0.01f);
         for (const Datagram& d : client.outbox)
             server.Deliver(d);
-        client.outbox.clear();
-        server.Update(0.01f);
+        client.outbox.clear(), server.Update(0.01f);
         for (const Datagram& d : server.outbox)
             client.Deliver(d);
         server.outbox.clear();
@@ -255,10 +249,8 @@ TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
 {
     // Resends in the last second raise the own loss estimate sent in pongs.
     ASSERT_TRUE(server.Send("z", 1));
-    server.RequestSend();
-    server.Update(0.01f);
-    server.Update(1.0f);
-    server.outbox.clear();
+    server.RequestSend(), server.Update(0.01f);
+    server.Update(1.0f), server.outbox.clear();
     ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x11, 0x2A}));
     ASSERT_EQ(server.outbox.size(), 1u);
     const Datagram& pong = server.outbox[0];
