@@ -140,6 +140,10 @@ TEST_F(Scene, TheClientReportsItsInputAndAimAndAGrenadeChargesAtAnyFrameRate)
                               227.0f + state.aimOffsetY, own->GetAngle(), state.GetInventory()->GetSelectedWeapon()));
     EXPECT_EQ(client.states, steps);
     WindowInput::Button(3, false), Pump(), rig_.GetGame().StepScene();
+    // Pushed far past the corner, the aim stops at the view's edge.
+    WindowInput::MoveTo(1020, 760, 3000, 3000), Pump(), rig_.GetGame().StepScene();
+    EXPECT_EQ(std::make_pair(state.aimOffsetX - state.viewOffsetX, state.aimOffsetY - state.viewOffsetY),
+              std::make_pair(512.0f, 384.0f));
     // The HUD takes the same player for its own: dead, it holds the trigger,
     // and the trigger held keeps it till it is let go.
     own->SetHealth(0.0f);
