@@ -356,6 +356,12 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     IResource* barrelDef = barrel->GetDefinition();
     EXPECT_EQ(std::make_pair(heard.count[barrelDef->GetIndexedLink(10)], heard.count[barrelDef->GetIndexedLink(12)]),
               std::make_pair(100, 22));
+    // One whose material is no word breaks into plain fragments.
+    ParameterValue& material = resources_->GetById(39583744)->FindItem(u"material")->values[0];
+    const auto word = std::exchange(material.type, ParameterValue::Integer);
+    server_.added.clear(), Make<Object>(39583744, 700, 100)->TakeHit(5, false, 0, 700, 100, 0), material.type = word;
+    auto* plain = server_.added.empty() ? nullptr : dynamic_cast<BreakParticle*>(server_.added[0]);
+    EXPECT_EQ(plain ? int(plain->type) : -1, 20);
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
