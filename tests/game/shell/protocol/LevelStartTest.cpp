@@ -290,7 +290,12 @@ TEST_F(Joined, WhatIsMeantForOnePlayerReachesThatPlayerOnly)
     anna->debugText = u"Sending 0 packets\n";
     EXPECT_EQ(reply(u"playerinfo ANNA"),
               "\nTeam: Blue\nIP: 10.0.0.10\nPort: 50123\nPing: 21\nPacket loss: 0.00\nSending 0 packets\n");
+    Player* annasPlayer = roster->PlayerOf(anna->GetPlayerObject());
+    IPlayerScores* kept = annasPlayer->GetScores();
     EXPECT_EQ(reply(u"op anna"), "Player has no confirmed account.\n");
+    annasPlayer->SetScores(nullptr); // nor has one without a score record
+    EXPECT_EQ(reply(u"op anna"), "Player has no confirmed account.\n");
+    annasPlayer->SetScores(kept);
     EXPECT_EQ(game_->Options().GetOperatorCount(), 0);
     Inventory& pack = roster->PlayerOf(anna->GetPlayerObject())->GetInventory(); // the first slot
     pack.Clear(), pack.SetWeapon(5, 3, 0), pack.FindAmmo(2)->amount = 4;
