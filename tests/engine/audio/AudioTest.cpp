@@ -226,8 +226,7 @@ Levels PlayAndMeasure(FakeFileManager& files, float masterVolume, bool atListene
             return levels;
         audio.SetMasterVolume(masterVolume), audio.SetListenerPosition(listenerX, listenerY);
         std::unique_ptr<IAudioSource> source(audio.LoadSound(u"sfx\\beep.ogg")->CreateSource());
-        source->SetVolume(50.0f), source->SetPosition(x, y);
-        source->Play(false, atListener);
+        source->SetVolume(50.0f), source->SetPosition(x, y), source->Play(false, atListener);
         TestSupport::WaitFor([&] { return !source->IsPlaying(); });
         // A little more of the device's own time, so the last periods are out.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

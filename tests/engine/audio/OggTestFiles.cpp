@@ -97,8 +97,7 @@ void UseWaveDevice()
                        "[wave]\nfile = " +
                        WaveFilePath() + "\n";
     TestSupport::WriteAll(conf, text.data(), text.size());
-    setenv("ALSOFT_CONF", conf.c_str(), 1), setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("ALSOFT_LOGLEVEL", "0", 1);
+    setenv("ALSOFT_CONF", conf.c_str(), 1), setenv("ALSOFT_DRIVERS", "wave", 1), setenv("ALSOFT_LOGLEVEL", "0", 1);
 }
 
 namespace {

@@ -48,8 +48,7 @@ TEST_F(PackageFormat, ThreeFilePackageMatchesTheLayoutByteForByte)
     Put("sub/b.bin", b);
     Put("c.dat", Bytes());
     fm_->BeginPackage(3), fm_->AddFileToPackage(u"a.txt", 0);
-    fm_->AddFileToPackage(u"sub\\b.bin", 1), fm_->AddFileToPackage(u"c.dat", 0);
-    fm_->SetPackageVersion(42);
+    fm_->AddFileToPackage(u"sub\\b.bin", 1), fm_->AddFileToPackage(u"c.dat", 0), fm_->SetPackageVersion(42);
     RecordingListener listener;
     ASSERT_TRUE(fm_->SavePackage(u"three.data", &listener));
 
@@ -157,8 +156,7 @@ TEST_F(PackageFormat, FailedSaveKeepsThePackageItReplaces)
     Bytes old = BuildPackage(1, {{u"keep", "old bytes"}});
     Put("target.data", old);
     Put("present.txt", "present");
-    fm_->BeginPackage(2), fm_->AddFileToPackage(u"present.txt", 0);
-    fm_->AddFileToPackage(u"missing.txt", 0);
+    fm_->BeginPackage(2), fm_->AddFileToPackage(u"present.txt", 0), fm_->AddFileToPackage(u"missing.txt", 0);
     EXPECT_FALSE(fm_->SavePackage(u"target.data", nullptr));
     EXPECT_EQ(TestSupport::ReadAll(At("target.data")), old);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"present.txt", "target.data"}));

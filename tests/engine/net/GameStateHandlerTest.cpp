@@ -249,8 +249,7 @@ TEST_F(Connected, ControlFormsAreAnsweredAndShortOnesDropped)
 {
     // Resends in the last second raise the own loss estimate sent in pongs.
     ASSERT_TRUE(server.Send("z", 1));
-    server.RequestSend(), server.Update(0.01f);
-    server.Update(1.0f), server.outbox.clear();
+    server.RequestSend(), server.Update(0.01f), server.Update(1.0f), server.outbox.clear();
     ASSERT_TRUE(server.Deliver(Datagram{0x40, 0x11, 0x2A}));
     ASSERT_EQ(server.outbox.size(), 1u);
     const Datagram& pong = server.outbox[0];
@@ -311,8 +310,7 @@ TEST_F(Connected, OnlyTheRightPongCountsAsAnAnswer)
     EXPECT_FALSE(server.HasPeerAnswered());
 
     TestConnection honest{true};
-    honest.OnConnected();
-    honest.Update(2.0f);
+    honest.OnConnected(), honest.Update(2.0f);
     honest.Deliver(Datagram{0x40, 0x12, SentPing(honest), 0, 0, 0, 0});
     EXPECT_TRUE(honest.HasPeerAnswered());
 }
@@ -370,8 +368,7 @@ TEST_F(Connected, AcknowledgementsOverflowingEveryListGoOutAtOnce)
     EXPECT_EQ(std::vector<int>(h.acks, h.acks + h.ackCount), acks);
     // The next update sends the three other lists as acknowledgement-only
     // datagrams and the first slot's list in a packet.
-    server.outbox.clear();
-    server.SendNow();
+    server.outbox.clear(), server.SendNow();
     ASSERT_EQ(server.outbox.size(), 4u);
     int total = 0;
     for (const Datagram& d : server.outbox)
@@ -387,8 +384,7 @@ TEST_F(Connected, AResendWithNothingLeftToCarryFreesItsSlot)
     server.SendNow();
     ASSERT_EQ(server.outbox.size(), 1u);
     EXPECT_EQ(server.GetSlotsInFlight(), 1);
-    server.outbox.clear();
-    server.Update(1.0f);
+    server.outbox.clear(), server.Update(1.0f);
     EXPECT_EQ(server.GetSlotsInFlight(), 0);
     for (const Datagram& d : server.outbox)
         EXPECT_EQ(d[1], 0x11) << "only a ping goes";
@@ -396,8 +392,7 @@ TEST_F(Connected, AResendWithNothingLeftToCarryFreesItsSlot)
 
 TEST_F(Connected, SequencesWrapFromFFFEToTwo)
 {
-    client.StartSequencesAt(0xFFFE, 0xFFFE);
-    server.StartSequencesAt(0xFFFE, 0xFFFE);
+    client.StartSequencesAt(0xFFFE, 0xFFFE), server.StartSequencesAt(0xFFFE, 0xFFFE);
     std::vector<uint16_t> packets, chunks;
     for (int i = 0; i < 3; ++i) {
         std::string piece = "p" + std::to_string(i);
@@ -405,10 +400,8 @@ TEST_F(Connected, SequencesWrapFromFFFEToTwo)
         client.SendNow();
         ASSERT_EQ(client.outbox.size(), 1u);
         MpapiDatagram::DataHeader h = Parse(client.outbox[0]);
-        packets.push_back(h.packetSequence);
-        chunks.push_back(h.chunkSequence);
-        server.Deliver(client.outbox[0]);
-        client.outbox.clear();
+        packets.push_back(h.packetSequence), chunks.push_back(h.chunkSequence);
+        server.Deliver(client.outbox[0]), client.outbox.clear();
         client.Deliver(AckPacket(h.packetSequence));
     }
     EXPECT_EQ(packets, (std::vector<uint16_t>{0xFFFE, 2, 3}));
@@ -419,8 +412,7 @@ TEST_F(Connected, SequencesWrapFromFFFEToTwo)
 TEST_F(Connected, DebugTextListsThePacketsInFlight)
 {
     ASSERT_TRUE(server.Send("abc", 3));
-    server.SendNow();
-    server.Update(0.25f);
+    server.SendNow(), server.Update(0.25f);
     char16_t text[256];
     server.GetDebugText(text, 256);
     EXPECT_EQ(Util::Narrow(text),
@@ -451,8 +443,7 @@ TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
     EXPECT_EQ(ClientStateBlock::NextSequence(0xFFFF), 1u);
 
     TestConnection server(true);
-    server.OnConnected();
-    server.Deliver(NetTest::StateDatagram(0xFFFE, 1, 1.0f));
+    server.OnConnected(), server.Deliver(NetTest::StateDatagram(0xFFFE, 1, 1.0f));
     server.Deliver(NetTest::StateDatagram(0xFFF0, 2, 2.0f)); // older: skipped
     EXPECT_EQ(server.GetClientFlags(), 1);
     server.Deliver(NetTest::StateDatagram(1, 3, 3.0f)); // wrapped: newer
@@ -460,8 +451,7 @@ TEST(ClientStateBlock, StaleBlocksAreSkippedAndTheWrapCountsAsNewer)
     server.Deliver(NetTest::StateDatagram(2, 4, std::numeric_limits<float>::infinity()));
     EXPECT_EQ(server.GetClientFlags(), 3);
     Datagram cut = NetTest::StateDatagram(3, 5, 5.0f);
-    cut.resize(cut.size() - 1);
-    server.Deliver(cut);
+    cut.resize(cut.size() - 1), server.Deliver(cut);
     EXPECT_EQ(std::make_tuple(server.GetClientFlags(), server.blocksRead), std::make_tuple(3, 2));
 }
 

@@ -59,8 +59,7 @@ public:
         {
             std::lock_guard<std::recursive_mutex> lock(GetManagerMutex());
             peerIp_ = s->GetServerAddress(), peerPort_ = port;
-            connection.Reset();
-            connection.SetConnecting();
+            connection.Reset(), connection.SetConnecting();
             reply = -1;
         }
         StartReceiveThread();
