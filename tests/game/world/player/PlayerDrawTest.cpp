@@ -119,7 +119,7 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
 
     // The name tag under the pointer is framed in the team's colour; the Russian's has his team's first icon.
     FakeTexture icons(33, 32);
-    media.teamIcons[1] = &icons;
+    media.teamIcons[1] = &icons, w.client.AddPlayer(enemy->GetNetworkId(), u"X", nullptr); // a name of one letter
     for (Player* p : {me, enemy}) {
         *Services().camera = {p->GetX() - 20.0f, p->GetY() - 20.0f};
         p->DrawNameTag();

@@ -568,6 +568,9 @@ TEST_F(WorldObjects, AShootersWallHitsAreSometimesHeard)
     for (int y = 0; y < 20; ++y)
         world_->SetTileVariant(12, y, BlockIndex(51), 0);
     Player* shooter = Soldier(0, 100, 300);
+    float hostX = 0, hostY = 0; // the host's own player, as the world asks for it
+    server_.SetLocalPlayerId(shooter->GetNetworkId());
+    EXPECT_TRUE(Services().contacts->GetLocalPlayerPosition(&hostX, &hostY) && hostX == 100 && hostY == 300);
     IResource* thud = resources_->GetAt(BlockIndex(51))->GetIndexedLink(10);
     ASSERT_NE(thud, nullptr);
     auto heard = [&] { // how often the server's source of the wall's sound has played
