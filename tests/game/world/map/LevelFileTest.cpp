@@ -69,10 +69,11 @@ struct LevelIO {
         out->Read(bytes.data(), int(bytes.size()));
         return bytes;
     }
-    bool Read(const std::vector<uint8_t>& bytes, IResourceManager* resources, LevelContents* out)
+    bool Read(const std::vector<uint8_t>& bytes, IResourceManager* resources, LevelContents* out,
+              LevelReadFailure* why = nullptr)
     {
         auto f = Reader(bytes);
-        return ReadLevel(f.get(), resources, out);
+        return ReadLevel(f.get(), resources, out, why);
     }
     // The level as read, saved again.
     std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, ResourceManager& resources, LevelContents* level)
@@ -228,13 +229,19 @@ TEST(LevelFile, ReadsEveryFileVersion)
     EXPECT_EQ(Dumped(level), "version 3 check 0 'Old' mode 0 picture 0 world 1003 3x1 packed 0 40002 3ffff 5\nbox "
                              "0.25 0 0.5 1 0 0 60 10\nlights 4002");
 
-    // Any other world version, or magic, is refused.
+    // Any other world version, or magic, is refused, each for its own reason:
+    // the server and the Editor name it.
     Bytes bad;
     bad.I(100).I(1).I(-1).I(0);
     world(bad, 1004);
-    EXPECT_FALSE(io.Read(bad.b, &map.resources, &level));
+    LevelReadFailure why[3];
+    EXPECT_FALSE(io.Read(bad.b, &map.resources, &level, &why[0]));
     v1.b[0] = 101;
-    EXPECT_FALSE(io.Read(v1.b, &map.resources, &level));
+    EXPECT_FALSE(io.Read(v1.b, &map.resources, &level, &why[1]));
+    EXPECT_FALSE(io.Read({100, 0, 0}, &map.resources, &level, &why[2]));
+    EXPECT_EQ((std::vector<LevelReadFailure>(why, why + 3)),
+              (std::vector<LevelReadFailure>{LevelReadFailure::WorldVersion, LevelReadFailure::Magic,
+                                             LevelReadFailure::Damaged}));
 }
 
 TEST(LevelFile, HostileFilesFailCleanly)
