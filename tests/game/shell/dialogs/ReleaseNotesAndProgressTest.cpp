@@ -28,10 +28,13 @@ TEST(ReleaseNotes, NewerEntriesInListOrderEachCutToTheRoomLeft)
     const std::u16string notes = BuildReleaseNotes(&list, 3);
     const std::u16string dashes(37, u'-');
     const std::u16string last = u"v7\n" + dashes + u"\nFaster boats\n\n";
-    ASSERT_EQ(notes.size(), kNotesChunk - 1 + last.size());
+    ASSERT_EQ(notes.size(), 10239 + last.size()); // 10 KiB with the terminator
     EXPECT_EQ(notes.substr(0, 3 + 38), u"v5\n" + dashes + u"\n");
-    EXPECT_EQ(notes.substr(kNotesChunk - 1), last); // the room grew before v7
+    EXPECT_EQ(notes.substr(10239), last); // the room grew before v7
     EXPECT_EQ(notes.find(u"v3"), std::u16string::npos);
+    // A whole KiB left is room enough: the next entry is cut to it.
+    long5.SetNotes(std::u16string(9172, u'x')), short7.SetNotes(std::u16string(2000, u'y'));
+    EXPECT_EQ(BuildReleaseNotes(&list, 3).size(), 10239u);
 }
 
 namespace {
