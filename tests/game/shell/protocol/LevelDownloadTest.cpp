@@ -9,6 +9,7 @@
 #include "game/world/map/LevelFile.h"
 #include "game/world/map/World.h"
 #include "game/world/modes/GameMod.h"
+#include "game/world/modes/KingOfTheHill.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/objects/MissionItem.h"
 #include "game/world/objects/Object.h"
@@ -320,10 +321,15 @@ TEST_F(Download, ProgressIsShownOnOneLineAsTheWaitSeesEachChunk)
 
 TEST_F(Download, AFetchedLevelIsLoadedFromDiskNotFromThePackageCopy)
 {
+    // Joined first on the package's copy, a team match: the server's copy under its name is a hill, played as one.
+    LevelStart(u"levels/tdm_riotcity.lvl"), Value(GameMessage::LevelReady, 0), Value(GameMessage::PlayerId, 5);
+    ASSERT_TRUE(handler().WaitForLevel() && game_->Game().GetGameMode());
+    Reconnect(u"levels/tdm_riotcity.lvl");
     Offer(u"levels/tdm_riotcity.lvl", HeadlessGame::ShippedLevel("koh_quarry.lvl"), 0);
     Value(GameMessage::PlayerId, 5);
     EXPECT_TRUE(handler().WaitForLevel());
     EXPECT_EQ(game_->Game().GetLevelGameMode(), 2);
+    EXPECT_TRUE(dynamic_cast<KingOfTheHill*>(game_->Game().GetGameMode()));
 }
 
 TEST_F(Download, ALevelThatFailsToLoadDisconnectsWithAMessage)
