@@ -77,7 +77,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
     SoundSourcePtr orphan(sounds.CreateAttached(kWood, 0));
     SoundSource* pooled = sounds.GetShared(kGlass, 0.0f, 0.0f);
     EXPECT_EQ(sounds.GetShared(kGlass, 499.0f, -499.0f), pooled);
-    EXPECT_NE(sounds.GetShared(kGlass, 500.0f, 0.0f), pooled);
+    EXPECT_TRUE(sounds.GetShared(kGlass, 500.0f, 0.0f) != pooled && sounds.GetShared(kGlass, 0.0f, -500.0f) != pooled);
     // Volumes go on the wire as a byte: rounded, full at 25.5 and above.
     std::vector<int> bytes;
     for (float volume : {25.43f, 25.46f, 25.55f, 30.0f, -1.0f})
@@ -89,7 +89,7 @@ TEST_F(Effects, OneShotsExpireAfterFourSecondsAndAttachedSourcesGoWithTheirHolde
         sounds.ExpireSources(dt);
         left.push_back(sounds.Count());
     }
-    EXPECT_EQ(left, (std::vector<int>{8, 3, 3, 1}));
+    EXPECT_EQ(left, (std::vector<int>{9, 4, 4, 1}));
     sounds.Clear();
     EXPECT_TRUE(!orphan && sounds.Count() == 0);
     sounds.Update(0.1f);
