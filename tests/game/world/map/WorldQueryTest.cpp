@@ -207,6 +207,27 @@ TEST(WorldEdit, EditsAndNeighboursWhole)
     w.SetTile(0, 1, MapFixture::kGrass);
     dump("only the first column used");
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "edits", o.str());
+
+    // A floor blends unless its "blending" says not, as a whole number or as a real.
+    std::vector<int> blends;
+    for (ParameterValue v : {weapontest::Int(1), weapontest::Real(1.0f), weapontest::Int(0), weapontest::Real(0.5f)}) {
+        MapFixture m(2, 1);
+        weapontest::AddParam(m.resources.GetAt(MapFixture::kGrass), u"blending", {v});
+        m.world->SetTileVariant(1, 0, MapFixture::kWater, 0);
+        uint32_t nb[3] = {};
+        int flags = -1;
+        m.world->GetBlendNeighbours(0, 0, MapFixture::kGrass, &nb[0], &nb[1], &nb[2], &flags);
+        blends.push_back(flags);
+    }
+    EXPECT_EQ(blends, (std::vector<int>{1, 1, 0, 0}));
+    // A light box past the right edge clears its own cells, not the first of the next row.
+    MapFixture two(2, 2);
+    auto *edge = new World::LightBox(40, 0, 100, 20), *below = new World::LightBox(0, 40, 20, 60);
+    two.world->AddLightBox(edge), two.world->AddLightBox(below);
+    two.world->SetLightBoxBits(edge), two.world->SetLightBoxBits(below), two.world->ClearLightBoxBits(edge);
+    EXPECT_EQ(
+        std::make_pair(two.world->GetCell(1, 0) & World::kInLightBox, two.world->GetCell(0, 1) & World::kInLightBox),
+        std::make_pair(0u, uint32_t(World::kInLightBox)));
 }
 
 TEST(WorldEdit, FillOfAHugeMazeNeedsNoDeepStack)
