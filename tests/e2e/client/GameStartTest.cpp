@@ -194,6 +194,16 @@ TEST(GameStart, WithoutAUsableDisplayItSaysWhyAndEndsNonZero)
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(undisplayed.WaitExit(kWait), 5) << undisplayed.Output();
     EXPECT_FALSE(fs::exists(dir.File("player/game.opt")));
+    // A display where the video mode cannot be set: logged in, then the same.
+    fs::copy_file(kBuild + "/game.opt", dir.File("player/game.opt"));
+    Master master(dir.Path(), {"ville", "sisu1939", "Ville", "uid-ville"});
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto nogl = StartGame(dir.File("player"), master.Address(), "ville:sisu1939");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(nogl->WaitExit(kWait), 4) << nogl->Output();
+    EXPECT_NE(nogl->Output().find("Error!: Unable to initialize renderer.\ngame: Unable to initialize renderer."),
+              std::string::npos)
+        << nogl->Output();
 }
 
 TEST(GameStart, StopSignalsEndTheLogInAtOnceAndAPackageThatCannotBeReadIsNamed)
