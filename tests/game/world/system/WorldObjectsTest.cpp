@@ -186,6 +186,13 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     // The leaf turns about its hinge at (200, 204); the hull's bottom edge is 2 below it.
     const float across = 200 + leaf->GetHeight() / 2.0f, bottom = 200 + leaf->GetHeight() + 2.0f;
     const float c = std::cos(55 * 3.14159265f / 180), s = std::sin(55 * 3.14159265f / 180);
+    // The shut leaf stops a sight line that only reaches its face, from either end, and one that only grazes its
+    // reach, 10 past its hull's top edge.
+    const float face = door->GetBody()->GetPose().x + float(leaf->GetWidth());
+    EXPECT_EQ(std::make_tuple(door->GetVisibility(face, across, 0, across),
+                              door->GetVisibility(0, across, face, across), door->GetVisibility(0, 188, 400, 188),
+                              door->GetVisibility(0, 187, 400, 187)),
+              std::make_tuple(0.0f, 0.0f, 0.0f, 1.0f));
     auto seen = [&] { return GetLineOfSight(150, across, 350, across); };
     auto seenAlongLeafAt55 = [&] { return GetLineOfSight(200 + 40 * c, 204 + 40 * s, 200 + 100 * c, 204 + 100 * s); };
     Player* user = Soldier(0, 232, bottom + 50.01f);
