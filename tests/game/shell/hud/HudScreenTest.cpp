@@ -30,6 +30,7 @@ constexpr int kRifle = 78905344;
 constexpr int kGrenade = 79691776;
 constexpr int kSmokeGrenade = 79953920;
 constexpr int kMine = 80478208;
+constexpr int kDetonator = 81002496;
 
 // Hosting a default level at noon as "Pekka", who picks Finland from the
 // team menu with the digit 1. Frames are drawn with the view away from the
@@ -207,10 +208,10 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     sheet.Add(Shot("readout_gone"), 790, 12, 190, 24);
     sheet.ExpectGolden("game/shell/hud/golden", "armed");
 
-    // An explosive used up is dropped and the next one taken.
-    inventory->SetWeapon(kMine, 0, 0);
-    inventory->SelectWeapon(kMine);
-    Draw();
+    // The last explosive held is kept; one used up is dropped and the next one taken.
+    inventory->SetWeapon(kMine, 1, 0), inventory->SelectWeapon(kMine), Draw();
+    EXPECT_EQ(inventory->GetSelectedExplosive(), kMine);
+    inventory->SetWeapon(kMine, 0, 0), Draw();
     EXPECT_EQ(std::make_pair(inventory->HasWeapon(kMine), inventory->GetSelectedExplosive()),
               std::make_pair(false, -1));
     Draw();
@@ -316,6 +317,8 @@ TEST_F(HudScreen, HeldKeysBecomeInputBitsAndStepBrightnessAndVolume)
     EXPECT_EQ(steps, "0.35 95 2 0, 0.25 95 2 0, 0.15 95 2 0, 0.25 95 2 0, 0.35 95 2 0, 0.45 95 2 0, 0.45 100 0 2, "
                      "0.45 100 0 2, 0.45 95 0 2, ");
     EXPECT_EQ(audio.volumes, (std::vector<float>{100.0f, 100.0f, 95.0f}));
+    options.SetMasterVolume(0.0f), scene->volumeReadout = 1.0f, Draw(); // the volume as it comes: "Normal"
+    sheet.Add(Shot("volume_normal"), 790, 12, 190, 24);
     sheet.ExpectGolden("game/shell/hud/golden", "breath_readouts");
 }
 
@@ -348,6 +351,11 @@ TEST_F(HudScreen, DeathCountsDownThenAsksForTheClick)
     inventory->SetWeapon(kRifle, 1, 0);
     Draw();
     sheet.Add(Shot("last_round"), 420, 680, 604, 88);
+    // A detonator counts no rounds, and nothing held shows none: neither shows numbers nor "Out of ammo".
+    inventory->SetWeapon(kDetonator, 0, 0), inventory->SelectWeapon(kDetonator), Draw();
+    sheet.Add(Shot("detonator"), 420, 680, 604, 88);
+    inventory->SelectWeapon(-1), Draw();
+    sheet.Add(Shot("unarmed"), 420, 680, 604, 88);
     sheet.ExpectGolden("game/shell/hud/golden", "dead");
 }
 
