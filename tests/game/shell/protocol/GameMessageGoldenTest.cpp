@@ -179,12 +179,16 @@ TEST(GameMessageGolden, EveryTypeHasItsLayoutAndReadsBack)
 TEST(GameMessageGolden, ShortAndOverlongPayloads)
 {
     GamePacket p;
-    // 69 bytes: four whole records of 14, and a part that is not read.
+    // 69 bytes: four whole records of 14, and a part that is not read; as a table, 39 bytes are four of 8.
     p.Begin(uint16_t(GameMessage::PlayerStatus));
     for (int i = 0; i < 69; ++i)
         p.WriteByte(1);
     SlotRecord records[kMaxRecords];
     EXPECT_EQ(ReadPlayerStatus(p, records), 4);
+    p.Begin(uint16_t(GameMessage::PlayerTable));
+    for (int i = 0; i < 39; ++i)
+        p.WriteByte(1);
+    EXPECT_EQ(ReadPlayerTable(p, records), 4);
 
     // Chat: 511 bytes (flag and 255 units) shown, 512 ignored, and none without its flag.
     std::u16string text(255, u'x');

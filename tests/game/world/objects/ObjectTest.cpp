@@ -43,13 +43,14 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
 // Bullets are blocked unless block_bullet says 0.
 TEST(ObjectBase, CoverNearAndFarAndBulletBlocking)
 {
-    auto cover = [&](float pass, float factor) {
-        return Definition({Numbers(u"cover", {16, pass, factor, 1}), Numbers(u"block_bullet", {0})});
+    auto cover = [&](float pass, float factor, float flag) {
+        return Definition({Numbers(u"cover", {16, pass, factor, flag}), Numbers(u"block_bullet", {0})});
     };
-    auto open = cover(100, 50), solid = cover(0, 150);
+    auto open = cover(100, 50, 0), solid = cover(0, 150, 1);
     ProbeObject a(ObjectKind::Prop, open.get()), b(ObjectKind::Prop, solid.get()), shooter, bare;
     a.LoadProperties(), b.LoadProperties();
     ASSERT_TRUE(b.GetCover() && b.GetCover()->extraFlag == 1 && b.GetCover()->radiusSquared == 256.0f);
+    ASSERT_TRUE(a.GetCover() && a.GetCover()->extraFlag == 0) << "a fourth value of 0 sets no flag";
     Util::SeedRandom(5);
     float factor = 0;
     shooter.SetPosition(79.9f, 0);
