@@ -3,6 +3,7 @@
 #include "game/shell/dialogs/UpdateCheck.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -156,8 +157,8 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
          "Error: The newest update file holds no updater."},
         {"updater cannot start", Offers{{7, "foreign7.data", SizeOf("foreign7.data")}}, "yes", nullptr,
          "Error: The updater could not be started."},
-        // Another file took the updater's name in the folder as it was made.
-        {"updater cannot be written", good5, "yes", nullptr,
+        // Another file took the updater's name in the folder as it was made; the download waits for it.
+        {"updater cannot be written", Offers{{5, "gate5.data", SizeOf("good5.data")}}, "yes", nullptr,
          "Error: Destination file could not be opened for writing."},
         // A folder where the merged data file would go.
         {"merge cannot be written", good5, "yes", nullptr, "Error: The data file could not be patched."},
@@ -208,15 +209,27 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
         if (what == "updater cannot be written") {
             const int watch = inotify_init1(IN_CLOEXEC);
             inotify_add_watch(watch, tmp_.Path().c_str(), IN_CREATE);
+            ASSERT_EQ(mkfifo(Offered("gate5.data").c_str(), 0600), 0);
             squatter = std::thread([this, watch] {
-                // A bounded wait: an update that fails before its folder is
-                // made must not leave the test waiting here.
+                // Bounded waits: an update that fails before its folder is
+                // made, or never fetches, must not leave the test waiting.
                 alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
                 pollfd ready{watch, POLLIN, 0};
                 if (poll(&ready, 1, 30000) > 0 && read(watch, event, sizeof event) > 0)
                     TestSupport::WriteAll(tmp_.File(reinterpret_cast<inotify_event*>(event)->name) + "/vnupd.exe", "",
                                           0);
                 close(watch);
+                // Only then is the package sent: the squatter is always first.
+                int gate = -1;
+                for (int i = 0; i < 3000 && gate < 0; ++i)
+                    if ((gate = open(Offered("gate5.data").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const std::string bytes = ReadText(Offered("good5.data"));
+                const bool sent = gate >= 0 && fcntl(gate, F_SETFL, 0) == 0 &&
+                                  write(gate, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                EXPECT_TRUE(sent);
+                if (gate >= 0)
+                    close(gate);
             });
         }
         {
@@ -224,7 +237,7 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
             EXPECT_FALSE(RunUpdateCheck(&game->engine)); // the client goes on
         }
         if (squatter.joinable())
-            squatter.join();
+            squatter.join(), fs::remove(Offered("gate5.data"));
         for (int i = links; i-- > 0;)
             fs::remove_all(fs::read_symlink(game_.File("l" + std::to_string(i))));
         ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
