@@ -401,8 +401,7 @@ TEST_F(Connected, SequencesWrapFromFFFEToTwo)
         ASSERT_EQ(client.outbox.size(), 1u);
         MpapiDatagram::DataHeader h = Parse(client.outbox[0]);
         packets.push_back(h.packetSequence), chunks.push_back(h.chunkSequence);
-        server.Deliver(client.outbox[0]), client.outbox.clear();
-        client.Deliver(AckPacket(h.packetSequence));
+        server.Deliver(client.outbox[0]), client.outbox.clear(), client.Deliver(AckPacket(h.packetSequence));
     }
     EXPECT_EQ(packets, (std::vector<uint16_t>{0xFFFE, 2, 3}));
     EXPECT_EQ(chunks, (std::vector<uint16_t>{0xFFFE, 2, 3}));

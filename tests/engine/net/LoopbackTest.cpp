@@ -63,12 +63,9 @@ bool Exchange(LoopbackPeer& client, LoopbackPeer& server, StreamCheck& up, Strea
 {
     auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (!(up.Done() && down.Done()) && std::chrono::steady_clock::now() < deadline) {
-        up.Push(client.connection);
-        down.Push(server.connection);
-        client.Update(dt);
-        server.Update(dt);
-        up.Pull(server.connection);
-        down.Pull(client.connection);
+        up.Push(client.connection), down.Push(server.connection);
+        client.Update(dt), server.Update(dt);
+        up.Pull(server.connection), down.Pull(client.connection);
         if (!up.intact || !down.intact)
             return false;
         Os::SleepMs(1);
@@ -118,8 +115,7 @@ TEST(Loopback, HandshakeThenStreamsAndClientStateBothWays)
     EXPECT_TRUE(p.client.connection.IsStreaming());
     EXPECT_TRUE(p.server.connection.IsStreaming());
 
-    p.client.connection.SetClientFlags(0x55);
-    p.client.connection.SetClientPosition(12.5f, -3.0f);
+    p.client.connection.SetClientFlags(0x55), p.client.connection.SetClientPosition(12.5f, -3.0f);
     p.client.connection.SetClientPoint(1.0f, 2.0f);
     StreamCheck up(20000, 11), down(20000, 12);
     ASSERT_TRUE(Exchange(p.client, p.server, up, down, 0.01f));
@@ -177,8 +173,7 @@ TEST_P(LossyLoopback, ReliableStreamArrivesIntactAcrossTheWrap)
     {
         std::lock_guard<std::recursive_mutex> a(p.client.GetManagerMutex());
         std::lock_guard<std::recursive_mutex> b(p.server.GetManagerMutex());
-        p.client.connection.StartSequencesAt(0xFFF0, 0xFFF8);
-        p.server.connection.StartSequencesAt(0xFFF0, 0xFFF8);
+        p.client.connection.StartSequencesAt(0xFFF0, 0xFFF8), p.server.connection.StartSequencesAt(0xFFF0, 0xFFF8);
     }
     StreamCheck up(200000, 31), down(200000, 32);
     ASSERT_TRUE(Exchange(p.client, p.server, up, down, 0.02f));

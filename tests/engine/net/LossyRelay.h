@@ -37,8 +37,7 @@ public:
     ~LossyRelay()
     {
         stop_ = true;
-        front_.Wake();
-        back_.Wake();
+        front_.Wake(), back_.Wake();
         for (std::thread& t : threads_)
             if (t.joinable())
                 t.join();

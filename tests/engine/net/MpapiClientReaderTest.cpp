@@ -22,22 +22,17 @@ public:
     explicit Packet(uint16_t sequence) { StartData(p, sequence); }
     Packet& Head(uint32_t id, int op)
     {
-        p.WriteU32(id);
-        p.WriteBits(2, uint32_t(op));
+        p.WriteU32(id), p.WriteBits(2, uint32_t(op));
         return *this;
     }
     // Every field of a Thing, its vector with or without x and y.
     Packet& ThingFields(uint8_t b, int32_t i, float x, float vx, bool withVector = true)
     {
-        p.WriteBit(true), p.WriteU8(b);
-        p.WriteBit(true), p.WriteU16(uint16_t(-5));
-        p.WriteBit(true), p.WriteU32(uint32_t(i));
-        p.WriteBit(true), p.WriteU32(77);
-        p.WriteBit(true), p.WriteBit(true);
-        p.WriteBit(true), p.WriteFloat(2.5f);
+        p.WriteBit(true), p.WriteU8(b), p.WriteBit(true), p.WriteU16(uint16_t(-5));
+        p.WriteBit(true), p.WriteU32(uint32_t(i)), p.WriteBit(true), p.WriteU32(77);
+        p.WriteBit(true), p.WriteBit(true), p.WriteBit(true), p.WriteFloat(2.5f);
         if (withVector) {
-            p.WriteBit(true), p.WriteFloat(x), p.WriteFloat(vx);
-            p.WriteBit(true), p.WriteFloat(0), p.WriteFloat(0);
+            p.WriteBit(true), p.WriteFloat(x), p.WriteFloat(vx), p.WriteBit(true), p.WriteFloat(0), p.WriteFloat(0);
         } else {
             p.WriteBit(false), p.WriteBit(false);
         }
@@ -66,8 +61,7 @@ public:
     }
     std::vector<uint8_t> End(size_t cut = 0)
     {
-        p.WriteU32(0);
-        p.Finish();
+        p.WriteU32(0), p.Finish();
         std::vector<uint8_t> b(p.GetData(), p.GetData() + p.GetSize());
         b.resize(b.size() - std::min(cut, b.size() - 1));
         return b;
@@ -77,11 +71,7 @@ public:
 
 class ClientReader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        client_.SetListener(&listener_);
-        client_.GetHandler().OnConnected();
-    }
+    void SetUp() override { client_.SetListener(&listener_), client_.GetHandler().OnConnected(); }
     void Feed(const std::vector<uint8_t>& d) { client_.InjectDatagram(d.data(), int(d.size()), 0, 0); }
     Thing* Find(uint32_t id) { return static_cast<Thing*>(client_.GetHandler().FindObject(int32_t(id))); }
 

@@ -73,14 +73,10 @@ TEST(MpapiDatagram, DataPacketsFromAConnectionAreByteExact)
     TestConnection client(false);
     client.OnConnected();
     const uint8_t start[1] = {0x14};
-    client.OnDataDatagram(start, 1);
-    client.outbox.clear();
-    client.SetClientFlags(0x21);
-    client.SetClientPosition(1.0f, -2.0f);
-    client.SetClientValue(0.5f);
-    client.SetClientIntA(3);
-    client.SetClientIntB(-1);
-    client.SetClientPoint(4.0f, 8.0f);
+    client.OnDataDatagram(start, 1), client.outbox.clear();
+    client.SetClientFlags(0x21), client.SetClientPosition(1.0f, -2.0f);
+    client.SetClientValue(0.5f), client.SetClientIntA(3);
+    client.SetClientIntB(-1), client.SetClientPoint(4.0f, 8.0f);
     client.Update(0.0f);
     ASSERT_EQ(client.outbox.size(), 1u);
     ExpectGolden("client_state", client.outbox[0], {0x40, 0x00, 0x01, 0x00, 0x00, 0x00, // no acks, sequence 1, no chunk

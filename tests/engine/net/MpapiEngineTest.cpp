@@ -32,12 +32,10 @@ TEST(MpapiEngine, CreateServerAndClientTalkAndTheUpdaterForgetsAGoneServer)
     EXPECT_EQ(client->GetStatus(), 0);
     MPAPI::IConnection* accepted = nullptr;
     for (int i = 0; i < 2000 && !accepted; ++i) {
-        server->Update(0.02f);
-        client->Update(0.02f);
+        server->Update(0.02f), client->Update(0.02f);
         accepted = server->NextNewConnection();
     }
     EXPECT_NE(accepted, nullptr);
-    client.reset();
-    server.reset();
+    client.reset(), server.reset();
     EXPECT_EQ(engine->GetMasterServerUpdater().GetServerPort(), 0);
 }

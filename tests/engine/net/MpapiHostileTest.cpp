@@ -213,8 +213,7 @@ TEST_F(MpapiHostile, ASlowPassRightAfterAJoinClosesNobody)
     IConnection* down = nullptr;
     ASSERT_TRUE(TestSupport::WaitFor([&] { return (down = s.NextNewConnection()) != nullptr; }));
     Thing player;
-    down->SetPlayerObject(&player);
-    s.Update(12.0f);
+    down->SetPlayerObject(&player), s.Update(12.0f);
     auto* slot = static_cast<MPAPI::ServerHandler*>(down);
     ASSERT_TRUE(Pump(s, {&client}, [&] { return slot->HasPeerAnswered(); }));
     EXPECT_EQ(down->GetState(), IConnection::kConnected);
@@ -289,8 +288,7 @@ TEST_F(MpapiHostile, RemoveAllObjectsLeavesNoDanglingPointers)
     EXPECT_GT(s.GetSlot(0)->GetEntryCount(), 0);
     s.RemoveAllObjects();
     EXPECT_EQ(c->GetPlayerObject(), nullptr);
-    things.clear();
-    player.reset();
+    things.clear(), player.reset();
     // Writing the removes must not touch the deleted objects.
     for (int i = 0; i < 50; ++i)
         s.Update(0.05f);

@@ -34,8 +34,7 @@ TEST(MpapiLongMatch, ChangeAfterALongQuietCrossesTheSequenceWrap)
     Thing player, mover, quiet;
     quiet.intValue = 1;
     WirePair w;
-    w.connection->SetPlayerObject(&player);
-    w.server.AddObject(&mover);
+    w.connection->SetPlayerObject(&player), w.server.AddObject(&mover);
     w.server.AddObject(&quiet);
     int packets = 0;
     auto runFor = [&](int count) {
@@ -87,17 +86,14 @@ TEST(MpapiLongMatch, LevelObjectRemovedBeforeTheFirstRelevancePassLeavesTheClien
     Thing player, door, window;
     bool doorGone = false;
     WirePair w;
-    w.server.AddObjectUnlocked(&door);
-    w.server.AddObjectUnlocked(&window);
+    w.server.AddObjectUnlocked(&door), w.server.AddObjectUnlocked(&window);
     // The client built the same level; its copies carry the same ids.
     auto* doorCopy = new Thing();
     Thing windowCopy;
     doorCopy->onGone = [&](Thing*) { doorGone = true; };
-    w.client.AddObject(doorCopy);
-    w.client.AddObject(&windowCopy);
+    w.client.AddObject(doorCopy), w.client.AddObject(&windowCopy);
     EXPECT_EQ(doorCopy->GetNetworkId(), door.GetNetworkId());
-    w.Step();
-    w.server.RemoveObject(&door);
+    w.Step(), w.server.RemoveObject(&door);
     w.connection->SetPlayerObject(&player);
     for (int frame = 0; frame < 100 && !doorGone; ++frame)
         w.Step();
@@ -124,11 +120,9 @@ TEST_F(Crowd, SectionEndsWithItsTerminatorAtEveryRoomEdge)
             t->intValue += 1;
         w.server.NoteChanges();
         MPAPI::PacketBuffer p;
-        p.WriteU8(0x40);
-        p.SetLimit(limit);
+        p.WriteU8(0x40), p.SetLimit(limit);
         bool wrote = h->WriteObjects(p, limit, sequence, nullptr);
-        h->ForgetObjectId(sequence);
-        p.Finish();
+        h->ForgetObjectId(sequence), p.Finish();
         ASSERT_TRUE(wrote);
         if (limit % 100 == 0) {
             // A seed of the client reader's fuzz target: sequence, length, section.
@@ -138,8 +132,7 @@ TEST_F(Crowd, SectionEndsWithItsTerminatorAtEveryRoomEdge)
             TestSupport::WriteFuzzSeed("mpapi_client_objects", "section_" + std::to_string(limit), seed);
         }
         MPAPI::PacketBuffer r;
-        r.SetupReader(p.GetData(), p.GetSize());
-        r.SkipBytes(1);
+        r.SetupReader(p.GetData(), p.GetSize()), r.SkipBytes(1);
         w.client.GetHandler().ReadPayload(r, sequence);
         cut += r.Overrun() ? 1 : 0;
     }
@@ -178,8 +171,7 @@ TEST(MpapiLongMatch, PacketSequenceOffTheRingIsNeitherTakenNorAcknowledged)
 {
     WirePair w;
     w.ToServer({0x40, 0, 0xFF, 0xFF, 2, 0, 3, 0, 'a', 'b', 'c'});
-    w.server.Update(0.1f);
-    w.server.Update(0.1f);
+    w.server.Update(0.1f), w.server.Update(0.1f);
     EXPECT_EQ(w.connection->GetReceivedSize(), 0);
     for (auto& d : w.server.socket->outbox) {
         if (d.size() > 2 && d[0] == 0x40 && d[1] <= 16) {

@@ -207,11 +207,9 @@ TEST_F(Replication, EffectsReachNearbyClientsOnceEvenUnderLoss)
     Peer& far = AddPeer(9000, 9000);
     std::vector<std::unique_ptr<Spark>> sparks;
     for (int i = 0; i < 20; ++i) {
-        sparks.push_back(std::make_unique<Spark>());
-        sparks.back()->power = uint8_t(i);
+        sparks.push_back(std::make_unique<Spark>()), sparks.back()->power = uint8_t(i);
         sparks.back()->colour = 0x10000 * i;
-        sparks.back()->x = float(i);
-        server_.AddObject(sparks.back().get());
+        sparks.back()->x = float(i), server_.AddObject(sparks.back().get());
         EXPECT_LT(uint32_t(sparks.back()->GetNetworkId()), 0xFFFFFFFFu);
         EXPECT_GE(uint32_t(sparks.back()->GetNetworkId()), 0x80000000u);
     }
@@ -281,8 +279,7 @@ TEST_F(Replication, LevelAndRunTimeIdsAndJoiningClientRemovesGoneLevelObjects)
 {
     std::vector<Thing*> level;
     for (int i = 0; i < 5; ++i) {
-        level.push_back(NewThing(float(i) * 10.0f, 0, i));
-        server_.AddObjectUnlocked(level.back());
+        level.push_back(NewThing(float(i) * 10.0f, 0, i)), server_.AddObjectUnlocked(level.back());
         EXPECT_EQ(level.back()->GetNetworkId(), 100 + i);
     }
     Thing* dynamic = NewThing(0, 0, 9);
@@ -298,8 +295,7 @@ TEST_F(Replication, LevelAndRunTimeIdsAndJoiningClientRemovesGoneLevelObjects)
     for (int i = 0; i < 5; ++i) {
         copies.push_back(std::make_unique<Thing>());
         copies.back()->onGone = [&p](Thing* gone) { p.listener.Gone(gone); };
-        p.client.AddObject(copies.back().get());
-        p.listener.ready_.insert(copies.back().get());
+        p.client.AddObject(copies.back().get()), p.listener.ready_.insert(copies.back().get());
         EXPECT_EQ(copies.back()->GetNetworkId(), 100 + i);
     }
     std::vector<Thing*> gone;
@@ -394,8 +390,7 @@ TEST_F(Replication, ReliableMessagesWaitForAGapAndEnterOnceInOrderAcrossTheWrap)
     MPAPI::GameStateHandler& client = p.client.GetHandler();
     auto* server = dynamic_cast<MPAPI::GameStateHandler*>(p.server);
     ASSERT_NE(server, nullptr);
-    client.StartSequencesAt(0, 0xFFFD);
-    server->StartSequencesAt(0, 0xFFFD);
+    client.StartSequencesAt(0, 0xFFFD), server->StartSequencesAt(0, 0xFFFD);
     std::string sent;
     int room = client.GetSendSpace();
     for (int i = 0; i <= 12; ++i) { // chunks 0xFFFD, 0xFFFE, 2, ..., 12

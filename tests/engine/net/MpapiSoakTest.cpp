@@ -166,8 +166,7 @@ TEST(MpapiSoak, ThirtyTwoLossyClientsStayConsistent)
         t->vx = t->vy = 0;
     // Remove a fifth while the rest settles.
     for (size_t i = 0; i < things.size(); i += 5) {
-        live.erase(things[i]->GetNetworkId());
-        server.RemoveObject(things[i].get());
+        live.erase(things[i]->GetNetworkId()), server.RemoveObject(things[i].get());
     }
     int checks = 0;
     EXPECT_TRUE(Pump(

@@ -38,15 +38,11 @@ TEST(PacketBuffer, U8AtBitThreeStraddlesIntoTheNextByte)
 TEST(PacketBuffer, MixedWritesGiveExactBytesAndReadBack)
 {
     PacketBuffer p;
-    p.WriteU8(0x40);
-    p.WriteBit(true);
-    p.WriteU16(0x1234);
-    p.WriteU32(0xDEADBEEF);
-    p.WriteFloat(1.5f);
-    p.WriteBits(2, 3);
+    p.WriteU8(0x40), p.WriteBit(true);
+    p.WriteU16(0x1234), p.WriteU32(0xDEADBEEF);
+    p.WriteFloat(1.5f), p.WriteBits(2, 3);
     const uint8_t raw[3] = {1, 2, 3};
-    p.WriteBytes(3, raw);
-    p.Finish();
+    p.WriteBytes(3, raw), p.Finish();
     ASSERT_EQ(p.GetSize(), 15);
     // The first byte is aligned; everything after it is shifted by one bit.
     EXPECT_EQ(p.GetData()[0], 0x40);
@@ -66,8 +62,7 @@ TEST(PacketBuffer, MixedWritesGiveExactBytesAndReadBack)
 TEST(PacketBuffer, Read2BitsTakesTheFirstBitAsLow)
 {
     PacketBuffer p;
-    p.WriteBit(false);
-    p.WriteBit(true);
+    p.WriteBit(false), p.WriteBit(true);
     p.Finish();
     PacketBuffer r;
     r.SetupReader(p.GetData(), p.GetSize());
@@ -91,8 +86,7 @@ TEST(PacketBuffer, RoomTestsNearTheLimit)
     EXPECT_TRUE(p.WriteBytes(3, bytes));
 
     // A narrowed limit holds the same way.
-    p.Clear();
-    p.SetLimit(4);
+    p.Clear(), p.SetLimit(4);
     EXPECT_FALSE(p.WriteU32(1));
     EXPECT_TRUE(p.WriteU16(1));
     EXPECT_EQ(p.GetBytePosition(), 2);
@@ -112,24 +106,19 @@ TEST(PacketBuffer, FailedWriteLeavesTheBufferAsItWas)
 TEST(PacketBuffer, RollBackRestoresTheSavedBufferBitForBit)
 {
     PacketBuffer p;
-    p.WriteU8(0x40);
-    p.WriteBits(5, 0b10110);
-    p.SavePosition();
-    p.Finish();
+    p.WriteU8(0x40), p.WriteBits(5, 0b10110);
+    p.SavePosition(), p.Finish();
     std::vector<uint8_t> saved(p.GetData(), p.GetData() + PacketBuffer::kCapacity);
     int savedSize = p.GetSize();
 
-    p.WriteU32(0xFFFFFFFF);
-    p.WriteU32(0x12345678);
-    p.WriteBit(true);
-    p.RollBack();
+    p.WriteU32(0xFFFFFFFF), p.WriteU32(0x12345678);
+    p.WriteBit(true), p.RollBack();
     EXPECT_EQ(p.GetSize(), savedSize);
     EXPECT_EQ(std::make_pair(p.GetBytePosition(), p.GetBitPosition()), std::make_pair(1, 5));
     EXPECT_EQ(std::vector<uint8_t>(p.GetData(), p.GetData() + PacketBuffer::kCapacity), saved);
 
     // Writing again after the roll-back ORs into clean bits.
-    p.WriteU8(0x00);
-    p.Finish();
+    p.WriteU8(0x00), p.Finish();
     EXPECT_EQ(p.GetData()[2], 0);
 }
 

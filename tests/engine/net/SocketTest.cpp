@@ -75,8 +75,7 @@ TEST(Socket, OversizeAndEmptyDatagramsAreDropped)
     ClientSocket client;
     ASSERT_TRUE(client.Open(u"localhost", server.GetLocalPort()));
     std::vector<uint8_t> big(1500, 0xAB);
-    client.Send(big.data(), int(big.size()));
-    client.Send("", 0);
+    client.Send(big.data(), int(big.size())), client.Send("", 0);
     client.Send("ok", 2);
     uint8_t buffer[1400];
     uint32_t ip;
@@ -114,8 +113,7 @@ TEST(Socket, ReceiveGivesUpAfterItsWaitOrWhenInterrupted)
 
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = server.Receive(buffer, sizeof buffer, &ip, &port); });
-    server.Interrupt();
-    waiter.join();
+    server.Interrupt(), waiter.join();
     EXPECT_EQ(result, 0);
     server.ClearInterrupt();
     ClientSocket client;
@@ -174,14 +172,12 @@ TEST(MultiplayerManager, ReceiveThreadDispatchesEveryDatagramAndStopsWithItsOwne
     EXPECT_TRUE(m->IsReceiveThreadRunning());
     ClientSocket client;
     ASSERT_TRUE(client.Open(u"127.0.0.1", m->GetSocket()->GetLocalPort()));
-    client.Send("one", 3);
-    client.Send("two", 3);
+    client.Send("one", 3), client.Send("two", 3);
     TestSupport::WaitFor([&] { return m->Seen().size() >= 2; });
     EXPECT_EQ(m->Seen(), (std::vector<std::string>{"one", "two"}));
 
     const uint8_t injected[3] = {'i', 'n', 'j'};
-    m->InjectDatagram(injected, 3, 0, 0);
-    m->InjectDatagram(injected, 0, 0, 0);
+    m->InjectDatagram(injected, 3, 0, 0), m->InjectDatagram(injected, 0, 0, 0);
     EXPECT_EQ(m->Seen().size(), 3u);
     EXPECT_EQ(m->Seen().back(), "inj");
 

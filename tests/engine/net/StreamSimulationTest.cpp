@@ -82,18 +82,10 @@ TEST_P(StreamSimulation, StreamStaysByteExactThroughSeveralWraps)
     LossyChannel up(profile, 101), down(profile, 202);
     WrapCounter upWraps, downWraps;
     long step = 0;
-    client.sink = [&](const uint8_t* d, int n) {
-        upWraps.See(d, n);
-        up.Push(d, n, step);
-    };
-    server.sink = [&](const uint8_t* d, int n) {
-        downWraps.See(d, n);
-        down.Push(d, n, step);
-    };
-    client.OnConnected();
-    server.OnConnected();
-    client.StartSequencesAt(0xFFF0, 0xFFF0);
-    server.StartSequencesAt(0xFFF0, 0xFFF0);
+    client.sink = [&](const uint8_t* d, int n) { upWraps.See(d, n), up.Push(d, n, step); };
+    server.sink = [&](const uint8_t* d, int n) { downWraps.See(d, n), down.Push(d, n, step); };
+    client.OnConnected(), server.OnConnected();
+    client.StartSequencesAt(0xFFF0, 0xFFF0), server.StartSequencesAt(0xFFF0, 0xFFF0);
 
     const int kWraps = 3;
     Flow toServer(1), toClient(2);
@@ -103,15 +95,11 @@ TEST_P(StreamSimulation, StreamStaysByteExactThroughSeveralWraps)
         if (!sending && toServer.received == toServer.sent && toClient.received == toClient.sent)
             break;
         if (sending) {
-            toServer.Push(client);
-            toClient.Push(server);
+            toServer.Push(client), toClient.Push(server);
         }
-        client.Update(0.1f);
-        server.Update(0.1f);
-        up.DeliverDue(step, server);
-        down.DeliverDue(step, client);
-        toServer.Pull(server);
-        toClient.Pull(client);
+        client.Update(0.1f), server.Update(0.1f);
+        up.DeliverDue(step, server), down.DeliverDue(step, client);
+        toServer.Pull(server), toClient.Pull(client);
         ASSERT_TRUE(toServer.intact && toClient.intact) << "at step " << step;
     }
     EXPECT_GE(upWraps.wraps, kWraps);

@@ -16,10 +16,8 @@ using Datagram = std::vector<uint8_t>;
 // The head of a data datagram without acknowledgements or a chunk.
 inline void StartData(MPAPI::PacketBuffer& p, uint16_t packetSequence)
 {
-    p.Clear();
-    p.WriteU8(0x40);
-    p.WriteU8(0);
-    p.WriteU16(packetSequence);
+    p.Clear(), p.WriteU8(0x40);
+    p.WriteU8(0), p.WriteU16(packetSequence);
     p.WriteU16(0);
 }
 
@@ -31,8 +29,7 @@ inline Datagram StateDatagram(uint32_t blockSequence, int flags, float x = 5.0f)
     StartData(p, 1);
     MPAPI::ClientStateBlock block;
     block.flags = flags, block.x = x;
-    block.Write(p, blockSequence);
-    p.Finish();
+    block.Write(p, blockSequence), p.Finish();
     return Datagram(p.GetData(), p.GetData() + p.GetSize());
 }
 

@@ -67,8 +67,7 @@ public:
             if (!keep || keep())
                 client.InjectDatagram(d.data(), int(d.size()), 0, 0);
         }
-        client.Update(dt);
-        out.clear();
+        client.Update(dt), out.clear();
         out.swap(client.socket->outbox);
         for (auto& d : out)
             if (!keep || keep())

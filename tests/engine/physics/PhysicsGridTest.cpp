@@ -28,8 +28,7 @@ TEST(PhysicsGrid, EveryBodyMeetsWhatItRunsInto)
     const float radius = 10.0f;
     auto ballAt = [&](const char* name, float face, float y, float r = 10.0f) {
         IPhysObject* ball = world.AddCircleBody(&r);
-        ball->SetPosition(face - r - 6.0f, y);
-        ball->SetRestitution(0.4f);
+        ball->SetPosition(face - r - 6.0f, y), ball->SetRestitution(0.4f);
         ball->ApplyImpulse(face - r - 6.0f, y, 300.0f / Object::kInverseMass, 0.0f);
         targets.push_back({name, ball, face});
     };
@@ -41,34 +40,26 @@ TEST(PhysicsGrid, EveryBodyMeetsWhatItRunsInto)
         world.AddStaticBox(kEdges)->SetPosition(x, p[1]);
         ballAt("box", x, p[1] + 16.0f);
         x += 1000.0f;
-        world.AddStaticPolygon(4, kSquare)->SetPosition(x, p[1]);
-        ballAt("polygon", x, p[1] + 3.0f);
+        world.AddStaticPolygon(4, kSquare)->SetPosition(x, p[1]), ballAt("polygon", x, p[1] + 3.0f);
         x += 1000.0f;
         IPhysObject* turned = world.AddStaticBox(kEdges); // covers x - 32 .. x
         turned->SetPosition(x, p[1]);
-        turned->SetRotation(90.0f);
-        ballAt("turned box", x - 32.0f, p[1] + 30.0f);
+        turned->SetRotation(90.0f), ballAt("turned box", x - 32.0f, p[1] + 30.0f);
     }
     // A wall too long for the grid, and a ball too large for it.
     const float longWall[8] = {0, 0, 32, 0, 32, 9000, 0, 9000};
-    world.AddStaticPolygon(4, longWall)->SetPosition(-50000.0f, -4000.0f);
-    ballAt("long wall", -50000.0f, 4000.0f);
-    world.AddStaticBox(kEdges)->SetPosition(-90000.0f, 0.0f);
-    ballAt("large ball", -90000.0f, 16.0f, 3000.0f);
+    world.AddStaticPolygon(4, longWall)->SetPosition(-50000.0f, -4000.0f), ballAt("long wall", -50000.0f, 4000.0f);
+    world.AddStaticBox(kEdges)->SetPosition(-90000.0f, 0.0f), ballAt("large ball", -90000.0f, 16.0f, 3000.0f);
     // A disabled wall in the way is passed; the one behind it is met.
     IPhysObject* ghost = world.AddStaticBox(kEdges);
-    ghost->SetPosition(-120010.0f, 0.0f);
-    ghost->SetEnabled(false);
-    world.AddStaticBox(kEdges)->SetPosition(-119960.0f, 0.0f);
-    ballAt("behind a disabled wall", -119960.0f, 16.0f);
+    ghost->SetPosition(-120010.0f, 0.0f), ghost->SetEnabled(false);
+    world.AddStaticBox(kEdges)->SetPosition(-119960.0f, 0.0f), ballAt("behind a disabled wall", -119960.0f, 16.0f);
     // Bodies that touch nothing, and must not disturb the rest.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     IPhysObject* lost = world.AddCircleBody(&radius);
-    lost->SetPosition(nan, 0.0f);
-    lost->ApplyImpulse(0, 0, 100.0f, 0.0f);
+    lost->SetPosition(nan, 0.0f), lost->ApplyImpulse(0, 0, 100.0f, 0.0f);
     const float broken[8] = {0, 0, nan, 0, 32, 32, 0, 32};
-    world.AddStaticPolygon(4, broken);
-    world.AddStaticCircle(&radius)->SetPosition(3e38f, -3e38f);
+    world.AddStaticPolygon(4, broken), world.AddStaticCircle(&radius)->SetPosition(3e38f, -3e38f);
     const float infinite = std::numeric_limits<float>::infinity();
     world.AddStaticCircle(&infinite);
 
@@ -101,10 +92,8 @@ TEST(PhysicsGrid, WallsChangedBetweenStepsAreMetWhereTheyAreNow)
     IPhysObject* turned = world.AddStaticBox(kEdges);
     IPhysObject* off = world.AddStaticBox(kEdges);
     IPhysObject* gone = world.AddStaticBox(kEdges);
-    moved->SetPosition(0, 0);
-    turned->SetPosition(1000, 0);
-    off->SetPosition(2000, 0);
-    gone->SetPosition(3000, 0);
+    moved->SetPosition(0, 0), turned->SetPosition(1000, 0);
+    off->SetPosition(2000, 0), gone->SetPosition(3000, 0);
     IPhysObject* early = ballAt(3000, 16);
     for (int step = 0; step < 20; ++step)
         world.StepOnce(0.005f);
@@ -113,8 +102,7 @@ TEST(PhysicsGrid, WallsChangedBetweenStepsAreMetWhereTheyAreNow)
     moved->SetPosition(500, 0);
     turned->SetRotation(90.0f); // now covers x 968 .. 1000
     off->SetEnabled(false);
-    world.RemoveObject(gone);
-    world.AddStaticBox(kEdges)->SetPosition(4000, 0);
+    world.RemoveObject(gone), world.AddStaticBox(kEdges)->SetPosition(4000, 0);
     const float faces[] = {500, 968, 4000};
     IPhysObject* meet[] = {ballAt(faces[0], 16), ballAt(faces[1], 16), ballAt(faces[2], 16)};
     IPhysObject* pass[] = {ballAt(0, 16), ballAt(2000, 16), ballAt(3000, 16)};

@@ -21,8 +21,7 @@ Object* AsBody(IPhysObject* body) { return static_cast<Object*>(body); }
 IPhysObject* Ball(Physics& world, float x, float speed)
 {
     IPhysObject* ball = Circle(world, 10.0f);
-    ball->SetPosition(x, 16.0f);
-    ball->ApplyImpulse(x, 16.0f, speed / Object::kInverseMass, 0.0f);
+    ball->SetPosition(x, 16.0f), ball->ApplyImpulse(x, 16.0f, speed / Object::kInverseMass, 0.0f);
     return ball;
 }
 
@@ -134,8 +133,7 @@ TEST(PhysicsStep, MovingBoxIsHeldBackByARestingCircle)
         Physics world;
         const float radius = 10.0f;
         IPhysObject* circle = world.AddStaticCircle(&radius);
-        circle->SetPosition(60.0f, 16.0f);
-        circle->SetEnabled(withCircle);
+        circle->SetPosition(60.0f, 16.0f), circle->SetEnabled(withCircle);
         IPhysObject* box = world.AddBoxBody(kWallEdges);
         box->ApplyImpulse(0.0f, 0.0f, 200.0f / Object::kInverseMass, 0.0f);
         for (int step = 0; step < 40; ++step)
@@ -178,8 +176,7 @@ TEST(PhysicsStep, MovingOutlinesNeverPassThroughARestingCircle)
                 const float radius = 10.0f;
                 world.AddStaticCircle(&radius)->SetPosition(60.0f, 16.0f);
                 IPhysObject* body = polygon ? world.AddPolygonBody(4, kWallPolygon) : world.AddBoxBody(kWallEdges);
-                body->SetPosition(0.0f, 16.0f - height);
-                body->SetRestitution(restitution);
+                body->SetPosition(0.0f, 16.0f - height), body->SetRestitution(restitution);
                 body->ApplyImpulse(0.0f, 16.0f - height, 600.0f / Object::kInverseMass, 0.0f);
                 float closest = 1e9f;
                 for (int step = 0; step < 300; ++step) {
@@ -300,8 +297,7 @@ TEST(PhysicsBody, FrictionSlowsThenStops)
         if (c.angular != 0.0f) {
             // A pure turn: equal and opposite pushes on either side.
             float push = c.angular / (Object::kInverseInertia * 0.3f) / 2.0f;
-            body->ApplyImpulse(1.0f, 0.0f, 0.0f, push);
-            body->ApplyImpulse(-1.0f, 0.0f, 0.0f, -push);
+            body->ApplyImpulse(1.0f, 0.0f, 0.0f, push), body->ApplyImpulse(-1.0f, 0.0f, 0.0f, -push);
         }
         body->ApplyFriction(c.amount);
         float vx, vy, w;
@@ -348,10 +344,8 @@ TEST(PhysicsWorld, AddRemoveAndClear)
 
     world.RemoveObject(b);
     EXPECT_EQ(world.GetBodyCount(), 2);
-    c->SetPosition(1, 1);
-    a->SetPosition(1, 1);
-    world.StepOnce(kDt);
-    world.Clear();
+    c->SetPosition(1, 1), a->SetPosition(1, 1);
+    world.StepOnce(kDt), world.Clear();
     EXPECT_EQ(world.GetBodyCount(), 0);
     world.SetParameter(0.5f);
     EXPECT_EQ(world.GetParameter(), 0.5f);

@@ -97,8 +97,7 @@ TEST(PhysicsThread, NominalPassesSleepTheNominalStepAndOverrunningOnesNone)
         SleepLog log;
         Physics world(overrun ? ScriptedClock(0.008f, 0.0f, 1.0e-6f) : ScriptedClock(0.001f, 0.005f), log.Sleeper());
         Runner(world);
-        world.Start();
-        world.Resume();
+        world.Start(), world.Resume();
         ASSERT_TRUE(WaitFor([&] { return world.GetPassCount() >= 50; }));
         world.Pause();
         EXPECT_EQ(log.Taken(), std::vector<int>(overrun ? 0 : size_t(world.GetPassCount()), 5)) << overrun;
@@ -135,8 +134,7 @@ TEST(PhysicsThread, StopFromAnotherThread)
 {
     Physics world;
     IPhysObject* body = Runner(world);
-    world.Start();
-    world.Resume();
+    world.Start(), world.Resume();
     ASSERT_TRUE(WaitFor([&] { return PositionX(body) > 0.0f; }));
     std::thread stopper([&] { world.Stop(); });
     stopper.join();
@@ -155,13 +153,11 @@ TEST(PhysicsThread, StopWithoutStartAndDestroyWhileRunning)
 {
     {
         Physics idle;
-        idle.Stop();
-        idle.Pause();
+        idle.Stop(), idle.Pause();
     }
     auto* running = new Physics();
     IPhysObject* body = Runner(*running);
-    running->Start();
-    running->Resume();
+    running->Start(), running->Resume();
     ASSERT_TRUE(WaitFor([&] { return PositionX(body) > 0.0f; }));
     delete running; // stops and joins before the bodies go
 }
@@ -174,18 +170,15 @@ TEST(PhysicsThread, WorldOperationsFromOtherThreadsWhileRunning)
         IPhysObject* wall = world.AddStaticBox(edges);
         wall->SetPosition(float(i % 5) * 40.0f, float(i / 5) * 40.0f);
     }
-    world.Start();
-    world.Resume();
+    world.Start(), world.Resume();
     std::atomic<bool> done{false};
     auto worker = [&](int seed) {
         std::vector<IPhysObject*> mine;
         for (int i = 0; i < 400; ++i) {
             IPhysObject* ball = Circle(world, 10.0f);
-            ball->SetPosition(float((seed * 37 + i * 13) % 200), float((i * 7) % 160));
-            ball->SetRestitution(0.4f);
+            ball->SetPosition(float((seed * 37 + i * 13) % 200), float((i * 7) % 160)), ball->SetRestitution(0.4f);
             ball->SetExclusionZone(0.0f, 0.0f, 50.0f);
-            ball->ApplyImpulse(0.0f, 0.0f, float(i % 11) * 300.0f, float(i % 7) * -300.0f);
-            mine.push_back(ball);
+            ball->ApplyImpulse(0.0f, 0.0f, float(i % 11) * 300.0f, float(i % 7) * -300.0f), mine.push_back(ball);
             float x, y;
             mine[size_t(i) / 2]->GetPosition(&x, &y);
             mine[size_t(i) / 3]->SetRotation(float(i));
@@ -193,16 +186,14 @@ TEST(PhysicsThread, WorldOperationsFromOtherThreadsWhileRunning)
             (void)mine[size_t(i) / 4]->IsMoving();
             (void)mine[size_t(i) / 4]->GetRotation();
             if (i % 3 == 0) {
-                world.RemoveObject(mine.back());
-                mine.pop_back();
+                world.RemoveObject(mine.back()), mine.pop_back();
             }
         }
     };
     std::thread a(worker, 1), b(worker, 2);
     std::thread pauser([&] {
         while (!done) {
-            world.Pause();
-            world.Resume();
+            world.Pause(), world.Resume();
             std::this_thread::sleep_for(1ms);
         }
     });
