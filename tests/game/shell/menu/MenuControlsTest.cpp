@@ -179,6 +179,7 @@ TEST_F(MenuTest, FullScreenLoopDropsEnterRepeatsHeldKeysAndStoresItsResult)
     MenuSystem::Run(&menu);
     EXPECT_EQ(std::make_tuple(host.runMode, menu.typed, menu.edit->GetLength(), menu.edit->submitted),
               std::make_tuple(4, std::u16string(u"abk"), 0, false));
+    EXPECT_EQ(host.clockReads, 2 + menu.frames) << "the clock is read anew for every frame";
 }
 
 TEST_F(MenuTest, MouseMovesTheCaretAndTheFocus)

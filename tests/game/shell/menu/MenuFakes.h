@@ -60,12 +60,12 @@ public:
     IInput* in = &input;
     ITexture* arrows = nullptr;
     float dt = 0.01f;
-    int runMode = -1;
+    int runMode = -1, clockReads = 0;
 
     IRenderer* GetMenuRenderer() override { return r; }
     IInput* GetMenuInput() override { return in; }
     float GetMenuFrameTime() override { return dt; }
-    void UpdateMenuFrameTime() override {}
+    void UpdateMenuFrameTime() override { ++clockReads; }
     void SetRunMode(int mode) override { runMode = mode; }
     ITexture* GetMenuArrows() override { return arrows; }
 };

@@ -245,8 +245,8 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
             body->SetAngle(a);
         }
     }
-    // The area set again takes every body in anew, unchanged cells too. Then move some after they were
-    // indexed; a few only down, their bottom row changed, not their top.
+    // The area set again takes every body in anew, unchanged cells too. Then move, turn or give a larger hull to
+    // some after they were indexed; a few only down, their bottom row changed, not their top.
     indexed.IntersectSegment(nullptr, 0, 0, 1, 1, indexed.NewPacket(), nullptr);
     indexed.SetArea(1024, 1024);
     indexed.IntersectSegment(nullptr, 0, 0, 1, 1, indexed.NewPacket(), nullptr);
@@ -254,6 +254,8 @@ TEST(PhysicsWorld, GridAnswersAsAFullScan)
         for (PhysicsEngine* world : {&indexed, &scanned}) {
             if (i % 2)
                 world->GetBodies()[i]->MoveBy(i % 3 ? 150 : 0, i % 3 ? -90 : 40);
+            else if (i % 4)
+                world->GetBodies()[i]->Attach(new BoxHull(160, 120));
             else
                 world->GetBodies()[i]->SetAngle(float(i));
         }
