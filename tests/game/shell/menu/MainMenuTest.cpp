@@ -140,11 +140,11 @@ TEST(MainMenuScreen, ListsTheMasterServersAndJoinsTheOneClicked)
         EXPECT_EQ(std::make_pair(menu.result, std::u16string(state->Options().GetDefaultAddress())),
                   std::make_pair(mode, typed));
     }
-    // A refusal goes after its time.
-    screen.GetEngine().heldFrameTime = MainMenu::kRefusalSeconds;
-    menu.address->SetText(u"10.0.0.2:70000"), menu.join->clicked = true, menu.Frame();
+    // A refusal stands for ten seconds and goes after them.
+    screen.GetEngine().heldFrameTime = 5.0f;
+    menu.address->SetText(u"10.0.0.2:70000"), menu.join->clicked = true, menu.Frame(), menu.Frame();
     const bool shown = menu.GetRefusal() != nullptr;
-    menu.Frame();
+    screen.GetEngine().heldFrameTime = 0.5f, menu.Frame();
     EXPECT_EQ(std::make_pair(shown, menu.GetRefusal()), std::make_pair(true, (const char16_t*)nullptr));
     ASSERT_EQ(shots.size(), 9u);
     // The refusal stands on the panel's own colour, over whatever rows.

@@ -106,9 +106,9 @@ TEST(TeamDM, EitherTeamEndsTheMatchAtTheTeamFragLimit)
         w.Run(0.1f);
         EXPECT_EQ(std::make_tuple(w.Mode()->IsGameOver(),
                                   std::u16string(static_cast<TeamDM*>(w.Mode())->GetResultImage()), w.ScoresOf(b).frags,
-                                  w.ScoresOf(b).points),
+                                  w.ScoresOf(b).points, b->GetFrags()),
                   std::make_tuple(true, std::u16string(scoring == 1 ? u"gui/finland_wins.png" : u"gui/russia_wins.png"),
-                                  2, 2));
+                                  2, 2, 2));
     }
     // A limit of one ends the match at the first frag, on a client too.
     ModeWorld w(0);
