@@ -68,8 +68,16 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     x.Focus(main), x.Chord("Control_L", "s");
     for (int i = 0; i < 300 && TestSupport::ReadAll(Level("tdm_riotcity.lvl")) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // Ctrl+O's chooser opens the path typed there.
-    x.Chord("Control_L", "o"), x.Focus(x.WaitForWindow("Select a file")), x.Type(Level("ctf_harbour.lvl") + "\n");
+    // Ctrl+O's chooser opens the path typed there. Its first "/" brings the location field: the rest waits for it.
+    x.Chord("Control_L", "o");
+    const XWindow chooser = x.WaitForWindow("Select a file");
+    XShot drawn;
+    x.Focus(chooser), x.WaitUntil(chooser, [&](const XShot& s) {
+        return (drawn = s).CountOther(s.At(0, 0), 0, 0, s.width, s.height) > 0;
+    });
+    x.Type("/");
+    EXPECT_TRUE(x.WaitForChange(chooser, drawn, 0, 0, drawn.width, drawn.height));
+    x.Type(Level("ctf_harbour.lvl").substr(1) + "\n");
     EXPECT_NE(x.WaitForWindow("ctf_harbour.lvl - Editor"), 0u);
     // Closed while a pan is held in the view: the button let go as the window goes is nobody's.
     x.Focus(main), x.Key("p"), x.MoveTo(x.Screen(), view.x + 300, view.y + 300);
