@@ -27,9 +27,9 @@ TEST(ObjectBase, HitsAndBlastsWearHealthDownToZero)
     crate.TakeHit(30, false, 0, 0, 0, 0), health.push_back(crate.GetHealth());
     crate.TakeHit(nan, false, 0, 0, 0, 0), crate.TakeBlastDamage(nan, 0, 10, 0, 0);
     crate.TakeBlastDamage(0, 0, std::numeric_limits<float>::infinity(), 0, 0), health.push_back(crate.GetHealth());
-    crate.TakeBlastDamage(0, 0, 20, 0, 0), health.push_back(crate.GetHealth());
+    crate.TakeBlastDamage(0, 0, 69.5f, 0, 0), health.push_back(crate.GetHealth()); // half a point left stands
     crate.TakeHit(500, true, 0, 0, 0, 0), health.push_back(crate.GetHealth());
-    EXPECT_EQ(std::make_pair(health, crate.IsAlive()), std::make_pair(std::vector<float>{70, 70, 50, 0}, false));
+    EXPECT_EQ(std::make_pair(health, crate.IsAlive()), std::make_pair(std::vector<float>{70, 70, 0.5f, 0}, false));
 
     // Players take their damage elsewhere; objects without health ignore hits.
     ProbeObject player(ObjectKind::Player, definition.get()), rock;

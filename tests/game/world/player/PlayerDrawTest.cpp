@@ -117,9 +117,10 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
         p->DrawUpperLayer(0, 0, 0, true);
     EXPECT_EQ(renderer.Named("DrawPlayerExtra").size(), 2u) << "a Finn and a Russian cast their overlays";
 
-    // The name tag under the pointer is framed in the team's colour; the Russian's has his team's first icon.
-    FakeTexture icons(33, 32);
+    // The name tag under the pointer is framed in the team's colour, each with its team's first icon.
+    FakeTexture icons(33, 32), finnish(66, 32);
     media.teamIcons[1] = &icons, w.client.AddPlayer(enemy->GetNetworkId(), u"X", nullptr); // a name of one letter
+    media.teamIcons[0] = &finnish;
     for (Player* p : {me, enemy}) {
         *Services().camera = {p->GetX() - 20.0f, p->GetY() - 20.0f};
         p->DrawNameTag();
@@ -127,7 +128,10 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     Services().renderer = none;
     EXPECT_EQ(renderer.Named("DrawRect").at(0).ints, (std::vector<int>{-12, -17, 58, -6, 151, 145, 253}));
     EXPECT_EQ(renderer.Named("DrawRect").at(1).ints, (std::vector<int>{-12, -17, 58, -6, 252, 81, 90}));
-    EXPECT_EQ(renderer.Named("DrawQuad").back().floats, (std::vector<float>{1, -12, -17, -1, 15, 0, 0, 1.0f / 3, 1}));
+    const auto quads = renderer.Named("DrawQuad");
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].floats, (std::vector<float>{1, -12, -17, -1, 15, 0, 0, 1.0f / 6, 1}));
+    EXPECT_EQ(quads[1].floats, (std::vector<float>{1, -12, -17, -1, 15, 0, 0, 1.0f / 3, 1}));
 
     // A client shows each shot's muzzle flash, none for a weapon that fires nothing or is thrown; the held rifle whole.
     FakeTexture flash(128, 32), held(64, 64);
