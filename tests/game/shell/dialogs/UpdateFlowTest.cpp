@@ -43,6 +43,33 @@ int Mode(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
+// Puts a file under the updater's name in the first folder made in the
+// watched one. Bounded: an update that fails before its folder is made
+// must not leave the test waiting.
+void SquatUpdater(int watch, const std::string& watched)
+{
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 30000) > 0 && read(watch, event, sizeof event) > 0)
+        TestSupport::WriteAll(watched + "/" + reinterpret_cast<inotify_event*>(event)->name + "/vnupd.exe", "", 0);
+    close(watch);
+}
+
+// Writes the file's bytes into the named pipe once its reader opens it.
+bool SendThroughPipe(const std::string& pipe, const std::string& file)
+{
+    int gate = -1;
+    for (int i = 0; i < 3000 && gate < 0; ++i)
+        if ((gate = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string bytes = TestSupport::ReadText(file);
+    const bool sent =
+        gate >= 0 && fcntl(gate, F_SETFL, 0) == 0 && write(gate, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (gate >= 0)
+        close(gate);
+    return sent;
+}
+
 } // namespace
 
 class UpdateFlow : public Rig {
@@ -210,26 +237,10 @@ TEST_F(UpdateFlow, EveryFailureAfterYesGoesOnWithTheOldData)
             const int watch = inotify_init1(IN_CLOEXEC);
             inotify_add_watch(watch, tmp_.Path().c_str(), IN_CREATE);
             ASSERT_EQ(mkfifo(Offered("gate5.data").c_str(), 0600), 0);
+            // Only once the updater's name is taken is the package sent: the squatter is always first.
             squatter = std::thread([this, watch] {
-                // Bounded waits: an update that fails before its folder is
-                // made, or never fetches, must not leave the test waiting.
-                alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-                pollfd ready{watch, POLLIN, 0};
-                if (poll(&ready, 1, 30000) > 0 && read(watch, event, sizeof event) > 0)
-                    TestSupport::WriteAll(tmp_.File(reinterpret_cast<inotify_event*>(event)->name) + "/vnupd.exe", "",
-                                          0);
-                close(watch);
-                // Only then is the package sent: the squatter is always first.
-                int gate = -1;
-                for (int i = 0; i < 3000 && gate < 0; ++i)
-                    if ((gate = open(Offered("gate5.data").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                const std::string bytes = ReadText(Offered("good5.data"));
-                const bool sent = gate >= 0 && fcntl(gate, F_SETFL, 0) == 0 &&
-                                  write(gate, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-                EXPECT_TRUE(sent);
-                if (gate >= 0)
-                    close(gate);
+                SquatUpdater(watch, tmp_.Path());
+                EXPECT_TRUE(SendThroughPipe(Offered("gate5.data"), Offered("good5.data")));
             });
         }
         {

@@ -5,10 +5,12 @@
 #include "game/world/modes/MissionItemFlag.h"
 #include "game/world/net/GameMessage.h"
 #include "game/world/net/GamePacket.h"
+#include "game/world/state/CameraPos.h"
 
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace modetest;
@@ -123,7 +125,10 @@ TEST(KingOfTheHill, HillHeldByTimeWinsRoundsUntilTheMatchIsOver)
     boris->SetPosition(110.0f, 510.0f);
     vera->SetPosition(90.0f, 490.0f);
     run(8.5f);
+    CameraPos camera{20.0f, 10.0f}; // the bars stand where the camera sees them
+    CameraPos* before = std::exchange(Services().camera, &camera);
     std::string drawn = w.Drawn();
+    Services().camera = before;
     run(0.6f);
     EXPECT_EQ(w.ScoresOf(boris).objective, 5);
     // A client told of the win shows it five seconds while its clock runs on.

@@ -164,6 +164,11 @@ TEST(PlayerArms, AShotKillsTheEnemyOnceOnTheServerAndStopsAtAWall)
     CreateProjectile(gun, shooter, 80, 470, 90, 0, 400);
     w.Frames(1);
     EXPECT_FALSE(close->IsAlive());
+    // One standing just before the wall, both within the bullet's first step, is hit.
+    Player* before = w.Spawn(7, 244, 300);
+    CreateProjectile(gun, shooter, 200, 300, 90, 0, 400);
+    w.Frames(1);
+    EXPECT_FALSE(before->IsAlive());
 }
 
 // A rocket leaves along its shooter's aim as his; on a client a smoke rocket
