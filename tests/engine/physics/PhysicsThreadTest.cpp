@@ -197,8 +197,7 @@ TEST(PhysicsThread, WorldOperationsFromOtherThreadsWhileRunning)
             std::this_thread::sleep_for(1ms);
         }
     });
-    a.join();
-    b.join();
+    a.join(), b.join();
     EXPECT_EQ(world.GetBodyCount(), 20 + 2 * (400 - 134));
     world.Clear();
     done = true;

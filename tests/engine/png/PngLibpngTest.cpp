@@ -56,12 +56,9 @@ bool LibpngWrite(const Picture& picture, int filters, bool interlaced, size_t bu
     png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), picture.bitDepth,
                  picture.colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, filters);
-    png_set_compression_buffer_size(png, bufferSize);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    png_set_filter(png, 0, filters), png_set_compression_buffer_size(png, bufferSize);
+    png_write_info(png, info), png_write_image(png, rows.data());
+    png_write_end(png, nullptr), png_destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -76,8 +73,7 @@ bool LibpngRead(const Bytes& file, int* width, int* height, Bytes* rgba)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &source, ReadFromBytes);
-    png_read_info(png, info);
+    png_set_read_fn(png, &source, ReadFromBytes), png_read_info(png, info);
     *width = int(png_get_image_width(png, info));
     *height = int(png_get_image_height(png, info));
     const int colorType = png_get_color_type(png, info);
@@ -86,14 +82,11 @@ bool LibpngRead(const Bytes& file, int* width, int* height, Bytes* rgba)
         png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA))
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    rgba->assign(size_t(*width) * *height * 4, 0);
-    rows.resize(size_t(*height));
+    png_set_interlace_handling(png), png_read_update_info(png, info);
+    rgba->assign(size_t(*width) * *height * 4, 0), rows.resize(size_t(*height));
     for (int y = 0; y < *height; ++y)
         rows[y] = rgba->data() + size_t(y) * *width * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_image(png, rows.data()), png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

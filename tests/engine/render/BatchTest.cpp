@@ -61,8 +61,7 @@ TEST(VertexLayouts, KindsWriteTheirCornersAndWeights)
     k4.SetLayeredQuads(&q, r1, r2, r3, all, 1);
     EXPECT_EQ(k4.GetVertices()[16 * 2 + 12], 0.0f);
     // Quads outside the buffer are ignored.
-    k4.UpdateQuad(&q, 1);
-    k4.UpdateQuad(&q, -1);
+    k4.UpdateQuad(&q, 1), k4.UpdateQuad(&q, -1);
     EXPECT_EQ(k4.GetVertices().size(), 64u);
 }
 
@@ -103,29 +102,24 @@ TEST_F(Batches, SpritesAddMoveHideAndRemoveInOneDrawCall)
     ISprite* blue = painter.CreateSprite(3);
     Quad qr = Coloured(10, 10, 60, 60, 255, 0, 0), qg = Coloured(40, 40, 90, 90, 0, 255, 0),
          qb = Coloured(200, 10, 250, 60, 0, 0, 255);
-    red->Set(&qr, 0.0f);
-    green->Set(&qg, 0.0f);
+    red->Set(&qr, 0.0f), green->Set(&qg, 0.0f);
     blue->Set(&qb, 0.0f);
     for (ISprite* s : {red, green, blue})
         s->SetVisible(true);
-    glDisable(GL_TEXTURE_2D);
-    painter.Draw(0, 0, 1024, 768, false);
+    glDisable(GL_TEXTURE_2D), painter.Draw(0, 0, 1024, 768, false);
     std::vector<uint32_t> px = Read();
     EXPECT_EQ(Green(PixelAt(px, 1024, 50, 50)), 255); // later order on top
     EXPECT_EQ(Blue(PixelAt(px, 1024, 220, 30)), 255);
     ExpectMatchesGolden("sprites_first", px, 1024, 768);
 
-    renderer_->BeginScene();
-    painter.Draw(0, 0, 1024, 768, true);
+    renderer_->BeginScene(), painter.Draw(0, 0, 1024, 768, true);
     px = Read();
     EXPECT_EQ(Red(PixelAt(px, 1024, 50, 50)), 255); // reversed: first order on top
 
     const int slot = static_cast<Sprite_SDL*>(blue)->GetSlot();
     qr = Coloured(300, 300, 350, 350, 255, 0, 0);
-    red->SetCorners(&qr);
-    blue->SetVisible(false);
-    painter.DestroySprite(green);
-    renderer_->BeginScene();
+    red->SetCorners(&qr), blue->SetVisible(false);
+    painter.DestroySprite(green), renderer_->BeginScene();
     painter.Draw(0, 0, 1024, 768, false);
     px = Read();
     EXPECT_EQ(Red(PixelAt(px, 1024, 320, 320)), 255);
@@ -138,8 +132,7 @@ TEST_F(Batches, SpritesAddMoveHideAndRemoveInOneDrawCall)
     // A new sprite takes the hidden one's slot.
     ISprite* yellow = painter.CreateSprite(4);
     Quad qy = Coloured(500, 500, 520, 520, 255, 255, 0);
-    yellow->Set(&qy, 0.0f);
-    yellow->SetVisible(true);
+    yellow->Set(&qy, 0.0f), yellow->SetVisible(true);
     painter.Draw(0, 0, 1024, 768, false);
     EXPECT_EQ(static_cast<Sprite_SDL*>(yellow)->GetSlot(), slot);
     EXPECT_EQ(static_cast<Sprite_SDL*>(blue)->GetSlot(), -1);
@@ -159,11 +152,9 @@ TEST_F(Batches, SpritesInHighSlotsDrawWhereTheyAre)
     for (int i = 0; i < n; ++i) {
         ISprite* s = painter.CreateSprite(0);
         Quad q = i == n - 1 ? Coloured(100, 100, 140, 140, 255, 0, 0) : Coloured(-50, -50, -40, -40, 0, 255, 0);
-        s->Set(&q, 0.0f);
-        s->SetVisible(true);
+        s->Set(&q, 0.0f), s->SetVisible(true);
     }
-    glDisable(GL_TEXTURE_2D);
-    painter.Draw(0, 0, 1024, 768, false);
+    glDisable(GL_TEXTURE_2D), painter.Draw(0, 0, 1024, 768, false);
     EXPECT_EQ(painter.GetEntryCount(), n);
     const std::vector<uint32_t> px = Read();
     EXPECT_EQ(Red(PixelAt(px, 1024, 120, 120)), 255);
@@ -183,8 +174,7 @@ TEST_F(Batches, BlockMeshDrawsOnlyTheRowsInsideTheView)
             mesh->SetBlock(&q, 0);
         }
     EXPECT_TRUE(mesh->Build());
-    glDisable(GL_TEXTURE_2D);
-    mesh->Bind();
+    glDisable(GL_TEXTURE_2D), mesh->Bind();
     mesh->DrawRect(40, 70, 200, 130);                                  // columns 1..6, rows 2..4
     static_cast<BlockMesh_SDL*>(mesh)->GetBuffer()->DrawRange(60, 10); // past the end: nothing
     mesh->Unbind();
@@ -240,11 +230,9 @@ TEST_F(Batches, GameMapSavedLoadedFromAnotherSizeAndCaptured)
     EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(again), static_cast<uint8_t*>(again) + againSize), encoded);
 
     // The target has y upwards: a band at y 0..10 becomes the first rows.
-    renderer_->BeginGameMapRender();
-    renderer_->ClearColor(0, 0, 0, 0);
+    renderer_->BeginGameMapRender(), renderer_->ClearColor(0, 0, 0, 0);
     Quad band = Rect(0, 0, 512, 10);
-    renderer_->FillQuad(&band, 0x00FF00, 1.0f);
-    renderer_->CaptureGameMap();
+    renderer_->FillQuad(&band, 0x00FF00, 1.0f), renderer_->CaptureGameMap();
     renderer_->EndTargetRender();
     ASSERT_TRUE(renderer_->EncodeGameMapImage(&data, &size));
     const std::string capturedPath = game_.File("captured.png");

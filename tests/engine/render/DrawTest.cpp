@@ -16,10 +16,8 @@ TEST_F(DrawOperations, QuadsLinesAndPointsMatchTheirGoldenImage)
     renderer_->FillQuad(&a, 0xFF8000, 1.0f);
     Quad b = Rect(200, 10, 300, 60);
     b.r = 0, b.g = 200, b.b = 100;
-    glDisable(GL_TEXTURE_2D);
-    renderer_->DrawQuad(&b, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    renderer_->DrawLine(10, 100.5f, 300, 100.5f, 255, 255, 255);
+    glDisable(GL_TEXTURE_2D), renderer_->DrawQuad(&b, 1.0f);
+    glEnable(GL_TEXTURE_2D), renderer_->DrawLine(10, 100.5f, 300, 100.5f, 255, 255, 255);
     renderer_->DrawLineAlpha(0, 0, 10, 0, 0, 0, 255, 1.0f);
     renderer_->DrawPoint(600, 50, 255, 255, 0, 1.0f);
     Quad s = Rect(800, 600, 1024, 768);
