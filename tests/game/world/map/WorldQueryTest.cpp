@@ -110,30 +110,34 @@ TEST(WorldSight, ASmallMapAnswersWhole)
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "small_map", o.str());
 }
 
-// Sight between scattered points over a map a quarter walls, one letter a
-// line: '-' blind, '#' clear, 'a'..'j' tenths of a glimpse past a corner.
+// Sight between scattered points over three maps, a quarter or a fifth
+// walls, one letter a line: '-' blind, '#' clear, 'a'..'j' tenths of a
+// glimpse past a corner. Between them they turn every pair of corners a
+// line may graze.
 TEST(WorldSight, ScatteredWallsAnswerWhole)
 {
-    MapFixture map(16, 12);
-    unsigned seed = 7;
-    auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x)
-            if (next(4) == 0)
-                map.Wall(x, y);
-    std::vector<std::pair<float, float>> points;
-    while (points.size() < 48) {
-        const float x = float(next(512)), y = float(next(384));
-        if (!map.world->IsSolidWallAt(int(x) / 32, int(y) / 32))
-            points.push_back({x, y});
-    }
     std::string o;
-    for (auto [x0, y0] : points) {
-        for (auto [x1, y1] : points) {
-            const float v = map.world->GetLineVisibility(x0, y0, x1, y1);
-            o += v <= 0.0f ? '-' : v >= 1.0f ? '#' : char('a' + int(v * 10.0f));
+    for (auto [start, density] : {std::pair{4u, 4u}, {52u, 4u}, {40u, 5u}}) {
+        MapFixture map(16, 12);
+        unsigned seed = start;
+        auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (next(density) == 0)
+                    map.Wall(x, y);
+        std::vector<std::pair<float, float>> points;
+        while (points.size() < 48) {
+            const float x = float(next(512)), y = float(next(384));
+            if (!map.world->IsSolidWallAt(int(x) / 32, int(y) / 32))
+                points.push_back({x, y});
         }
-        o += '\n';
+        for (auto [x0, y0] : points) {
+            for (auto [x1, y1] : points) {
+                const float v = map.world->GetLineVisibility(x0, y0, x1, y1);
+                o += v <= 0.0f ? '-' : v >= 1.0f ? '#' : char('a' + int(v * 10.0f));
+            }
+            o += '\n';
+        }
     }
     TestSupport::ExpectMatchesGoldenText("game/world/map/golden", "scattered_sight", o);
 }
