@@ -167,7 +167,7 @@ TEST_F(HudScreen, AnArmedPlayerJustHurt)
     player->SetArmour(1200.0f);
     scene->stamina = 6.0f;
     // Up from a dive: the breath indicator fades out.
-    scene->breathFade = 0.5f, scene->grenadeCharge = 128.0f, scene->brightnessReadout = 0.5f; // its last half second
+    scene->breathFade = 0.5f, scene->grenadeCharge = 200.0f, scene->brightnessReadout = 0.5f; // its last half second
     state->Options().SetBrightness(0.45f);
     scene->cursorX = 150.0f, scene->cursorY = -100.0f;
     state->Messages(0).AddMessage(u"Ville: forward", false);

@@ -289,7 +289,7 @@ TEST_F(MenuTest, DropdownEdgeScrollRunsAtTwiceTheDistanceUpTo60PixelsASecond)
         d->AddItem(u"x", i);
     host.renderer.textHeight = 17, d->open = true; // measured for the font from the first press
     screen.Frame(50, 38, true);
-    ASSERT_EQ(d->hoveredItem, 0);
+    ASSERT_EQ(std::make_pair(d->hoveredItem, d->bar.overflow), std::make_pair(0, 680)); // the rows measured anew
     for (int i = 0; i < 100; ++i)
         screen.Frame(50, 21 + 200 + 100, true);
     EXPECT_NEAR(d->bar.scroll, 60, 1);

@@ -176,6 +176,12 @@ TEST(PhysicsWorld, BlastPushesLiveBoxBodiesOnly)
 
     world.Clear();
     EXPECT_EQ(std::make_pair(world.GetBodyCount(), engine.GetBodyCount()), std::make_pair(0, 0));
+    // On a level's grid, so is one thrown cells away.
+    world.SetArea(640, 640);
+    MovingObject* thrown = body(300, 260, new BoxHull(20, 30), true);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 200, 265, 400, 265, packet, nullptr) && packet->hitBody == thrown);
+    blast(310, 290.5f);
+    EXPECT_TRUE(world.IntersectSegment(nullptr, 200, 115, 400, 115, packet, nullptr) && packet->hitBody == thrown);
 }
 
 // A placed body ends where the three setters would put it, and so does its

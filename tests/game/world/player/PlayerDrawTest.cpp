@@ -149,10 +149,11 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     w.game->SetActiveHandler(&w.client);
     mate->Update(0.1f); // the server's own flash is over
     w.game->Update(0.01f);
+    Util::SeedRandom(3); // the flash takes its first frame, which must stay as well
     for (int i = 0; i < 8; ++i)
         drawAs(spectator);
     ASSERT_TRUE(part(mate, 2)->visible);
-    EXPECT_EQ(flash.texCoordRects, std::vector(8, flash.texCoordRects[0])) << "one frame for the whole flash";
+    EXPECT_EQ(flash.texCoordRects, std::vector(8, std::vector<int>{0, 0, 32, 32})) << "one frame for the whole flash";
     EXPECT_EQ(held.texCoordRects.back(), (std::vector<int>{0, 0, 64, 64}));
     EXPECT_FALSE(part(enemy, 2)->visible || part(me, 2)->visible);
     w.game->Update(0.095f); // the flash is out, the next shot not yet due

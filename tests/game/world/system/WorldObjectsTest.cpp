@@ -234,7 +234,9 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     Frames(5 * 64);
     EXPECT_EQ(std::make_pair(door->GetOpening(), pushedOffLeaf()), std::make_pair(1.0f, false)) << "open stays open";
 
-    // It casts a shadow until broken.
+    // Shut again, it casts a shadow and hides what lies past it until broken.
+    user->SetInputState(Door::kUseBit, 0, 0, 0, 0), Frames(1), user->SetInputState(0, 0, 0, 0, 0), Frames(5 * 64);
+    ASSERT_EQ(door->GetOpening(), 0.0f);
     RecordingRenderer shadows;
     game_->SetRenderer(&shadows);
     door->DrawUpperLayer(0, 0, 0, true);
