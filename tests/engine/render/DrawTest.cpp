@@ -47,8 +47,7 @@ TEST_F(DrawOperations, ScreenQuadsScaleFromTheLayoutToTheWindow)
     renderer_->Shutdown();
     renderer_.reset(new Renderer_SDL(GetEngine(), game_.Files()));
     ASSERT_TRUE(renderer_->Init(1280, 1024, 32, false, false));
-    glDisable(GL_BLEND);
-    renderer_->BeginScene();
+    glDisable(GL_BLEND), renderer_->BeginScene();
     glDisable(GL_TEXTURE_2D);
     Quad q = Rect(512, 384, 1024, 768);
     renderer_->DrawScreenQuad(&q, true, 1.0f);
@@ -63,8 +62,7 @@ TEST_F(DrawOperations, ClipRectangleKeepsDrawingInside)
 {
     renderer_->SetClipRect(100, 200, 300, 400);
     Quad all = Rect(0, 0, 1024, 768);
-    renderer_->FillQuad(&all, 0x00FF00, 1.0f);
-    renderer_->ResetClipRect();
+    renderer_->FillQuad(&all, 0x00FF00, 1.0f), renderer_->ResetClipRect();
     const std::vector<uint32_t> px = Read();
     std::vector<int> green;
     for (auto [x, y] : {std::pair{100, 200}, {299, 399}, {99, 250}, {150, 400}, {300, 250}})
@@ -77,8 +75,7 @@ TEST_F(DrawOperations, ClipRectangleKeepsDrawingInside)
 TEST_F(DrawOperations, TextWidthMatchesTheDrawnWidth)
 {
     for (bool fonts : {true, false}) {
-        renderer_->SetUseFonts(fonts);
-        renderer_->BeginScene();
+        renderer_->SetUseFonts(fonts), renderer_->BeginScene();
         const char16_t* text = u"Vornhal Wide Text 123";
         const int width = renderer_->GetTextWidth(text);
         ASSERT_GT(width, 40);
@@ -97,8 +94,7 @@ TEST_F(DrawOperations, TextWidthMatchesTheDrawnWidth)
         if (!fonts)
             ExpectMatchesGolden("draw_text_glut", px, 1024, 768);
         // Right-aligned text ends at x.
-        renderer_->BeginScene();
-        renderer_->DrawTextAligned(600, 100, text, true);
+        renderer_->BeginScene(), renderer_->DrawTextAligned(600, 100, text, true);
         const std::vector<uint32_t> aligned = Read();
         int alignedRight = -1;
         for (int y = 95; y < 130; ++y)
@@ -128,20 +124,16 @@ TEST_F(DrawOperations, FontTextStopsAfter255Characters)
 TEST_F(DrawOperations, PointLightIsBrightestAtItsCentreAndCutByAnOccluder)
 {
     BindWhite();
-    renderer_->FillAlphaRect(0, 0, 1024, 768, 0);
-    renderer_->BeginOccluderPass(false);
+    renderer_->FillAlphaRect(0, 0, 1024, 768, 0), renderer_->BeginOccluderPass(false);
     glDisable(GL_TEXTURE_2D); // the occluder has no picture: alpha comes from the colour
     glColor4f(1, 1, 1, 1);
     Quad occluder = Rect(600, 0, 1024, 768);
-    renderer_->DrawQuadShape(&occluder);
-    glEnable(GL_TEXTURE_2D);
-    renderer_->EndOccluderPass();
-    renderer_->BeginLightPass();
+    renderer_->DrawQuadShape(&occluder), glEnable(GL_TEXTURE_2D);
+    renderer_->EndOccluderPass(), renderer_->BeginLightPass();
     renderer_->BeginPointLight(500, 400, 200, 1, 1, 1, false, false);
     Quad floor = Rect(0, 0, 1024, 768);
     floor.depth = 0.5f;
-    renderer_->DrawQuad(&floor, 1.0f);
-    renderer_->EndLightPass();
+    renderer_->DrawQuad(&floor, 1.0f), renderer_->EndLightPass();
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     EXPECT_EQ((std::tuple{active, glIsEnabled(GL_VERTEX_PROGRAM_ARB), glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)}),

@@ -34,8 +34,7 @@ void DrawFixture::SetUp()
     renderer_.reset(new Renderer_SDL(GetEngine(), game_.Files()));
     ASSERT_TRUE(renderer_->Init(1024, 768, 32, false, false));
     ASSERT_TRUE(renderer_->LoadShaders());
-    glDisable(GL_BLEND);
-    renderer_->BeginScene();
+    glDisable(GL_BLEND), renderer_->BeginScene();
 }
 
 void DrawFixture::TearDown()
@@ -48,8 +47,7 @@ void DrawFixture::TearDown()
     }
     for (Texture_SDL* t : made_)
         delete t;
-    made_.clear();
-    renderer_->Shutdown();
+    made_.clear(), renderer_->Shutdown();
 }
 
 void DrawFixture::BindWhite()
@@ -69,8 +67,7 @@ Texture_SDL* DrawFixture::MakeTexture(const std::string& file, int w, int h, con
     TestSupport::WritePng(game_.File(file), w, h, pixels);
     Texture_SDL* t = renderer_->NewTexture();
     t->SetImagePath(std::u16string(file.begin(), file.end()).c_str());
-    t->SetSize(w, h);
-    made_.push_back(t);
+    t->SetSize(w, h), made_.push_back(t);
     return t;
 }
 
