@@ -206,8 +206,11 @@ TEST_F(Joined, LostConnectionsAreHandledOneAFrameWithTheirTexts)
     EXPECT_EQ(lines.back(), u"Player from 11.3.7.11 disconnected.\n");
     // Any loss, a player's or not, has the master server told at the next tick.
     EXPECT_GE(engine_->GetHeartbeatSum(), 60.0f);
-    EXPECT_EQ(std::make_pair(handler_->CountConnections(), Services().objects->CountPlayers()), std::make_pair(1, 1));
-    EXPECT_EQ(server_->removed, objects) << "the players gone are no longer replicated";
+    // The players gone are no longer counted, kept for scores or replicated.
+    EXPECT_EQ(std::make_tuple(handler_->CountConnections(), Services().objects->CountPlayers(),
+                              engine_->GetMasterServerUpdater().GetPlayerCount()),
+              std::make_tuple(1, 1, 1));
+    EXPECT_EQ(server_->removed, objects);
     EXPECT_EQ(Drain(watcher), (std::vector<Msg>{{GameMessage::Message, Bytes{0} + Text(u"Player anna disconnected.")},
                                                 {GameMessage::PlayerRemoved, Le(uint32_t(annaId))},
                                                 {GameMessage::Message, Bytes{0} + Text(u"Player boris dropped.")},
