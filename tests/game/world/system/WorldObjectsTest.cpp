@@ -148,8 +148,9 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
 {
     const struct {
         float angle, closed, opening;
-    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0},     {85, 90, 0},         {5, 0, 0},          {45, 0, 0.5f},
-                 {-30, 270, 60.0f / 90}, {359.98f, 0, 0}, {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}};
+    } table[] = {{120, 90, 30.0f / 90},  {95, 90, 0},         {85, 90, 0},         {5, 0, 0},           {45, 0, 0.5f},
+                 {-30, 270, 60.0f / 90}, {359.98f, 0, 0},     {10, 0, 10.0f / 90}, {80, 0, 80.0f / 90}, {9.5f, 0, 0},
+                 {80.5f, 90, 0},         {400, 0, 40.0f / 90}};
     // Solid below half open; the wooden door's cw quoted turns up from closed as bare (below), the metal's ccw down.
     ParameterValue& way = resources_->GetById(kDoor)->FindItem(u"d_opendir")->values[0];
     for (auto [id, type, turn] :
@@ -168,6 +169,14 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
         }
     }
 
+    // Shut on the other axis, it stops sight lines that reach 10 past its edge's ends, no further.
+    Door* turned = Make<Door>(kDoor, 600, 600);
+    turned->SetAngle(95), turned->Update(0);
+    std::vector<float> seenAt;
+    for (float x : {578.4f, 578.6f, 610.3f, 610.5f})
+        seenAt.push_back(turned->GetVisibility(x, 0, x, 1200));
+    EXPECT_EQ(seenAt, (std::vector<float>{1, 0, 0, 1}));
+    delete turned;
     game_->SetEnginePhysics(&enginePhysics_);
     Door* door = Make<Door>(kDoor, 200, 200);
     door->SetAngle(0);
@@ -241,6 +250,8 @@ TEST_F(WorldObjects, DoorTurnsOpensClosesAndBreaks)
     game_->SetRenderer(&shadows);
     door->DrawUpperLayer(0, 0, 0, true);
     const size_t cast = shadows.calls.size();
+    door->TakeHit(door->GetHealth() - 0.5f, false, 0, 200, 200, 0), door->Update(1.0f / 60);
+    ASSERT_FALSE(door->IsBroken()) << "half a point of health still stands";
     door->TakeHit(1000, false, 0, 200, 200, 0);
     door->Update(1.0f / 60);
     door->DrawUpperLayer(0, 0, 0, true);
@@ -371,6 +382,11 @@ TEST_F(WorldObjects, HitBlastAndCoverByKind)
     server_.added.clear(), Make<Object>(39583744, 700, 100)->TakeHit(5, false, 0, 700, 100, 0), material.type = word;
     auto* plain = server_.added.empty() ? nullptr : dynamic_cast<BreakParticle*>(server_.added[0]);
     EXPECT_EQ(plain ? int(plain->type) : -1, 20);
+    // A door's knock is held as briefly as a gib's sound.
+    media.doorHit = &gib, sounds.heard.clear(), Services().media = &media, Services().output = &sounds;
+    Make<Door>(kDoor, 600, 500)->TakeHit(1, true, 2, 600, 500, 0);
+    Services().media = nullptr, Services().output = output;
+    EXPECT_EQ(sounds.heard, (std::vector<std::vector<float>>{{600, 500, 2, 0.1f}}));
 }
 
 // A pick-up taken on the server is back exactly 70 s later; a client only
