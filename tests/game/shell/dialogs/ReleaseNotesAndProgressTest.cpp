@@ -61,7 +61,7 @@ TEST(UpdateProgress, PumpsEveryReportDrawsEveryFiftiethMeasuresTheSpeedAndStopsO
     UpdateProgressListener listener(&dialog, &window, 4000000, &timer);
     listener.BeginFile(u"v7");
     EXPECT_EQ(window.status, u"Downloading v7\n0.00 KiB/sec");
-    listener.AddFinished(1000000);
+    listener.AddFinished(999999);
     for (int i = 1; i <= 100; ++i)
         EXPECT_TRUE(listener.OnProgress(i * 10240));
     // 1000 KiB in half a second, smoothed from nothing.
@@ -70,9 +70,9 @@ TEST(UpdateProgress, PumpsEveryReportDrawsEveryFiftiethMeasuresTheSpeedAndStopsO
         listener.OnProgress(i * 10240);
     EXPECT_EQ(std::make_pair(window.status, listener.GetSpeed()),
               std::make_pair(std::u16string(u"Downloading v7\n1500.00 KiB/sec"), 1500.0f));
-    // (1,000,000 + 51,200 a draw) of 4,000,000 bytes, past 32 bits on the way.
-    EXPECT_EQ(window.positions, (std::vector<int>{3780, 5060, 6340, 7620}));
-    EXPECT_EQ(listener.GetBarPosition(), 7620);
+    // (999,999 + 51,200 a draw) of 4,000,000 bytes, past 32 bits on the way: a byte short of a step stays below it.
+    EXPECT_EQ(window.positions, (std::vector<int>{3779, 5059, 6339, 7619}));
+    EXPECT_EQ(listener.GetBarPosition(), 7619);
     listener.BeginFile(u"v8");
     EXPECT_EQ(window.status, u"Downloading v8\n1500.00 KiB/sec");
 

@@ -374,9 +374,12 @@ TEST_F(MenuTest, ListHeadersSortBothWaysWithThePreviousPrimaryBreakingTies)
     screen.Frame(0, 10, false), drawing();
     TestSupport::ExpectMatchesGoldenText("game/shell/menu/golden", "list", drawn);
 
-    // Rows that come to need the upright bar narrow the view enough to need the lower one too.
+    // Rows that come to need the upright bar narrow the view enough to need the lower one too; its
+    // first column, narrower than its title, is widened to fit it like any other.
     MenuList narrow(&data, 0, 0, 400, 300);
-    narrow.AddColumn(u"Name", 390);
+    narrow.AddColumn(u"Name", 30), narrow.OnMouse(&host.renderer, 0, 0, false, 0.0f);
+    EXPECT_EQ(narrow.columns.Get(0)->width, 38);
+    narrow.columns.Get(0)->width = 390;
     data.rows.resize(1), narrow.Sort();
     const bool before = narrow.hbar.needed || narrow.vbar.needed;
     data.rows.assign(40, {u"x"}), narrow.Sort();

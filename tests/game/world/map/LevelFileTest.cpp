@@ -279,6 +279,10 @@ TEST(LevelFile, HostileFilesFailCleanly)
         {lightCount + 8, nan}, {lightCount, -1}};
     for (auto [at, value] : refused)
         EXPECT_FALSE(io.Read(patched(at, value), &map.resources, &level)) << at << " " << value;
+    // So is a world of no rows whose cells are left out to match.
+    std::vector<uint8_t> flat = patched(widthAt + 4, 0);
+    flat.erase(flat.begin() + long(widthAt + 9), flat.begin() + long(boxCount));
+    EXPECT_FALSE(io.Read(flat, &map.resources, &level));
     // An unknown light tag carries no lights but the level loads.
     ASSERT_TRUE(io.Read(patched(lightCount - 4, 4100), &map.resources, &level));
     EXPECT_EQ(std::make_pair(level.lights.size(), level.lightTag), std::make_pair(size_t(0), 4100));

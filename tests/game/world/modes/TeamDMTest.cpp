@@ -32,6 +32,21 @@ float FloatAt(const std::vector<uint8_t>& payload, int n)
 
 } // namespace
 
+// Each team's respawn wait ends with the level it began in.
+TEST(TeamDM, RespawnWaitsEndWithTheirLevel)
+{
+    ModeWorld w(0);
+    w.Options().SetServerBalanced(false);
+    w.Mode()->Start();
+    Player *anna = w.Join(u"Anna", 1), *boris = w.Join(u"Boris", 2);
+    for (const char16_t* name : {u"Vera", u"Aino", u"Dmitri", u"Ivan"})
+        w.Join(name, name[0] == u'D' || name[0] == u'I' ? 2 : 1);
+    w.Run(61.0f), w.Kill(boris, anna), w.Kill(anna, boris);
+    ASSERT_FALSE(w.Mode()->CanRespawn(boris) || w.Mode()->CanRespawn(anna));
+    w.Mode()->Start();
+    EXPECT_TRUE(w.Mode()->CanRespawn(boris) && w.Mode()->CanRespawn(anna));
+}
+
 TEST(TeamDM, MatchScoredOnlyOnTheServerPlaysToTheFragLimitThenTwentySecondsOfGameOver)
 {
     DrawnMode w(0);

@@ -225,8 +225,8 @@ TEST(PlayerLife, ArmourDeathScoredOnceOnlyWhileServingAndRespawnAfterFiveSeconds
     Frames(victim, In::Respawn, 1);
     // Back at the mode's start point of team 7.
     EXPECT_EQ(std::make_tuple(victim->IsAlive(), w.mode->spawns, victim->GetHealth(), victim->GetArmour(),
-                              Distance(victim, 400, 80), w.mode->kills),
-              std::make_tuple(true, 1, 100.0f, 0.0f, 0.0f, 1));
+                              victim->GetBreath(), Distance(victim, 400, 80), w.mode->kills),
+              std::make_tuple(true, 1, 100.0f, 0.0f, 100.0f, 0.0f, 1));
 }
 
 TEST(PlayerPickUps, WeaponAmmunitionAndItemRules)

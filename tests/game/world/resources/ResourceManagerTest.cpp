@@ -76,10 +76,10 @@ TEST_F(ResourceManagerIds, LastFreeTileIdIsFoundAndThenTheSpaceIsFull)
 
 TEST_F(ResourceManagerIds, IndexedIdsAreTakenToo)
 {
-    for (int k = 0; k < 0x1fff; ++k)
+    for (int k = 0; k < 0x2000; ++k)
         m.CreateSoundResource()->SetId(k << 18);
     m.BuildIndex();
-    EXPECT_EQ(m.NewId(false), 0x1fff << 18);
+    EXPECT_EQ(m.NewId(false), kNoId) << "every one of them, the first indexed too";
 }
 
 TEST_F(ResourceManagerIds, IdsGivenAtOnceAreDistinctUntilTheSpaceIsFull)

@@ -234,6 +234,11 @@ TEST_F(GameState, MessagePanelsCutAndDropLines)
     EXPECT_EQ(std::u16string(panel.GetLine(0)), u"6");
     EXPECT_EQ(panel.GetLine(4)[0], 1); // the marked long line; the first has gone
     EXPECT_EQ(std::u16string(panel.GetLine(5)), u"");
+    // The oldest line goes a period after the first line of a quiet panel came, however many followed.
+    for (int i = 0; i < 5; ++i)
+        panel.Age(10.0f, 1.0f); // one line a call: the panel empties
+    panel.AddMessage(u"a", false), panel.Age(0.75f, 1.0f), panel.AddMessage(u"b", false), panel.Age(0.5f, 1.0f);
+    EXPECT_EQ(std::u16string(panel.GetLine(0)) + u"/" + panel.GetLine(1), u"b/");
 }
 
 // The server names the local player's weapons by id only: the client's

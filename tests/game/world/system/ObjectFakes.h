@@ -39,7 +39,7 @@ public:
     }
     bool PickUpWeapon(Object*, int, int) override { return ++offers, accepts; }
     void ClaimParkedTraps(Object*, int) override {}
-    bool ApplyFireDamage(int, float, float, int) override { return false; }
+    bool ApplyFireDamage(int, float, float, int) override { return ++burns, false; }
     bool GetLocalPlayerPosition(float*, float*) override { return false; }
 
     // Any non-null object stands for the player; it is never touched.
@@ -48,7 +48,7 @@ public:
     bool accepts = true;
     uint32_t bits = 0;
     float x = 0.0f, y = 0.0f;
-    int offers = 0;
+    int offers = 0, burns = 0;
     float healthAdded = 0.0f;
 };
 

@@ -421,6 +421,7 @@ TEST_F(WorldObjects, PickupsComeBackAfterSeventySeconds)
     players_.accepts = true;
     medkit->Update(0.5f);
     EXPECT_TRUE(medkit->IsTaken());
+    EXPECT_EQ(MPAPI::FieldLayout::ReadMember(medkit, medkit->GetFieldTable()[3]), 1u) << "as the clients are told";
     EXPECT_FLOAT_EQ(players_.healthAdded, 50.0f);
 }
 
@@ -479,6 +480,16 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
         std::make_pair(Make<Window>(kWindow, -500, 64)->GetCellColumn(), Make<Window>(kWindow, 500, 0)->GetCellRow()),
         std::make_pair(-1, 0))
         << "none off the map; the top row is on it";
+}
+
+// A fire burns round it every 0.4 s from when it was lit, for as long as it lasts.
+TEST_F(WorldObjects, AFireBurnsEveryFourTenthsOfASecond)
+{
+    ASSERT_NE(CreateFire(100, 100, 0, 1, 0, 20, 2, 10, 0, 0), nullptr);
+    std::vector<int> burns;
+    for (int frames : {25, 1, 25, 1})
+        Frames(frames), burns.push_back(players_.burns);
+    EXPECT_EQ(burns, (std::vector<int>{0, 1, 1, 2}));
 }
 
 // A blast shakes a tree away from it, strength capped at 100 for a second.
