@@ -112,8 +112,7 @@ TEST_F(FloorDrawing, SmallTilesBlendTheirLayersByTheCornerFlags)
 TEST_F(FloorDrawing, BigTilesShowSixtyFourPixelsOfTheSheetAtTheViewScale)
 {
     Texture_SDL* sheet = MakeTexture("sheet.png", 64, 128, FloorSheet());
-    renderer_->SetTexture(0, sheet);
-    renderer_->SetViewScale(0.5f);
+    renderer_->SetTexture(0, sheet), renderer_->SetViewScale(0.5f);
     renderer_->BeginAmbientPass(1, 1, 1, 0, true);
     renderer_->DrawFloorTile(100, 150, 0, 0, 32, 64, 96, true, 3); // window (200, 300) to (328, 428)
     renderer_->DrawFloorTile(200, 150, 0, 64, 0, 0, 0, true, 0);   // window (400, 300) to (528, 428)
@@ -132,13 +131,10 @@ TEST_F(FloorDrawing, BigTilesShowSixtyFourPixelsOfTheSheetAtTheViewScale)
 TEST_F(FloorDrawing, FloorBlendKeepsTheTileDrawnFirst)
 {
     Texture_SDL* sheet = MakeTexture("sheet.png", 64, 128, FloorSheet());
-    renderer_->FillAlphaRect(0, 0, 1024, 768, 0);
-    renderer_->SetTexture(0, sheet);
-    renderer_->SetViewScale(0.5f);
-    renderer_->BeginFloorBlend(false);
+    renderer_->FillAlphaRect(0, 0, 1024, 768, 0), renderer_->SetTexture(0, sheet);
+    renderer_->SetViewScale(0.5f), renderer_->BeginFloorBlend(false);
     GLint src = 0, dst = 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src), glGetIntegerv(GL_BLEND_DST_RGB, &dst);
     EXPECT_EQ(src, GL_ONE_MINUS_DST_ALPHA);
     EXPECT_EQ(dst, GL_DST_ALPHA);
     renderer_->DrawFloorTile(100, 150, 0, 0, 0, 0, 0, true, 0);  // window (200, 300) to (328, 428)
@@ -168,10 +164,8 @@ TEST_F(FloorDrawing, DetailTilesModulateTheSheetWithTheDetailTexture)
     Fill(detailPixels, 128, 0, 0, 64, 128, Rgb(255, 255, 255));
     Fill(detailPixels, 128, 64, 0, 64, 128, Rgb(128, 128, 128));
     Texture_SDL* detail = MakeTexture("detail.png", 128, 128, detailPixels);
-    renderer_->SetTexture(0, sheet);
-    renderer_->SetTexture(1, detail);
-    renderer_->SetViewScale(0.25f);
-    glEnable(GL_BLEND);
+    renderer_->SetTexture(0, sheet), renderer_->SetTexture(1, detail);
+    renderer_->SetViewScale(0.25f), glEnable(GL_BLEND);
     renderer_->DrawFloorTileDetail(25, 25, 0, 0, 0, 0);     // red under white
     renderer_->DrawFloorTileDetail(75, 25, 32, 32, 64, 0);  // white under grey
     renderer_->DrawFloorTileDetail(125, 25, 32, 32, 48, 0); // white under half white, half grey
@@ -197,10 +191,8 @@ TEST_F(FloorDrawing, WallAlphaMasksLitTilesThroughUnitOne)
     Texture_SDL* sheet = MakeTexture("sheet.png", 64, 128, FloorSheet());
     const std::vector<uint32_t> maskPixels = {Rgb(255, 255, 255), Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(0, 0, 0)};
     Texture_SDL* mask = MakeTexture("mask.png", 2, 2, maskPixels);
-    renderer_->SetTexture(0, sheet);
-    renderer_->SetTexture(1, mask);
-    glColor4f(1, 0, 0, 1);
-    glEnable(GL_BLEND);
+    renderer_->SetTexture(0, sheet), renderer_->SetTexture(1, mask);
+    glColor4f(1, 0, 0, 1), glEnable(GL_BLEND);
     renderer_->BeginWallAlpha();
     GLfloat colour[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, colour);

@@ -75,8 +75,7 @@ TEST_F(FrameCompositing, WholeFrameFollowsTheBlendRules)
     Texture_SDL* glass = MakeTexture("glass.png", 8, 8, Solid(8, 8, kGlass));
     Texture_SDL* hud = MakeTexture("hud.png", 8, 8, Solid(8, 8, kHud));
 
-    renderer_->BeginScene();
-    renderer_->SetLightBlend();
+    renderer_->BeginScene(), renderer_->SetLightBlend();
     renderer_->BeginAmbientPass(kAmbient.r, kAmbient.g, kAmbient.b, 1, false);
     Sprite(sprite, 120, 280, 160, 320, 1.0f);
     renderer_->BeginAmbientPass(kAmbient.r, kAmbient.g, kAmbient.b, 0, true);
@@ -87,8 +86,7 @@ TEST_F(FrameCompositing, WholeFrameFollowsTheBlendRules)
     for (const Light& l : kLights) {
         const int x0 = int(l.x - l.radius), y0 = int(l.y - l.radius);
         const int x1 = int(l.x + l.radius), y1 = int(l.y + l.radius);
-        renderer_->SetClipRect(x0, y0, x1, y1);
-        renderer_->FillAlphaRect(x0, y0, x1, y1, 0);
+        renderer_->SetClipRect(x0, y0, x1, y1), renderer_->FillAlphaRect(x0, y0, x1, y1, 0);
         renderer_->BeginOccluderPass(false);
         if (&l == &kLights[0]) {
             Quad shape = Rect(float(kShadow[0]), float(kShadow[1]), float(kShadow[2]), float(kShadow[3]));
@@ -100,11 +98,9 @@ TEST_F(FrameCompositing, WholeFrameFollowsTheBlendRules)
         renderer_->BeginLightPass();
         Sprite(sprite, 120, 280, 160, 320, 1.0f);
         renderer_->BeginPointLight(l.x, l.y, l.radius, c.r, c.g, c.b, true, true);
-        renderer_->SetTexture(0, floor);
-        renderer_->BeginWallAlpha();
+        renderer_->SetTexture(0, floor), renderer_->BeginWallAlpha();
         Floor();
-        renderer_->EndWallAlpha();
-        renderer_->EndLightPass();
+        renderer_->EndWallAlpha(), renderer_->EndLightPass();
         renderer_->ResetClipRect();
     }
     renderer_->FillAlphaRect(0, 0, 1024, 768, 0);
@@ -112,8 +108,7 @@ TEST_F(FrameCompositing, WholeFrameFollowsTheBlendRules)
     // A wall whose mask keeps its left half.
     const uint32_t maskPixels[2] = {0xFFFFFFFFu, 0x00000000u};
     GLuint mask = 0;
-    glGenTextures(1, &mask);
-    g_gl.ActiveTexture(GL_TEXTURE1);
+    glGenTextures(1, &mask), g_gl.ActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, mask);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -124,16 +119,13 @@ TEST_F(FrameCompositing, WholeFrameFollowsTheBlendRules)
     Quad wallQuad = Rect(560, 100, 624, 132);
     wallQuad.tex2Right = wallQuad.tex2Bottom = 1.0f;
     VertexBuffer_SDL walls(2);
-    walls.SetQuads(&wallQuad, 1);
-    walls.Bind();
-    walls.DrawRange(0, 1);
-    walls.Unbind();
+    walls.SetQuads(&wallQuad, 1), walls.Bind();
+    walls.DrawRange(0, 1), walls.Unbind();
 
     renderer_->BeginAmbientPass(kAmbient.r, kAmbient.g, kAmbient.b, 1, false);
     renderer_->SetAlphaBlend();
     Sprite(glass, 40, 500, 80, 540, 0.5f);
-    renderer_->EndAmbientPass();
-    renderer_->SetAdditiveBlend();
+    renderer_->EndAmbientPass(), renderer_->SetAdditiveBlend();
     renderer_->SetTexture(0, hud);
     Quad overlay = Rect(600, 520, 640, 560);
     renderer_->DrawScreenQuad(&overlay, false, 0.5f);

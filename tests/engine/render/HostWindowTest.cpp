@@ -30,8 +30,7 @@ TEST(HostWindow, ContextsOnHostWindowsShareTextures)
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_GEQUAL); // a new context gets the common state
     GLuint made = 0;
-    glGenTextures(1, &made);
-    glBindTexture(GL_TEXTURE_2D, made);
+    glGenTextures(1, &made), glBindTexture(GL_TEXTURE_2D, made);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     ASSERT_TRUE(r.MakeWindowCurrent(other, 64, 64));
@@ -41,8 +40,7 @@ TEST(HostWindow, ContextsOnHostWindowsShareTextures)
     ASSERT_TRUE(r.MakeWindowCurrent(view, 100, 80));
     EXPECT_EQ(r.GetWindowCount(), 2);
     EXPECT_EQ(r.GetViewHeight(), 80);
-    glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 1, 1), glClear(GL_COLOR_BUFFER_BIT);
     r.PresentWindow(view, 0, 0, 0, 0, 0, 0, 0, 0);
     r.SwapWindow(12345); // unknown: nothing
     r.ReleaseWindow(12345);

@@ -36,23 +36,18 @@ TEST(InputState, KeyTableMapsKeysToActions)
     }
     // Pressed again after a release in one batch: up until the next, where
     // a press and its release (a doubled letter typed) are never seen held.
-    in.KeyDown('e', u'e');
-    in.BeginEvents();
-    in.KeyUp('e');
-    in.KeyDown('e', u'e');
+    in.KeyDown('e', u'e'), in.BeginEvents();
+    in.KeyUp('e'), in.KeyDown('e', u'e');
     EXPECT_FALSE(in.IsKeyDown('e'));
     in.BeginEvents();
     EXPECT_TRUE(in.IsKeyDown('e'));
-    in.KeyUp('e');
-    in.KeyDown('e', u'e');
-    in.KeyUp('e');
-    in.BeginEvents();
+    in.KeyUp('e'), in.KeyDown('e', u'e');
+    in.KeyUp('e'), in.BeginEvents();
     EXPECT_FALSE(in.IsKeyDown('e'));
     // A letter typed three times in a batch is held by it, and let go by
     // the next: nothing of the typing lingers.
     for (int i = 0; i < 3; ++i) {
-        in.KeyDown('o', u'o');
-        in.KeyUp('o');
+        in.KeyDown('o', u'o'), in.KeyUp('o');
     }
     EXPECT_TRUE(in.IsKeyDown('o'));
     for (int i = 0; i < 2; ++i) {
@@ -90,34 +85,27 @@ TEST(InputState, LastKeyIsUpperCasedAndClearedOnRelease)
 TEST(InputState, TypedCharactersAndTextLine)
 {
     InputState in;
-    in.KeyDown('h', u'h');
-    in.KeyUp('h');
-    in.KeyDown('i', u'i');
-    in.KeyUp('i');
+    in.KeyDown('h', u'h'), in.KeyUp('h');
+    in.KeyDown('i', u'i'), in.KeyUp('i');
     // Ctrl+C: unicode 3 is below 31, so the key code is stored instead.
-    in.KeyDown('c', 3);
-    in.KeyUp('c');
+    in.KeyDown('c', 3), in.KeyUp('c');
     EXPECT_EQ(std::u16string(in.GetTypedChars(), size_t(in.GetTypedCharCount())), u"hic");
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"hi");
-    in.KeyDown(8, 8);
-    in.KeyUp(8);
+    in.KeyDown(8, 8), in.KeyUp(8);
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"h");
-    in.KeyDown(13, 13);
-    in.KeyUp(13);
+    in.KeyDown(13, 13), in.KeyUp(13);
     EXPECT_TRUE(in.TakeEnterPressed());
     EXPECT_FALSE(in.TakeEnterPressed());
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"h");
     // Control characters reach the typed characters but not the line.
     in.ClearTypedChars();
     for (auto [key, u] : {std::pair<int, char16_t>{27, 27}, {9, 9}, {127, 127}}) {
-        in.KeyDown(key, u);
-        in.KeyUp(key);
+        in.KeyDown(key, u), in.KeyUp(key);
     }
     EXPECT_EQ(in.GetTypedCharCount(), 3);
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"h");
     // Backspace on an empty line does nothing.
-    in.ClearTextLine();
-    in.KeyDown(8, 8);
+    in.ClearTextLine(), in.KeyDown(8, 8);
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"");
 }
 
@@ -133,13 +121,11 @@ TEST(InputState, BuffersStopAtTheirCapacity)
 {
     InputState in;
     for (int i = 0; i < 1100; ++i) {
-        in.KeyDown('x', u'x');
-        in.KeyUp('x');
+        in.KeyDown('x', u'x'), in.KeyUp('x');
     }
     EXPECT_EQ(in.GetTypedCharCount(), InputState::kMaxTypedChars);
     EXPECT_EQ(std::u16string(in.GetTextLine()).size(), 1023u);
-    in.ClearTypedChars();
-    in.KeyDown('y', u'y');
+    in.ClearTypedChars(), in.KeyDown('y', u'y');
     EXPECT_EQ(in.GetTypedCharCount(), 1);
     EXPECT_EQ(std::u16string(in.GetTextLine()).size(), 1023u);
     // A longer line handed in is cut to what the buffer holds.
@@ -151,8 +137,7 @@ TEST(InputState, BuffersStopAtTheirCapacity)
 TEST(InputState, HeldKeyIsIgnoredAfterTheLineIsSet)
 {
     InputState in;
-    in.KeyDown('a', u'a');
-    in.SetTextLine(u"go");
+    in.KeyDown('a', u'a'), in.SetTextLine(u"go");
     in.KeyDown('a', u'a'); // key repeat of the held key
     in.KeyDown('b', u'b');
     EXPECT_EQ(std::u16string(in.GetTextLine()), u"go");
@@ -176,8 +161,7 @@ TEST(InputState, HighKeyCodesReachOnlyTheText)
 TEST(InputState, MouseButtonsWheelAndMotion)
 {
     InputState in;
-    in.ButtonDown(1);
-    in.ButtonDown(2);
+    in.ButtonDown(1), in.ButtonDown(2);
     EXPECT_EQ((std::vector<bool>{in.IsMouseButtonDown(0), in.IsMouseButtonDown(1), in.IsMouseButtonDown(2),
                                  in.IsKeyDown(1000), in.IsKeyDown(1001), in.IsKeyDown(1002)}),
               (std::vector<bool>{true, false, true, true, true, false}));
@@ -188,23 +172,19 @@ TEST(InputState, MouseButtonsWheelAndMotion)
     // A release in a later batch of events than the press is at once; a
     // press after it in the same batch waits for the next, so that the
     // release is seen.
-    in.BeginEvents();
-    in.ButtonUp(1);
+    in.BeginEvents(), in.ButtonUp(1);
     EXPECT_FALSE(in.IsMouseButtonDown(0));
-    in.ButtonDown(1);
-    in.ButtonUp(1);
+    in.ButtonDown(1), in.ButtonUp(1);
     EXPECT_FALSE(in.IsMouseButtonDown(0));
     in.BeginEvents();
     EXPECT_TRUE(in.IsMouseButtonDown(0));
     in.BeginEvents();
     EXPECT_FALSE(in.IsMouseButtonDown(0));
-    in.ButtonDown(4);
-    in.ButtonDown(4);
+    in.ButtonDown(4), in.ButtonDown(4);
     in.ButtonDown(5);
     EXPECT_FLOAT_EQ(in.TakeWheelDelta(), 1.0f);
     EXPECT_FLOAT_EQ(in.TakeWheelDelta(), 0.0f);
-    in.BeginEvents();
-    in.MouseMotion(10, 20, 3, -4);
+    in.BeginEvents(), in.MouseMotion(10, 20, 3, -4);
     in.MouseMotion(12, 25, 2, 5);
     int x = 0, y = 0;
     in.GetMousePosition(&x, &y);
@@ -213,14 +193,11 @@ TEST(InputState, MouseButtonsWheelAndMotion)
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaY(), 1.0f);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 0.0f);
     // The pointer stays where a click was let go until the next batch.
-    in.ButtonDown(1);
-    in.BeginEvents();
-    in.ButtonUp(1);
-    in.MouseMotion(300, 40, 288, 15);
+    in.ButtonDown(1), in.BeginEvents();
+    in.ButtonUp(1), in.MouseMotion(300, 40, 288, 15);
     in.GetMousePosition(&x, &y);
     EXPECT_EQ(x, 12);
-    in.BeginEvents();
-    in.GetMousePosition(&x, &y);
+    in.BeginEvents(), in.GetMousePosition(&x, &y);
     EXPECT_EQ(x, 300);
     EXPECT_FLOAT_EQ(in.TakeMouseDeltaX(), 288.0f);
 }

@@ -47,16 +47,13 @@ protected:
     {
         if (white_ == 0)
             BindWhite();
-        renderer_->BeginScene();
-        renderer_->FillAlphaRect(0, 0, 1024, 768, 0);
+        renderer_->BeginScene(), renderer_->FillAlphaRect(0, 0, 1024, 768, 0);
         if (blockedX0 < 1024)
             renderer_->FillAlphaRect(blockedX0, 0, 1024, 768, 255);
-        renderer_->BeginLightPass();
-        beginLight();
+        renderer_->BeginLightPass(), beginLight();
         Quad floor = Rect(0, 0, 1024, 768);
         floor.depth = 0.5f;
-        renderer_->DrawQuad(&floor, 1.0f);
-        renderer_->EndLightPass();
+        renderer_->DrawQuad(&floor, 1.0f), renderer_->EndLightPass();
         EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
         EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
         return Read();

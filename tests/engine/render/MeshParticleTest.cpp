@@ -56,8 +56,7 @@ TEST_F(QuadMeshes, BatchesKeepRowOrderAndDrawOnlyTheBandsInView)
         EXPECT_EQ(m->GetQuad(i).topLeft.y, tops[i]) << i;
     ASSERT_TRUE(mesh->Upload());
 
-    mesh->Bind();
-    mesh->DrawRect(0, 0, 512, 160);
+    mesh->Bind(), mesh->DrawRect(0, 0, 512, 160);
     mesh->Unbind();
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
@@ -70,10 +69,8 @@ TEST_F(QuadMeshes, BatchesKeepRowOrderAndDrawOnlyTheBandsInView)
     EXPECT_EQ(PixelAt(px, 1024, 615, 615) & 0xFFFFFFu, 0u);       // e: its cell lies outside
     ExpectMatchesGolden("mesh_bands", px, 1024, 768);
 
-    renderer_->BeginScene();
-    mesh->Bind();
-    mesh->DrawRect(0, 180, 1024, 768);
-    mesh->Unbind();
+    renderer_->BeginScene(), mesh->Bind();
+    mesh->DrawRect(0, 180, 1024, 768), mesh->Unbind();
     const std::vector<uint32_t> lower = Read();
     EXPECT_EQ(PixelAt(lower, 1024, 105, 215) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(PixelAt(lower, 1024, 615, 615) & 0xFFFFFFu, 0x00FF00u);
@@ -92,11 +89,9 @@ TEST_F(QuadMeshes, QuadsAddedAfterTheUploadDrawOnceUploadedAgain)
     ASSERT_NE(mesh, nullptr);
     mesh->BuildCells(512, 2);
     Quad a = Rect(10, 10, 60, 60), b = Rect(100, 10, 150, 60), late = Rect(200, 10, 250, 60);
-    mesh->AddQuad(&a, red);
-    mesh->AddQuad(&b, red);
+    mesh->AddQuad(&a, red), mesh->AddQuad(&b, red);
     ASSERT_TRUE(mesh->Upload());
-    mesh->AddQuad(&late, green);
-    mesh->Bind();
+    mesh->AddQuad(&late, green), mesh->Bind();
     mesh->DrawRect(0, 0, 1024, 768);
     std::vector<uint32_t> px = Read();
     EXPECT_EQ(PixelAt(px, 1024, 30, 30) & 0xFFFFFFu, 0x0000FFu);
@@ -105,8 +100,7 @@ TEST_F(QuadMeshes, QuadsAddedAfterTheUploadDrawOnceUploadedAgain)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     ASSERT_TRUE(mesh->Upload());
-    mesh->Bind();
-    mesh->DrawRect(0, 0, 1024, 768);
+    mesh->Bind(), mesh->DrawRect(0, 0, 1024, 768);
     mesh->Unbind();
     px = Read();
     EXPECT_EQ(PixelAt(px, 1024, 220, 30) & 0xFFFFFFu, 0x00FF00u);
@@ -115,11 +109,9 @@ TEST_F(QuadMeshes, QuadsAddedAfterTheUploadDrawOnceUploadedAgain)
 
     // A mesh without a vertex buffer keeps its quads and draws nothing.
     Mesh_SDL empty(renderer_.get(), nullptr);
-    empty.BuildCells(512, 2);
-    empty.AddQuad(&a, red);
+    empty.BuildCells(512, 2), empty.AddQuad(&a, red);
     EXPECT_FALSE(empty.Upload());
-    empty.Bind();
-    empty.DrawRect(0, 0, 1024, 768);
+    empty.Bind(), empty.DrawRect(0, 0, 1024, 768);
     empty.Unbind();
     EXPECT_EQ(empty.GetQuadCount(), 1);
 }
@@ -130,8 +122,7 @@ TEST_F(QuadMeshes, VertexBufferRangesStayInsideAndUpdatesMoveOneQuad)
 {
     VertexBuffer_SDL buffer(1);
     Quad quads[2] = {Rect(10, 10, 60, 60), Rect(100, 10, 150, 60)};
-    buffer.SetQuads(quads, 2);
-    glDisable(GL_TEXTURE_2D);
+    buffer.SetQuads(quads, 2), glDisable(GL_TEXTURE_2D);
     buffer.Bind();
     for (auto [first, count] : {std::pair{-1, 2}, {1, 2}, {2, 1}, {0, 0}, {1, INT_MAX}, {INT_MAX, 1}})
         buffer.DrawRange(first, count);
@@ -147,8 +138,7 @@ TEST_F(QuadMeshes, VertexBufferRangesStayInsideAndUpdatesMoveOneQuad)
     buffer.UpdateQuad(&moved, 1);
     buffer.UpdateQuad(&moved, 2); // past the end: ignored
     renderer_->BeginScene();
-    buffer.DrawRange(0, 2);
-    buffer.Unbind();
+    buffer.DrawRange(0, 2), buffer.Unbind();
     px = Read();
     EXPECT_EQ(PixelAt(px, 1024, 320, 320) & 0xFFFFFFu, 0xFF00FFu); // the new corners and colour
     EXPECT_EQ(PixelAt(px, 1024, 120, 30) & 0xFFFFFFu, 0u);
@@ -171,8 +161,7 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     IParticle* gone = painter.CreateParticle(100, 300, 8, 0, 0, 8, nullptr); // half-size |0 - 8| / 2
     IParticle* outside = painter.CreateParticle(700, 100, 0, 0, 20, 20, nullptr);
     ASSERT_NE(outside, nullptr);
-    turned->SetAngle(45);
-    painter.DestroyParticle(gone);
+    turned->SetAngle(45), painter.DestroyParticle(gone);
     // Cells are numbered column by column: (0, 0), (0, 1), (1, 0), (1, 1).
     EXPECT_EQ((std::vector<int>{painter.GetParticleCount(0), painter.GetParticleCount(1), painter.GetParticleCount(2),
                                 painter.GetParticleCount(3), painter.GetUnfiledCount()}),
@@ -191,8 +180,7 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     ExpectMatchesGolden("particles_drawn", px, 1024, 768);
 
     // Moved particles are rebuilt; drawing with draw = false shows nothing.
-    square->SetPosition(150, 150);
-    renderer_->BeginScene();
+    square->SetPosition(150, 150), renderer_->BeginScene();
     painter.Draw(0, 0, 1024, 768, false);
     EXPECT_EQ(LitPixels(Read()), 0);
     EXPECT_EQ(painter.GetDrawnCount(0), 0);
@@ -205,8 +193,7 @@ TEST_F(Particles, FiledParticlesDrawAndUnfiledOnesAreOnlyHeld)
     EXPECT_EQ(painter.GetUnfiledCount(), 0);
     for (int cell = 0; cell < painter.GetCellCount(); ++cell)
         EXPECT_EQ(painter.GetParticleCount(cell), 0);
-    renderer_->BeginScene();
-    painter.Draw(0, 0, 1024, 768, true);
+    renderer_->BeginScene(), painter.Draw(0, 0, 1024, 768, true);
     EXPECT_EQ(LitPixels(Read()), 0);
     glEnable(GL_TEXTURE_2D);
 }
@@ -224,8 +211,7 @@ TEST_F(Particles, ParticlesShowTheirRectangleOfTheTexture)
     ParticlePainter_SDL painter;
     ASSERT_TRUE(painter.Init(4, 3, 256, 256, 8));
     painter.CreateParticle(100, 100, 0, 0, 32, 32, texture);
-    painter.CreateParticle(200, 100, 32, 0, 64, 32, texture);
-    painter.Draw(0, 0, 1024, 768, true);
+    painter.CreateParticle(200, 100, 32, 0, 64, 32, texture), painter.Draw(0, 0, 1024, 768, true);
     const std::vector<uint32_t> px = Read();
     EXPECT_EQ(PixelAt(px, 1024, 100, 100) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(PixelAt(px, 1024, 200, 100) & 0xFFFFFFu, 0xFF0000u);
@@ -254,10 +240,8 @@ TEST_F(Particles, BuffersPassFromCellsLeftBehindAndFullCellsDrawWhatFits)
         EXPECT_EQ(painter.GetDrawnCount(cell), cell < 18 ? (cell == 0 ? 4 : 1) : 0) << cell;
 
     // Cells 16 to 31 are in view now; 0 to 14 lend their buffers.
-    renderer_->BeginScene();
-    renderer_->SetTranslation(-2048, 0, 0);
-    painter.Draw(2048, 0, 4096, 768, true);
-    renderer_->ResetTranslation();
+    renderer_->BeginScene(), renderer_->SetTranslation(-2048, 0, 0);
+    painter.Draw(2048, 0, 4096, 768, true), renderer_->ResetTranslation();
     for (int cell = 15; cell < 32; ++cell)
         EXPECT_EQ(painter.GetDrawnCount(cell), 1) << cell;
     EXPECT_EQ(painter.GetDrawnCount(0), 0);
