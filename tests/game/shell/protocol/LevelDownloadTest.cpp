@@ -17,13 +17,17 @@
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/objects/WorldEffects.h"
 #include "game/world/player/Player.h"
+#include "game/world/resources/CommonMedia.h"
 #include "game/world/resources/IResource.h"
 #include "game/world/resources/IResourceManager.h"
 #include "game/world/resources/Inventory.h"
+#include "game/world/resources/RecordingRenderer.h"
 #include "game/world/resources/WeaponTable.h"
+#include "game/world/state/CameraPos.h"
 #include "game/world/state/ObjectManager.h"
 #include "game/world/state/WorldServices.h"
 #include "game/world/system/LoadingListener.h"
+#include "support/EngineFakes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -523,6 +527,19 @@ TEST_F(Download, AJoinedClientTakesEachServerMessageIntoItsState)
     ASSERT_EQ(placed.size(), messesBefore + 2);
     EXPECT_EQ(placed[placed.size() - 2], std::make_pair(fx, fy));
     EXPECT_EQ(placed.back(), std::make_pair(fx, 0.0f));
+    // Each explosion shows where it went off: the first, large, is centred on its place.
+    auto* drawn = new BufferRenderer(); // the particles' batch deletes its buffer
+    FakeTexture sheet(1024, 128);
+    CommonMedia shown;
+    shown.explosionLarge = &sheet;
+    IRenderer* renderer = std::exchange(Services().renderer, drawn);
+    CommonMedia* media = std::exchange(Services().media, &shown);
+    Services().particles->Draw();
+    Services().renderer = renderer, Services().media = media;
+    const Quad& first = drawn->quads.at(0);
+    const CameraPos* camera = Services().camera;
+    EXPECT_EQ(std::make_pair((first.topLeft.x + first.bottomRight.x) / 2, (first.topLeft.y + first.bottomRight.y) / 2),
+              std::make_pair(fx - camera->x, fy - camera->y));
     // The smoke drifts the way its angle says, here east: 100 pixels in two seconds.
     for (int i = 0; i < 20; ++i)
         Services().particles->Update(0.1f);

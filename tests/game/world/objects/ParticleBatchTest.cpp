@@ -4,7 +4,6 @@
 #include "engine/core/Random.h"
 #include "engine/render/IParticle.h"
 #include "engine/render/IParticlePainter.h"
-#include "engine/render/IVertexBuffer.h"
 #include "game/world/objects/ParticleSystem.h"
 #include "game/world/objects/WorldEffects.h"
 #include "game/world/resources/CommonMedia.h"
@@ -28,20 +27,6 @@
 #include <vector>
 
 namespace {
-
-class BufferRenderer : public RecordingRenderer, public IVertexBuffer {
-public:
-    IVertexBuffer* CreateVertexBuffer(int) override { return made++ ? nullptr : this; }
-    void NoOp() override {}
-    void SetLayeredQuads(const Quad*, const float*, const float*, const float*, const int*, int) override {}
-    void SetQuads(const Quad* q, int count) override { quads.assign(q, q + count); }
-    void DrawAll() override {}
-    void Bind() override { calls.push_back({"Bind", {}, {}, {}}); }
-    void Unbind() override { calls.push_back({"Unbind", {}, {}, {}}); }
-    void DrawRange(int first, int count) override { calls.push_back({"Draw", {first, count}, {}, {}}); }
-    int made = 0;
-    std::vector<Quad> quads;
-};
 
 struct KeptParticle : IParticle {
     KeptParticle(float x0, float y0, int c) : x(x0), y(y0), cell(c) {}

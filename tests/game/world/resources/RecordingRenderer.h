@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/IRenderer.h"
+#include "engine/render/IVertexBuffer.h"
 #include "engine/render/Quad.h"
 
 #include <cstdio>
@@ -220,4 +221,19 @@ private:
         Note(name);
         return result;
     }
+};
+
+// A recording renderer whose one vertex buffer keeps the quads last set in it.
+class BufferRenderer : public RecordingRenderer, public IVertexBuffer {
+public:
+    IVertexBuffer* CreateVertexBuffer(int) override { return made++ ? nullptr : this; }
+    void NoOp() override {}
+    void SetLayeredQuads(const Quad*, const float*, const float*, const float*, const int*, int) override {}
+    void SetQuads(const Quad* q, int count) override { quads.assign(q, q + count); }
+    void DrawAll() override {}
+    void Bind() override { calls.push_back({"Bind", {}, {}, {}}); }
+    void Unbind() override { calls.push_back({"Unbind", {}, {}, {}}); }
+    void DrawRange(int first, int count) override { calls.push_back({"Draw", {first, count}, {}, {}}); }
+    int made = 0;
+    std::vector<Quad> quads;
 };
