@@ -48,8 +48,7 @@ TEST_F(RendererTest, WindowHasDestinationAlphaAndTheRequiredFeatures)
     EXPECT_TRUE(renderer_->IsVideoModeSet());
     EXPECT_GE(renderer_->GetAlphaBits(), 8);
     GLint alpha = 0, maxSize = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alpha);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha), glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     EXPECT_GE(alpha, 8);
     EXPECT_EQ(renderer_->GetAtlasWidth(), maxSize > 2048 ? 2048 : maxSize);
     EXPECT_TRUE(renderer_->AreTargetsSupported());
@@ -87,8 +86,7 @@ TEST_F(RendererTest, ShutdownTwiceAndDestructionAfterIt)
 {
     ASSERT_TRUE(renderer_->Init(320, 240, 32, false, false));
     ASSERT_TRUE(renderer_->LoadShaders());
-    renderer_->CreateAtlas(0, 0);
-    renderer_->Shutdown();
+    renderer_->CreateAtlas(0, 0), renderer_->Shutdown();
     EXPECT_EQ(std::make_tuple(renderer_->IsVideoModeSet(), renderer_->GetProgram(0), renderer_->GetGameMapTexture()),
               std::make_tuple(false, 0u, 0u));
     renderer_->Shutdown();
@@ -121,8 +119,7 @@ TEST_F(RendererTest, AllTwentyProgramsLoadBindAndDraw)
         g_gl.ProgramLocalParameter4f(GL_VERTEX_PROGRAM_ARB, 1, 0.01f, 0.01f, 0, 0);
         g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 0, 1, 1, 1, 1);
         g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 1, 0, -1, 0, 0);
-        g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 2, 0, 1, 0, 0);
-        glBegin(GL_QUADS);
+        g_gl.ProgramLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 2, 0, 1, 0, 0), glBegin(GL_QUADS);
         for (auto [x, y] : {std::pair{0, 0}, {16, 0}, {16, 16}, {0, 16}})
             glVertex2f(float(x), float(y));
         glEnd();
@@ -155,18 +152,15 @@ TEST_F(RendererTest, RenderTargetsDrawIntoTheirTexture)
     EXPECT_EQ(mini.GetTexture(), miniTexture);
 
     GLuint own = 0;
-    glGenTextures(1, &own);
-    glBindTexture(GL_TEXTURE_2D, own);
+    glGenTextures(1, &own), glBindTexture(GL_TEXTURE_2D, own);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     {
         RenderTarget target;
         ASSERT_TRUE(target.Create(own, 64, 64));
         EXPECT_TRUE(target.IsTextureBorrowed());
-        g_gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, target.GetFramebuffer());
-        glViewport(0, 0, 64, 64);
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        g_gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, target.GetFramebuffer()), glViewport(0, 0, 64, 64);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f), glClear(GL_COLOR_BUFFER_BIT);
         uint8_t px[4] = {};
         glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         EXPECT_EQ(px[0], 0);
@@ -191,16 +185,11 @@ TEST_F(RendererTest, ScreenshotIsTheFrameTopRowFirstWithNumberedNames)
     const std::u16string dir = Util::FromOs(shots.Path());
     for (int shot = 0; shot < 2; ++shot) {
         // Red everywhere, green in the top-left quarter (GL counts rows from the bottom).
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(1, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, h / 2, w / 2, h / 2);
-        glClearColor(0, 1, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        renderer_->SaveScreenshot(dir.c_str());
-        renderer_->Present();
+        glDisable(GL_SCISSOR_TEST), glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT), glEnable(GL_SCISSOR_TEST);
+        glScissor(0, h / 2, w / 2, h / 2), glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT), glDisable(GL_SCISSOR_TEST);
+        renderer_->SaveScreenshot(dir.c_str()), renderer_->Present();
     }
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(shots.Path()))
@@ -219,8 +208,7 @@ TEST_F(RendererTest, ScreenshotIsTheFrameTopRowFirstWithNumberedNames)
         EXPECT_EQ(px[size_t(h / 2 - 1) * w + w / 2 - 1] & 0xFFFFFFu, 0x00FF00u);
     }
     // A folder that cannot be written to gives no file and no failure.
-    renderer_->SaveScreenshot(u"/proc/no-such-folder");
-    renderer_->Present();
+    renderer_->SaveScreenshot(u"/proc/no-such-folder"), renderer_->Present();
 }
 
 TEST(RendererFatal, MissingExtensionEndsWithItsMessage)

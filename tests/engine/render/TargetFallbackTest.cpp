@@ -58,8 +58,7 @@ TEST_F(MapTargets, WithoutRenderTargetsMapOperationsRefuseAndDrawingStaysInTheWi
     EXPECT_EQ(renderer_->GetViewWidth(), 1024);
     EXPECT_EQ(FramebufferBinding(), 0);
     Quad q = Rect(10, 10, 60, 60);
-    renderer_->FillQuad(&q, 0x00FF00, 1.0f);
-    renderer_->EndTargetRender();
+    renderer_->FillQuad(&q, 0x00FF00, 1.0f), renderer_->EndTargetRender();
     EXPECT_EQ(renderer_->GetViewWidth(), 1024);
     EXPECT_EQ(Green(PixelAt(Read(), 1024, 30, 30)), 255);
     const std::vector<uint32_t> map = EncodedGameMap(renderer_.get(), game_.File("encoded.png"));

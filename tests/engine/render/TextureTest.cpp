@@ -136,8 +136,7 @@ TEST(TextureAtlas, ReleaseOfACachedTextureLeavesItToTheCache)
     Texture* own = new Texture(nullptr);
     own->Release(); // deletes itself (the sanitizer build would see a leak otherwise)
     Texture cached(nullptr);
-    cached.SetOwnedByCache(true);
-    cached.Release();
+    cached.SetOwnedByCache(true), cached.Release();
     cached.Release();
     EXPECT_EQ(cached.GetReferenceCount(), 0);
 }
@@ -161,10 +160,8 @@ protected:
     {
         TestSupport::WritePng(game_.File(file), w, h, Solid(w, h, rgba));
         Texture_SDL* t = renderer_->NewTexture();
-        t->SetImagePath(U16(file).c_str());
-        t->SetSize(w, h);
-        t->SetPackIntoAtlas(pack);
-        t->SetKind(kind);
+        t->SetImagePath(U16(file).c_str()), t->SetSize(w, h);
+        t->SetPackIntoAtlas(pack), t->SetKind(kind);
         made_.push_back(t);
         return t;
     }
