@@ -132,6 +132,12 @@ TEST(PlayerDrawing, MatesWholeEnemiesOnlyInSightAndTheDiverOnlyToHimself)
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(quads[0].floats, (std::vector<float>{1, -12, -17, -1, 15, 0, 0, 1.0f / 6, 1}));
     EXPECT_EQ(quads[1].floats, (std::vector<float>{1, -12, -17, -1, 15, 0, 0, 1.0f / 3, 1}));
+    // A tag shows only with the pointer within 40 of the player, across as down.
+    renderer.Clear(), Services().renderer = &renderer;
+    for (auto [across, down] : {std::pair{39.5f, 39.5f}, {40.5f, 20.0f}, {20.0f, 40.5f}})
+        *Services().camera = {me->GetX() - across, me->GetY() - down}, me->DrawNameTag();
+    Services().renderer = none;
+    EXPECT_EQ(renderer.Named("DrawRect").size(), 1u);
 
     // A client shows each shot's muzzle flash, none for a weapon that fires nothing or is thrown; the held rifle whole.
     FakeTexture flash(128, 32), held(64, 64);
