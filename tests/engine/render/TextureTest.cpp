@@ -192,16 +192,12 @@ TEST_F(TextureGlTest, OwnTextureLoadsOnFirstBindWithRedFirst)
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), t->GetGlName());
     uint8_t px[8 * 4 * 4];
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    g_gl.ActiveTexture(GL_TEXTURE0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px), g_gl.ActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(std::vector<uint8_t>(px, px + 3), (std::vector<uint8_t>{0x10, 0x20, 0x30}));
     // Already bound: nothing happens, even if GL's binding was changed behind it.
-    g_gl.ActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    g_gl.ActiveTexture(GL_TEXTURE0);
-    renderer_->SetTexture(1, t);
-    g_gl.ActiveTexture(GL_TEXTURE1);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    g_gl.ActiveTexture(GL_TEXTURE1), glBindTexture(GL_TEXTURE_2D, 0);
+    g_gl.ActiveTexture(GL_TEXTURE0), renderer_->SetTexture(1, t);
+    g_gl.ActiveTexture(GL_TEXTURE1), glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
     g_gl.ActiveTexture(GL_TEXTURE0);
     renderer_->BindTexture(1, nullptr);
