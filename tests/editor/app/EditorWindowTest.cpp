@@ -71,8 +71,8 @@ TEST_F(EditorWindow, RealKeysAndMouseDriveTheMenusAndTheView)
     // Ctrl+O's chooser opens the path typed there. Its first "/" brings the location field: the rest waits for it.
     x.Chord("Control_L", "o");
     const XWindow chooser = x.WaitForWindow("Select a file");
-    x.Focus(chooser),
-        x.WaitUntil(chooser, [](const XShot& s) { return s.CountOther(s.At(0, 0), 0, 0, s.width, s.height) > 0; });
+    x.Focus(chooser);
+    x.WaitUntil(chooser, [](const XShot& s) { return s.CountOther(s.At(0, 0), 0, 0, s.width, s.height) > 0; });
     XShot drawn;
     x.Capture(chooser, &drawn), x.Type("/");
     EXPECT_TRUE(x.WaitForChange(chooser, drawn, 0, 0, drawn.width, drawn.height));

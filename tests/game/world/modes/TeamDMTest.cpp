@@ -39,8 +39,8 @@ TEST(TeamDM, RespawnWaitsEndWithTheirLevel)
     w.Options().SetServerBalanced(false);
     w.Mode()->Start();
     Player *anna = w.Join(u"Anna", 1), *boris = w.Join(u"Boris", 2);
-    for (const char16_t* name : {u"Vera", u"Aino", u"Dmitri", u"Ivan"})
-        w.Join(name, name[0] == u'D' || name[0] == u'I' ? 2 : 1);
+    for (auto [name, choice] : {std::pair{u"Vera", 1}, {u"Aino", 1}, {u"Dmitri", 2}, {u"Ivan", 2}})
+        w.Join(name, choice);
     w.Run(61.0f), w.Kill(boris, anna), w.Kill(anna, boris);
     ASSERT_FALSE(w.Mode()->CanRespawn(boris) || w.Mode()->CanRespawn(anna));
     w.Mode()->Start();

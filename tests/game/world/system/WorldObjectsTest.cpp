@@ -482,7 +482,7 @@ TEST_F(WorldObjects, WindowsMarkTheirCell)
         << "none off the map; the top row is on it";
 }
 
-// A fire burns round it every 0.4 s from when it was lit, for as long as it lasts.
+// A fire burns round it every 0.4 s from when it was lit, not at once.
 TEST_F(WorldObjects, AFireBurnsEveryFourTenthsOfASecond)
 {
     ASSERT_NE(CreateFire(100, 100, 0, 1, 0, 20, 2, 10, 0, 0), nullptr);
